@@ -1,0 +1,42 @@
+#include "support/child.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gcd6::test {
+
+ChildResult run_in_child(const std::function<void()>& fn) {
+  ChildResult res;
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    fn();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  char buf[4096];
+  for (;;) {
+    ssize_t k = read(fds[0], buf, sizeof buf);
+    if (k <= 0) break;
+    res.out.append(buf, static_cast<size_t>(k));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) res.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) res.signal = WTERMSIG(status);
+  return res;
+}
+
+}  // namespace gcd6::test

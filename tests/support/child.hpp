@@ -1,0 +1,22 @@
+// Runs a piece of code in a forked child and reports what it wrote to file
+// descriptor 1 and how it ended, so tests can check printed lines and exit(1)
+// stops exactly.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace gcd6::test {
+
+struct ChildResult {
+  std::string out;      // everything written to fd 1
+  int exit_code = -1;   // exit status when the child exited normally, else -1
+  int signal = 0;       // the signal that ended it, else 0
+  bool exited() const { return signal == 0 && exit_code >= 0; }
+};
+
+// Runs fn in a child process with fd 1 captured. When fn returns, the child
+// flushes stdout and exits with status 0.
+ChildResult run_in_child(const std::function<void()>& fn);
+
+}  // namespace gcd6::test
