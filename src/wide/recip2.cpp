@@ -1,0 +1,107 @@
+// Two-word reciprocal reduction: the record of a two-word divisor, the
+// four-by-two division and the modular product by two three-by-two steps.
+//
+// Defaults: D = D[1] * 2^64 + D[0] with D[1] != 0; a record R comes from
+// recip2 and describes Dn = D << R.shift = (R.d1 : R.d0) with v =
+// floor((2^192 - 1) / Dn) - 2^64.
+#include "wide/wide.hpp"
+
+using namespace gcd6;
+
+namespace {
+
+// Shifts the four-word value (w3:w2:w1:w0) left by s < 64 in place; the caller
+// guarantees no set bit leaves w3.
+inline void shl4(u64& w3, u64& w2, u64& w1, u64& w0, unsigned s) {
+  if (s == 0) return;
+  w3 = (w3 << s) | (w2 >> (64 - s));
+  w2 = (w2 << s) | (w1 >> (64 - s));
+  w1 = (w1 << s) | (w0 >> (64 - s));
+  w0 <<= s;
+}
+
+inline u128 shr2(u128 r, unsigned s) { return r >> s; }
+
+// (x1:x0) * (y1:y0) mod D, both steps run on the normalised product: shifting
+// the product once by s equals normalising each step's numerator, and the
+// first remainder is then already normalised for the second step.
+inline u128 mulrec_kernel(u64 x0, u64 x1, u64 y0, u64 y1, const recip_t& R) {
+  wide::U256 p = wide::mul_2x2(x0, x1, y0, y1);
+  const unsigned s = static_cast<unsigned>(R.shift);
+  shl4(p.w[3], p.w[2], p.w[1], p.w[0], s);
+  u64 w1, w0;
+  (void)wide::div32_norm(p.w[3], p.w[2], p.w[1], R.v, R.d0, R.d1, &w1, &w0);
+  const u128 r = wide::mod32_norm(w1, w0, p.w[0], R.v, R.d0, R.d1);
+  return shr2(r, s);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Record of the two-word divisor D.
+// Pre:     D[1] != 0.
+// Returns: {shift, v, d0, d1} as described above.
+// Fatal:   "division by zero" when D[1] = 0 (no record describes such a divisor).
+recip_t recip2(const UINT64* D) {
+  if (D[1] == 0) fatal("division by zero");
+  const unsigned s = static_cast<unsigned>(__builtin_clzll(D[1]));
+  const u64 d1 = s ? (D[1] << s) | (D[0] >> (64 - s)) : D[1];
+  const u64 d0 = D[0] << s;
+  // Reciprocal of the high word alone, then corrected for d0.
+  u64 v = field::recip_of(d1).v;
+  u64 p = d1 * v + d0;
+  if (p < d0) {
+    if (p >= d1) {
+      v -= 2;
+      p -= 2 * d1;
+    } else {
+      v -= 1;
+      p -= d1;
+    }
+  }
+  const u128 t = static_cast<u128>(v) * d0;
+  const u64 t1 = static_cast<u64>(t >> 64);
+  const u64 t0 = static_cast<u64>(t);
+  p += t1;
+  if (p < t1) {
+    v -= 1;
+    if (p > d1 || (p == d1 && t0 >= d0)) v -= 1;
+  }
+  return recip_t{s, v, d0, d1};
+}
+
+// x[0..1] = floor(x / D), x[2..3] = x mod D.
+// Pre:     R from recip2; x[3] * 2^64 + x[2] < D.
+// Room:    x holds 4 words, all rewritten.
+void rec256(UINT64* x, recip_t R) {
+  u64 w3 = x[3], w2 = x[2], w1 = x[1], w0 = x[0];
+  const unsigned s = static_cast<unsigned>(R.shift);
+  shl4(w3, w2, w1, w0, s);
+  u64 r1, r0;
+  const u64 qh = wide::div32_norm(w3, w2, w1, R.v, R.d0, R.d1, &r1, &r0);
+  const u64 ql = wide::div32_norm(r1, r0, w0, R.v, R.d0, R.d1, &r1, &r0);
+  const u128 r = shr2((static_cast<u128>(r1) << 64) | r0, s);
+  x[0] = ql;
+  x[1] = qh;
+  x[2] = static_cast<u64>(r);
+  x[3] = static_cast<u64>(r >> 64);
+}
+
+// out = (x * y) mod D.
+// Pre:     R from recip2; x * y < D * 2^128 (true when x, y < D).
+// Room:    out holds 2 words.
+// Alias:   out may be x, y or both (the factors are read first).
+void mulrec128(UINT64* out, const UINT64* x, const UINT64* y, recip_t R) {
+  const u128 r = mulrec_kernel(x[0], x[1], y[0], y[1], R);
+  out[0] = static_cast<u64>(r);
+  out[1] = static_cast<u64>(r >> 64);
+}
+
+// (x * y) mod D for x = (x1:x0), y = (y1:y0), returned in RAX:RDX.
+// Pre: as mulrec128.
+gcd6_uint128 mulrec128i(UINT64 x0, UINT64 x1, UINT64 y0, UINT64 y1, recip_t R) {
+  return mulrec_kernel(x0, x1, y0, y1, R);
+}
+
+}  // extern "C"
