@@ -10,24 +10,31 @@ using namespace gcd6;
 
 namespace {
 
+// (hi:lo) << s, high word, for 0 <= s < 64 and without a branch: the low
+// word's bits are brought down in two steps so that s = 0 needs no shift by 64.
+inline u64 shl_hi(u64 hi, u64 lo, unsigned s) { return (hi << s) | ((lo >> 1) >> (63 - s)); }
+
 // Shifts the four-word value (w3:w2:w1:w0) left by s < 64 in place; the caller
 // guarantees no set bit leaves w3.
 inline void shl4(u64& w3, u64& w2, u64& w1, u64& w0, unsigned s) {
-  if (s == 0) return;
-  w3 = (w3 << s) | (w2 >> (64 - s));
-  w2 = (w2 << s) | (w1 >> (64 - s));
-  w1 = (w1 << s) | (w0 >> (64 - s));
+  w3 = shl_hi(w3, w2, s);
+  w2 = shl_hi(w2, w1, s);
+  w1 = shl_hi(w1, w0, s);
   w0 <<= s;
 }
 
-inline u128 shr2(u128 r, unsigned s) { return r >> s; }
+// r >> s for 0 <= s < 64, without a branch.
+inline u128 shr2(u128 r, unsigned s) {
+  const u64 r1 = static_cast<u64>(r >> 64), r0 = static_cast<u64>(r);
+  return (static_cast<u128>(r1 >> s) << 64) | ((r0 >> s) | ((r1 << 1) << (63 - s)));
+}
 
 // (x1:x0) * (y1:y0) mod D, both steps run on the normalised product: shifting
 // the product once by s equals normalising each step's numerator, and the
 // first remainder is then already normalised for the second step.
-inline u128 mulrec_kernel(u64 x0, u64 x1, u64 y0, u64 y1, const recip_t& R) {
+[[gnu::always_inline]] inline u128 mulrec_kernel(u64 x0, u64 x1, u64 y0, u64 y1, const recip_t& R) {
   wide::U256 p = wide::mul_2x2(x0, x1, y0, y1);
-  const unsigned s = static_cast<unsigned>(R.shift);
+  const unsigned s = static_cast<unsigned>(R.shift) & 63;
   shl4(p.w[3], p.w[2], p.w[1], p.w[0], s);
   u64 w1, w0;
   (void)wide::div32_norm(p.w[3], p.w[2], p.w[1], R.v, R.d0, R.d1, &w1, &w0);
@@ -76,7 +83,7 @@ recip_t recip2(const UINT64* D) {
 // Room:    x holds 4 words, all rewritten.
 void rec256(UINT64* x, recip_t R) {
   u64 w3 = x[3], w2 = x[2], w1 = x[1], w0 = x[0];
-  const unsigned s = static_cast<unsigned>(R.shift);
+  const unsigned s = static_cast<unsigned>(R.shift) & 63;
   shl4(w3, w2, w1, w0, s);
   u64 r1, r0;
   const u64 qh = wide::div32_norm(w3, w2, w1, R.v, R.d0, R.d1, &r1, &r0);

@@ -44,7 +44,7 @@ inline u64 div32_norm(u64 a2, u64 a1, u64 a0, u64 v, u64 d0, u64 d1, u64* r1, u6
   // Branch-free first correction: taken about half the time.
   const u64 m = static_cast<u64>(0) - static_cast<u64>(static_cast<u64>(r >> 64) >= q0);
   q1 += m;
-  r += d & ((static_cast<u128>(m) << 64) | m);
+  r += (static_cast<u128>(d1 & m) << 64) | (d0 & m);
   if (__builtin_expect(r >= d, 0)) {
     q1 += 1;
     r -= d;
@@ -64,7 +64,7 @@ inline u128 mod32_norm(u64 a2, u64 a1, u64 a0, u64 v, u64 d0, u64 d1) {
   const u128 d = (static_cast<u128>(d1) << 64) | d0;
   u128 r = ((static_cast<u128>(rr1) << 64) | a0) - static_cast<u128>(d0) * q1 - d;
   const u64 m = static_cast<u64>(0) - static_cast<u64>(static_cast<u64>(r >> 64) >= q0);
-  r += d & ((static_cast<u128>(m) << 64) | m);
+  r += (static_cast<u128>(d1 & m) << 64) | (d0 & m);
   if (__builtin_expect(r >= d, 0)) r -= d;
   return r;
 }
