@@ -65,8 +65,8 @@ void sub256(UINT64* x, const UINT64* y) {
   sub4(x, t);
 }
 
-// z = x * y, exact. Alias: z must differ from x and y (callers rely on no more;
-// this version happens to read both factors first).
+// z = x * y, exact.
+// Alias: z must be a different array from x and from y.
 void mul256(UINT64* z, const UINT64* x, const UINT64* y) {
   const wide::U256 p = wide::mul_2x2(x[0], x[1], y[0], y[1]);
   for (int i = 0; i < 4; ++i) z[i] = p.w[i];
