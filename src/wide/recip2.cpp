@@ -29,12 +29,18 @@ inline u128 shr2(u128 r, unsigned s) {
   return (static_cast<u128>(r1 >> s) << 64) | ((r0 >> s) | ((r1 << 1) << (63 - s)));
 }
 
+// The divisor D of a two-word record.
+[[maybe_unused]] inline u128 divisor(const recip_t& R) {
+  return ((static_cast<u128>(R.d1) << 64) | R.d0) >> (R.shift & 63);
+}
+
 // (x1:x0) * (y1:y0) mod D, both steps run on the normalised product: shifting
 // the product once by s equals normalising each step's numerator, and the
 // first remainder is then already normalised for the second step.
 [[gnu::always_inline]] inline u128 mulrec_kernel(u64 x0, u64 x1, u64 y0, u64 y1, const recip_t& R) {
   wide::U256 p = wide::mul_2x2(x0, x1, y0, y1);
   const unsigned s = static_cast<unsigned>(R.shift) & 63;
+  GCD6_ASSERT(((static_cast<u128>(p.w[3]) << 64) | p.w[2]) < divisor(R));
   shl4(p.w[3], p.w[2], p.w[1], p.w[0], s);
   u64 w1, w0;
   (void)wide::div32_norm(p.w[3], p.w[2], p.w[1], R.v, R.d0, R.d1, &w1, &w0);
@@ -84,6 +90,7 @@ recip_t recip2(const UINT64* D) {
 void rec256(UINT64* x, recip_t R) {
   u64 w3 = x[3], w2 = x[2], w1 = x[1], w0 = x[0];
   const unsigned s = static_cast<unsigned>(R.shift) & 63;
+  GCD6_ASSERT(((static_cast<u128>(w3) << 64) | w2) < divisor(R));
   shl4(w3, w2, w1, w0, s);
   u64 r1, r0;
   const u64 qh = wide::div32_norm(w3, w2, w1, R.v, R.d0, R.d1, &r1, &r0);
