@@ -1,0 +1,88 @@
+// Internal helpers of the host-object readers: header fields, element words,
+// packed-monomial widths, power tables and the shared evaluation kernels.
+//
+// Defaults for this subsystem: host objects are read in place and never
+// written; an element word is an immediate integer (bit 0 set) or the address
+// of another object; lengths count the header word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "field/field.hpp"
+
+namespace gcd6::host {
+
+constexpr int kVariable = 8;
+constexpr int kVariableAlt = 10;
+constexpr int kProduct = 14;
+constexpr int kSum = 16;
+constexpr int kPoly = 17;
+constexpr int kSequence = 31;
+constexpr int kList = 32;
+
+inline long length_of(const UINT64* a) { return static_cast<long>(a[0] & 0xffffffffULL); }
+inline int id_of(const UINT64* a) { return static_cast<int>((a[0] >> 32) & 63); }
+
+inline bool is_imm(UINT64 w) { return (w & 1) != 0; }
+// Value of an immediate integer word: the word shifted right by one, sign kept.
+inline i64 imm_value(UINT64 w) { return static_cast<i64>(w) >> 1; }
+// The object an element word points to, or nullptr for an immediate or 0.
+inline const UINT64* as_object(UINT64 w) {
+  return (w & 1) != 0 || w == 0 ? nullptr : reinterpret_cast<const UINT64*>(w);
+}
+// True when w points to an object of type id.
+inline bool is_type(UINT64 w, int id) {
+  const UINT64* o = as_object(w);
+  return o != nullptr && id_of(o) == id;
+}
+inline bool is_type(const UINT64* o, int id) { return o != nullptr && id_of(o) == id; }
+
+// Field width of a packed monomial in n variables: floor(64 / (n + 1)); 0 for
+// n < 0 (no fields) and for n >= 64.
+inline int width(long n) { return n >= 0 ? static_cast<int>(64 / (n + 1)) : 0; }
+// 2^w - 1, taken as 0 for w = 64 (no variables) and w = 0.
+inline u64 field_mask(int w) { return (w <= 0 || w >= 64) ? 0 : (u64{1} << w) - 1; }
+// Arithmetic shift right by s, 0 <= s < 64.
+inline u64 sar(u64 m, int s) { return static_cast<u64>(static_cast<i64>(m) >> s); }
+
+// c reduced into [0, p): the truncating remainder, plus p when negative.
+inline u64 reduce(i64 c, u64 p) {
+  i64 r = c % static_cast<i64>(p);
+  return static_cast<u64>(r < 0 ? r + static_cast<i64>(p) : r);
+}
+
+// Largest exponent of each variable over terms 0..nterms-1 of A (as unsigned
+// 32-bit values, so that a 32-bit field is kept whole). Pre: n >= 1, A a
+// DAG_POLY in n variables with at least nterms terms.
+void scan_degrees(const UINT64* A, int nterms, std::uint32_t* dmax, int n);
+
+// Power tables of alpha[0..n-1] for the maxima dmax: tab[j] from array() with
+// dmax[j] + 1 words, entry k = alpha[j]^k mod p. Fatal: "out of memory".
+void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, const recip_t& R,
+                  long** tab);
+void free_tables(long** tab, int n);
+
+// Value of the DAG_POLY A at the point given by the tables P indexed like the
+// words of X (length L). bound == nullptr: every exponent of A must lie inside
+// its table (the host's contract for direct calls). Otherwise bound[k] is the
+// last entry of P[k], vals[k] the reduced value of variable k, and a larger
+// exponent is raised directly. Returns a value in [0, p), or -7 after the
+// message of a variable missing from X.
+long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* bound,
+               const long* vals, u64 p, const recip_t& R);
+
+// Evaluation context of an expression tree.
+struct Ctx {
+  const UINT64* X;    // variable sequence
+  int L;              // its length
+  const long* vals;   // reduced point values, indexed like X (read only with bound)
+  long** P;           // power tables, indexed like X
+  const long* bound;  // last entry of each table, or nullptr when unknown
+  u64 p;
+  recip_t R;
+};
+
+long eval_node(UINT64 f, const Ctx& c);
+
+}  // namespace gcd6::host

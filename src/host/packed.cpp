@@ -1,0 +1,190 @@
+// Packed polynomial evaluation: the univariate image of a DAG_POLY in one
+// variable, and its value at a point given by power tables.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host.hpp"
+
+namespace gcd6::host {
+
+namespace {
+
+// Reduction of a coefficient as the polynomial evaluator takes it: a division
+// only for a value outside [-p, p).
+inline u64 reduce_coeff(i64 c, u64 p) {
+  const i64 P = static_cast<i64>(p);
+  if (c < -P || c >= P) c %= P;
+  return static_cast<u64>(c < 0 ? c + P : c);
+}
+
+template <bool kBounded>
+long sum_terms(const UINT64* A, long nterms, int nv, long* const* tab, const long* bound,
+               const long* vals, u64 p, const recip_t& R) {
+  const int w = width(nv);
+  const u64 mask = field_mask(w);
+  const u64 sh = R.shift;
+  u64 res = 0;
+  const UINT64* t = A + 2;
+  for (long i = 0; i < nterms; ++i, t += 2) {
+    u64 m = t[0];
+    u64 c = reduce_coeff(imm_value(t[1]), p);
+    for (int v = nv; v >= 1; --v) {
+      const u64 e = m & mask;
+      if (e != 0) {
+        u64 f;
+        if (kBounded && static_cast<i64>(e) > bound[v])
+          f = static_cast<u64>(powmodP64s(vals[v], static_cast<long>(e), static_cast<long>(p), R));
+        else
+          f = static_cast<u64>(tab[v][e]);
+        c = field::mulrec_shifted(c, f << sh, R);
+      }
+      m = sar(m, w);
+    }
+    res = field::addu(res, c, p);
+  }
+  return static_cast<long>(res);
+}
+
+}  // namespace
+
+long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* bound,
+               const long* vals, u64 p, const recip_t& R) {
+  // An object too short to hold its variable sequence has none to offer.
+  if (length_of(A) < 2) return -7;
+  const UINT64* V = as_object(A[1]);
+  if (!is_type(V, kSequence)) return -7;
+  const long m = length_of(V);
+  const int nv = m > 1 ? static_cast<int>(m - 1) : 0;
+  // Per variable of A (1..nv): its table, bound and value, from the last equal
+  // word of X. Room for 63 variables on the stack, more from the heap.
+  constexpr int kStack = 64;
+  long* tab_s[kStack];
+  long bnd_s[kStack];
+  long val_s[kStack];
+  long* heap = nullptr;
+  long** tab = tab_s;
+  long* bnd = bnd_s;
+  long* val = val_s;
+  if (nv >= kStack) {
+    heap = array(3 * (static_cast<long>(nv) + 1));
+    tab = reinterpret_cast<long**>(heap);
+    bnd = heap + nv + 1;
+    val = heap + 2 * (nv + 1);
+  }
+  for (int i = 1; i <= nv; ++i) {
+    tab[i] = nullptr;
+    for (long k = 1; k < L; ++k)
+      if (X[k] == V[i]) {
+        tab[i] = P[k];
+        if (bound != nullptr) {
+          bnd[i] = bound[k];
+          val[i] = vals[k];
+        }
+      }
+  }
+  for (int i = 1; i <= nv; ++i)
+    if (tab[i] == nullptr) {
+      std::puts("poly is not fully evaluated");
+      std::free(heap);
+      return -7;
+    }
+  long res = 0;
+  const long len = length_of(A);
+  if (len > 2) {
+    const long nterms = (len - 2) / 2;
+    res = bound != nullptr ? sum_terms<true>(A, nterms, nv, tab, bnd, val, p, R)
+                           : sum_terms<false>(A, nterms, nv, tab, nullptr, nullptr, p, R);
+  }
+  std::free(heap);
+  return res;
+}
+
+}  // namespace gcd6::host
+
+using namespace gcd6;
+using namespace gcd6::host;
+
+extern "C" {
+
+// out = the polynomial in x obtained from terms 0..nterms-1 of A with alpha[j]
+// put for x(j+1), j + 1 != x; alpha[j] is any word, taken mod p.
+// Pre:     nterms <= the terms A holds; p < 2^63.
+// Room:    out holds dx + 1 words, cleared first (untouched when dx < 0).
+// Scratch: one power table per variable from array(), freed before returning.
+// Returns: dx when dx < 0, else the degree of out (-1 when all zero).
+// Fatal:   in this order: "evaldeg64s: input must be a POLY DAG";
+//          "evaldeg64s: input has %d variables not %d"; "too many variables"
+//          (n > 32); "x out of range"; then per term "coefficient is not
+//          immediate" and "dx too small" (degree in x above dx, or dx < 0),
+//          the earlier terms already added into out.
+int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alpha, int n, int x,
+               UINT64 p) {
+  if (id_of(A) != kPoly) fatal("evaldeg64s: input must be a POLY DAG");
+  const long L = length_of(reinterpret_cast<const UINT64*>(A[1]));
+  if (L - 1 != n) {
+    std::printf("evaldeg64s: input has %d variables not %d\n", static_cast<int>(L - 1), n);
+    std::exit(1);
+  }
+  if (L - 1 > 32) fatal("too many variables");
+  if (x < 1 || x > n) fatal("x out of range");
+  const int w = width(L - 1);
+  const u64 mask = field_mask(w);
+  const recip_t R = recip1(p);
+  std::uint32_t dmax[32];
+  long* tab[32];
+  int idmax[32];
+  getdegs64s(A, nterms, idmax, n);
+  for (int j = 0; j < n; ++j) dmax[j] = static_cast<std::uint32_t>(idmax[j]);
+  build_tables(alpha, dmax, n, R, tab);
+  for (long d = 0; d <= dx; ++d) out[d] = 0;
+  const u64 sh = R.shift;
+  const UINT64* t = A + 2;
+  for (int i = 0; i < nterms; ++i, t += 2) {
+    if (!is_imm(t[1])) fatal("coefficient is not immediate");
+    u64 acc = reduce(imm_value(t[1]), p);
+    u64 m = t[0];
+    // Fields from the lowest up: x(n) .. x(x+1), then x itself, then x(x-1) .. x(1).
+    for (int v = n; v > x; --v) {
+      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][m & mask]) << sh, R);
+      m = sar(m, w);
+    }
+    const u64 deg = m & mask;
+    m = sar(m, w);
+    for (int v = x - 1; v >= 1; --v) {
+      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][m & mask]) << sh, R);
+      m = sar(m, w);
+    }
+    // out has room for out[0..dx] only: a higher degree (or any degree when
+    // dx < 0) stops here, before anything is written for this term.
+    if (dx < 0 || deg > static_cast<u64>(dx)) fatal("dx too small");
+    out[deg] = static_cast<long>(field::addu(static_cast<u64>(out[deg]), acc, p));
+  }
+  int res = dx;
+  if (dx >= 0) {
+    res = -1;
+    for (int d = dx; d >= 0; --d)
+      if (out[d] != 0) {
+        res = d;
+        break;
+      }
+  }
+  free_tables(tab, n);
+  return res;
+}
+
+// Value of A at the point whose powers P[k][e] belong to word k of X (the
+// last equal word wins); vals is not read.
+// Pre:     for each variable of A, its table has an entry for every exponent
+//          of that variable in A (unchecked: a direct caller gives no bounds);
+//          coefficient words are immediate integers.
+// Scratch: none (a heap array for the table pointers only past 63 variables).
+// Returns: the value in [0, p); -7 when A's word 1 is not a DAG_SEQUENCE (A
+//          too short included), or, after "poly is not fully evaluated", when
+//          a variable of A is no word of X.
+long evalpoly64s(const UINT64* A, const UINT64* X, const long* vals, long** P, UINT64 p) {
+  (void)vals;
+  const recip_t R = recip1(p);
+  return eval_poly(A, X, length_of(X), P, nullptr, nullptr, p, R);
+}
+
+}  // extern "C"

@@ -1,0 +1,126 @@
+// Support extraction: the terms of a DAG_POLY with their coefficients and the
+// values of their monomials at a point, grouped by the degree in one variable
+// (a stable counting sort) or in stored order with counts by total degree.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host.hpp"
+
+using namespace gcd6;
+using namespace gcd6::host;
+
+namespace {
+
+// The type test and exponent maxima of getdegs64s, the record of p, then the
+// power tables of all n <= 32 variables.
+recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
+                   long** tab) {
+  int idmax[32];
+  std::uint32_t dmax[32];
+  getdegs64s(A, nterms, idmax, n);
+  const recip_t R = recip1(p);
+  for (int j = 0; j < n; ++j) dmax[j] = static_cast<std::uint32_t>(idmax[j]);
+  build_tables(alpha, dmax, n, R, tab);
+  return R;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The terms 0..nterms-1 of A grouped by their degree d in x (stable counting
+// sort): E = coefficients (unreduced), M = monomial values without x at alpha,
+// mod p; group d starts at T[0] + ... + T[d-1]. Prints "#f=%d n=%d dx=%d x=%d".
+// Room:    T holds dx + 1 ints; E, M hold nterms words.
+// Scratch: bucket starts from array32s, power tables from array; freed.
+// Fatal:   "dx too small" (before the line); then "too many variables" (n > 32),
+//          "x=%d out of range", "getdeg64s: input is not a POLY DAG",
+//          "coefficient is not immediate", "out of memory".
+void getsupport64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int x, int dx, int* T,
+                   long* E, long* M, UINT64 p) {
+  getterms64s(A, nterms, T, dx, x, n);
+  // With dx < 0 there are no terms (the count above stopped otherwise) and S
+  // needs no entry.
+  int* S = array32s(dx >= 0 ? static_cast<long>(dx) + 1 : 0);
+  if (dx >= 0) {
+    S[0] = 0;
+    for (int d = 0; d < dx; ++d) S[d + 1] = S[d] + T[d];
+  }
+  std::printf("#f=%d n=%d dx=%d x=%d\n", nterms, n, dx, x);
+  if (n > 32) fatal("too many variables");
+  if (x < 1 || x > n) {
+    std::printf("x=%d out of range\n", x);
+    std::exit(1);
+  }
+  const int w = width(n);
+  const u64 mask = field_mask(w);
+  long* tab[32];
+  const recip_t R = tables_for(A, nterms, alpha, n, p, tab);
+  for (long d = 0; d <= dx; ++d) T[d] = 0;
+  const u64 sh = R.shift;
+  const UINT64* t = A + 2;
+  for (int i = 0; i < nterms; ++i, t += 2) {
+    if (!is_imm(t[1])) fatal("coefficient is not immediate");
+    const long c = imm_value(t[1]);
+    u64 acc = 1;
+    u64 m = t[0];
+    u64 d = 0;
+    for (int v = n; v >= 1; --v) {
+      const u64 e = m & mask;
+      if (v == x)
+        d = e;
+      else
+        acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][e]) << sh, R);
+      m = sar(m, w);
+    }
+    const long pos = static_cast<long>(S[d]) + T[d];
+    E[pos] = c;
+    M[pos] = static_cast<long>(acc);
+    ++T[d];
+  }
+  std::free(S);
+  free_tables(tab, n);
+}
+
+// Terms of A in stored order: E[i] coefficient, M[i] the monomial at alpha mod
+// p; T[d] counts the terms of total degree d (what the n logical shifts leave).
+// Prints "c=%lld  z=%llu" per term.
+// Room:    T holds D + 1 ints; E, M hold nterms words.
+// Fatal:   "too many variables" (n > 32, first); "getdeg64s: input is not a
+//          POLY DAG"; "coefficient is not immediate" (before that term's
+//          line); "deg too small" (after it: total degree above D or without a
+//          non-negative int image); "out of memory".
+void getsupporthomo64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int D, int* T,
+                       long* E, long* M, UINT64 p) {
+  if (n > 32) fatal("too many variables");
+  const int nv = n > 0 ? n : 0;
+  long* tab[32];
+  // For n <= 0 only the type test of getdegs64s remains; it writes nothing.
+  const recip_t R = tables_for(A, nterms, alpha, n, p, tab);
+  const int w = width(n);
+  const u64 mask = field_mask(w);
+  for (long d = 0; d <= D; ++d) T[d] = 0;
+  const u64 sh = R.shift;
+  const UINT64* t = A + 2;
+  for (int i = 0; i < nterms; ++i, t += 2) {
+    if (!is_imm(t[1])) fatal("coefficient is not immediate");
+    const long c = imm_value(t[1]);
+    std::printf("c=%lld  z=%llu\n", static_cast<long long>(c), static_cast<unsigned long long>(t[0]));
+    u64 acc = 1;
+    u64 m = t[0];
+    for (int j = nv - 1; j >= 0; --j) {
+      const u64 e = m & mask;
+      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[j][e]) << sh, R);
+      m >>= w;  // logical: zeros come in from the top
+    }
+    // The int image of what is left; a negative one fits no T.
+    const int td = static_cast<int>(m);
+    if (td < 0 || td > D) fatal("deg too small");
+    E[i] = c;
+    M[i] = static_cast<long>(acc);
+    ++T[td];
+  }
+  free_tables(tab, nv);
+}
+
+}  // extern "C"
