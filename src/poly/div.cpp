@@ -32,7 +32,7 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
     // holds the quotient coefficient q[i - j].
     const u64 s = poly::dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, pu, R);
     const u64 t = field::subu(static_cast<u64>(a[i]), s, pu);
-    a[i] = static_cast<long>(i >= db && inv != 1 ? field::mulrec_shifted(t, invs, R) : t);
+    a[i] = static_cast<long>(i >= db && inv != 1 ? poly::mulrec_bf(t, invs, R) : t);
   }
   int k = db - 1;
   while (k >= 0 && a[k] == 0) --k;

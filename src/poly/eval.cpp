@@ -4,6 +4,7 @@
 //
 // Defaults: coefficients and points in [0, p), p < 2^63; degrees >= -1.
 #include "field/field.hpp"
+#include "poly/dot.hpp"
 
 using namespace gcd6;
 
@@ -18,7 +19,7 @@ long poleval64s(const long* a, int d, long x, long p) {
   const recip_t R = field::recip_of(static_cast<u64>(p));
   const u64 xs = static_cast<u64>(x) << R.shift;
   for (int i = d - 1; i >= 0; --i)
-    r = field::addu(static_cast<u64>(a[i]), field::mulrec_shifted(r, xs, R), static_cast<u64>(p));
+    r = field::addu(static_cast<u64>(a[i]), poly::mulrec_bf(r, xs, R), static_cast<u64>(p));
   return static_cast<long>(r);
 }
 
@@ -39,7 +40,7 @@ int poldiff64s(const long* a, int d, long* c, long p) {
   const recip_t R = field::recip_of(static_cast<u64>(p));
   for (int i = 1; i <= d; ++i)
     c[i - 1] = static_cast<long>(
-        field::mulrec_shifted(static_cast<u64>(a[i]), static_cast<u64>(i) << R.shift, R));
+        poly::mulrec_bf(static_cast<u64>(a[i]), static_cast<u64>(i) << R.shift, R));
   int k = d - 1;
   while (k >= 0 && c[k] == 0) --k;
   return k;
@@ -58,12 +59,12 @@ void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   const u64 ss = static_cast<u64>(s) << R.shift;
   c[1] = a[d];
   for (int j = 0; j < d; ++j) {
-    c[0] = static_cast<long>(field::addu(field::mulrec_shifted(static_cast<u64>(c[0]), ss, R),
+    c[0] = static_cast<long>(field::addu(poly::mulrec_bf(static_cast<u64>(c[0]), ss, R),
                                          static_cast<u64>(a[d - 1 - j]), pu));
     if (j == d - 1) break;
     c[j + 2] = c[j + 1];
     for (int q = j + 1; q >= 1; --q)
-      c[q] = static_cast<long>(field::addu(field::mulrec_shifted(static_cast<u64>(c[q]), ss, R),
+      c[q] = static_cast<long>(field::addu(poly::mulrec_bf(static_cast<u64>(c[q]), ss, R),
                                            static_cast<u64>(c[q - 1]), pu));
   }
 }

@@ -27,12 +27,26 @@ int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   const u64 pu = static_cast<u64>(p);
   const recip_t R = field::recip_of(pu);
   // c[k] reads a[0..k] and b[0..k] only, and is written after it has read
-  // them; lower coefficients never read index k again.
-  for (int k = da + db; k >= 0; --k) {
-    const int lo = k > db ? k - db : 0;
-    const int hi = k < da ? k : da;
-    c[k] = static_cast<long>(poly::dot_rev(a + lo, b + (k - lo), hi - lo + 1, pu, R));
+  // them; lower coefficients never read index k again. Coefficients go in
+  // pairs (k, k - 1), which share their operands in one pass.
+  int k = da + db;
+  for (; k >= 1; k -= 2) {
+    const int lo = k > db ? k - db : 0;       // lowest i of c[k]
+    const int hi1 = k - 1 < da ? k - 1 : da;  // highest i of c[k - 1]
+    poly::Acc acc0, acc1;
+    poly::dot2_rev_add(acc0, acc1, a + lo, b + (k - lo), hi1 - lo + 1, pu);
+    if (k <= da) {  // c[k] also has a[k] * b[0]
+      poly::acc_add(acc0, static_cast<u64>(a[k]), static_cast<u64>(b[0]));
+      poly::acc_fold(acc0, pu);
+    }
+    if (k > db) {  // c[k - 1] also has a[k - 1 - db] * b[db]
+      poly::acc_add(acc1, static_cast<u64>(a[k - 1 - db]), static_cast<u64>(b[db]));
+      poly::acc_fold(acc1, pu);
+    }
+    c[k] = static_cast<long>(poly::acc_mod(acc0, R));
+    c[k - 1] = static_cast<long>(poly::acc_mod(acc1, R));
   }
+  if (k == 0) c[0] = static_cast<long>(poly::dot_rev(a, b, 1, pu, R));
   return trim(c, da + db);
 }
 
