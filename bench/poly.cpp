@@ -318,18 +318,19 @@ void kernel_dot(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * kKernelLen);
 }
 
-// The same walk over the operands with a plain 128-bit multiply-accumulate that
-// wraps modulo 2^128: the floor a dot product of 64-bit words can reach.
+// The same walk over the operands with a plain 128-bit multiply-accumulate
+// (mul, add, adc per product, wrapping modulo 2^128, no folds and no final
+// reduction): the floor a dot product of 64-bit words can reach.
 void kernel_bare(benchmark::State& st) {
   const Inputs& in = inputs(kKernelLen);
   int k = 0;
   for (auto _ : st) {
     const long* x = in.a[k].data();
     const long* y = in.b[k].data() + (kKernelLen - 1);
-    u128 s = 0;
+    gcd6::poly::Acc s;
     for (long t = 0; t < kKernelLen; ++t)
-      s += static_cast<u128>(static_cast<u64>(x[t])) * static_cast<u64>(y[-t]);
-    u64 v = static_cast<u64>(s) ^ static_cast<u64>(s >> 64);
+      gcd6::poly::acc_add(s, static_cast<u64>(x[t]), static_cast<u64>(y[-t]));
+    u64 v = s.lo ^ s.hi;
     benchmark::DoNotOptimize(v);
     k = (k + 1) % kSets;
   }
@@ -455,7 +456,18 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Defaults for a shared machine: repeated, randomly interleaved runs and
+  // their medians, so that a slow spell hits every column alike. Flags given
+  // on the command line come later and win.
+  std::vector<char*> args(argv, argv + argc);
+  static char reps[] = "--benchmark_repetitions=5";
+  static char inter[] = "--benchmark_enable_random_interleaving=true";
+  static char mintime[] = "--benchmark_min_time=0.05";
+  static char aggr[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {reps, inter, mintime, aggr});
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
   benchmark::AddCustomContext("compiler", __VERSION__);
   benchmark::AddCustomContext("NTL prime", std::to_string(ntl_prime()) + " (" +
                                                std::to_string(NTL_SP_NBITS) +

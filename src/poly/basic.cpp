@@ -121,7 +121,7 @@ void polscamul64s(long s, long* a, int d, long p) {
   const u64 pu = static_cast<u64>(p);
   // SLACK: a scalar at or above p is reduced once, so the products stay exact.
   if (su >= pu) su %= pu;
-  const recip_t R = field::recip_of(pu);
+  const recip_t R = poly::recip_prepare(pu);
   const u64 ss = su << R.shift;
   for (int i = 0; i <= d; ++i)
     a[i] = static_cast<long>(poly::mulrec_bf(static_cast<u64>(a[i]), ss, R));
@@ -132,7 +132,7 @@ void polscamul64s(long s, long* a, int d, long p) {
 void monic64s(long* a, int d, long p) {
   if (d < 0 || a[d] == 1) return;
   const u64 inv = static_cast<u64>(modinv64s(a[d], p));
-  const recip_t R = field::recip_of(static_cast<u64>(p));
+  const recip_t R = poly::recip_prepare(static_cast<u64>(p));
   const u64 is = inv << R.shift;
   for (int i = 0; i < d; ++i)
     a[i] = static_cast<long>(poly::mulrec_bf(static_cast<u64>(a[i]), is, R));

@@ -20,7 +20,7 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");
   if (da < db) return da;
   const u64 pu = static_cast<u64>(p);
-  const recip_t R = field::recip_of(pu);
+  const recip_t R = poly::recip_prepare(pu);
   const u64 inv = static_cast<u64>(modinv64s(b[db], p));
   const u64 invs = inv << R.shift;
   const int dq = da - db;

@@ -20,6 +20,18 @@
 
 namespace gcd6::poly {
 
+// The one-word record of a divisor d != 0 (the same record as recip1), with
+// its reciprocal word from one inline divq: the dividend ~dn*2^64 + 2^64-1
+// has a high word below dn, so the quotient fits and no library call is made.
+inline recip_t recip_prepare(u64 d) {
+  const u64 s = static_cast<u64>(__builtin_clzll(d));
+  const u64 dn = d << s;
+  u64 v, r;
+  asm("divq %[dn]" : "=a"(v), "=d"(r) : "a"(~u64{0}), "d"(~dn), [dn] "rm"(dn) : "cc");
+  (void)r;
+  return recip_t{s, v, dn, dn};
+}
+
 // Two-word accumulator, value hi*2^64 + lo.
 struct Acc {
   u64 hi = 0;
