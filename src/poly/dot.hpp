@@ -56,18 +56,22 @@ inline void acc_add(Acc& acc, u64 x, u64 y) {
   acc.hi = hi;
 }
 
+// r - d when r >= d, else r, by a conditional move (never a branch, at any
+// optimisation level). Any r, d.
+inline u64 csub(u64 r, u64 d) {
+  u64 t;
+  asm("movq %[r], %[t]\n\t"
+      "subq %[d], %[t]\n\t"
+      "cmovaeq %[t], %[r]"
+      : [r] "+r"(r), [t] "=&r"(t)
+      : [d] "r"(d)
+      : "cc");
+  return r;
+}
+
 // If acc.hi >= p, subtract p from it, by a conditional move.
 // Pre: acc.hi < 2p. Post: acc.hi < p; residue mod p unchanged.
-inline void acc_fold(Acc& acc, u64 p) {
-  u64 hi = acc.hi, t;
-  asm("movq %[hi], %[t]\n\t"
-      "subq %[p], %[t]\n\t"
-      "cmovaeq %[t], %[hi]"
-      : [hi] "+r"(hi), [t] "=&r"(t)
-      : [p] "r"(p)
-      : "cc");
-  acc.hi = hi;
-}
+inline void acc_fold(Acc& acc, u64 p) { acc.hi = csub(acc.hi, p); }
 
 // acc += acc (the doubling of the square's cross products).
 // Pre: acc.hi < p. Post: acc.hi < 2p.
@@ -86,9 +90,7 @@ inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
   const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
   u64 r = u0 - q1 * R.d0;
   r += R.d0 & (u64{0} - static_cast<u64>(r > q0));
-  const u64 t = r - R.d0;
-  r = (r >= R.d0) ? t : r;
-  return r;
+  return csub(r, R.d0);
 }
 
 // (hi*2^64 + lo) mod p by the record R of p: the two-word division by an
