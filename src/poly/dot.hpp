@@ -10,10 +10,16 @@
 // replaces a division per product.
 //
 // Defaults: p < 2^63 (so R.shift >= 1); x and y coefficients in [0, p);
-// R is the one-word record of p (field::recip_of(p)). Nothing here allocates,
-// prints or writes memory other than the accumulator passed by reference.
-// The folds compile to conditional moves at -O2 (checked with objdump on
-// bench_poly and libgcd6.so); keep them branch-free when editing.
+// R is the one-word record of p (recip_prepare(p), equal to recip1(p)).
+// Nothing here allocates, prints or writes memory other than the accumulator
+// passed by reference. The products, carries and folds are written in inline
+// assembly: g++ 12 otherwise keeps 128-bit sums in memory, and at -O3 it turned
+// the folds into data-dependent branches; every correction here is a
+// conditional move or a mask whatever the optimisation level.
+//
+// Use: an Acc starts at zero; acc_add and acc_fold (one fold per two products,
+// or dot_rev_add / dot2_rev_add for whole runs) build the sum; acc_mod gives
+// the residue.
 #pragma once
 
 #include "field/field.hpp"
@@ -41,7 +47,8 @@ struct Acc {
 };
 
 // acc += x * y, exactly (the carry out of lo enters hi).
-// Pre: acc.hi + floor(x*y / 2^64) + 1 <= 2^64 - 1 (true when acc.hi < 2p - c).
+// Pre: acc.hi + floor(x*y / 2^64) + 1 < 2^64; with x, y < p that holds for
+// every acc.hi < p + c, the most a fold-per-two-products schedule leaves.
 // Written as mul/add/adc: g++ 12 keeps a 128-bit sum in memory across the
 // dot-product loops, which puts a store-to-load delay on every product.
 inline void acc_add(Acc& acc, u64 x, u64 y) {
