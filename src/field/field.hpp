@@ -44,32 +44,55 @@ inline u64 subu(u64 a, u64 b, u64 p) {
   return static_cast<u64>(sub(static_cast<i64>(a), static_cast<i64>(b), static_cast<i64>(p)));
 }
 
+// r - d when r >= d, else r, by a conditional move (never a branch, at any
+// optimisation level). Any r, d.
+inline u64 csub(u64 r, u64 d) {
+  u64 t;
+  asm("movq %[r], %[t]\n\t"
+      "subq %[d], %[t]\n\t"
+      "cmovaeq %[t], %[r]"
+      : [r] "+r"(r), [t] "=&r"(t)
+      : [d] "r"(d)
+      : "cc");
+  return r;
+}
+
+// Remainder of a normalised two-word value (u1*2^64 + u0) by the normalised
+// divisor R.d0, still shifted: the core of the reciprocal product, with both
+// corrections as masks or conditional moves (no data-dependent branch).
+// Pre: u1 < R.d0. Returns r < R.d0 with r == (u1*2^64 + u0) mod R.d0.
+inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
+  const u128 m = static_cast<u128>(R.v) * u1;
+  const u64 q0 = static_cast<u64>(m) + u0;
+  const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
+  u64 r = u0 - q1 * R.d0;
+  if (__builtin_expect(r > q0, 1)) r += R.d0;
+  if (__builtin_expect(r >= R.d0, 0)) r -= R.d0;
+  return r;
+}
+
 // Reciprocal product with a factor that the caller has already shifted:
 // returns (a * b) mod d where bs = b << R.shift, for the record R of d.
 // Pre: bs < 2^64 without overflow and a * b < d * 2^64 (true when b < d).
 // Room/Alias/Scratch: none. Costs two 64x64->128 products, one low product
-// and two conditional corrections; no division.
+// and two conditional corrections; no division and no branch.
 inline u64 mulrec_shifted(u64 a, u64 bs, const recip_t& R) {
   const u128 u = static_cast<u128>(a) * bs;
-  const u64 u1 = static_cast<u64>(u >> 64);
-  const u64 u0 = static_cast<u64>(u);
-  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
-  const u64 q1 = static_cast<u64>(q >> 64);
-  const u64 q0 = static_cast<u64>(q);
-  u64 r = u0 - q1 * R.d0;
-  r = (r > q0) ? r + R.d0 : r;
-  r = (r >= R.d0) ? r - R.d0 : r;
-  return r >> R.shift;
+  return rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
 }
 
 // Reciprocal product (a * b) mod d for the record R of d. Pre: b < d.
 inline u64 mulrec(u64 a, u64 b, const recip_t& R) { return mulrec_shifted(a, b << R.shift, R); }
 
-// Record of a one-word divisor d != 0.
+// Record of a one-word divisor d != 0. The reciprocal word comes from one
+// inline divq: the dividend ~dn*2^64 + 2^64-1 has a high word below dn, so the
+// quotient fits and no library division is called.
 inline recip_t recip_of(u64 d) {
-  u64 s = static_cast<u64>(__builtin_clzll(d));
-  u64 dn = d << s;
-  u64 v = static_cast<u64>(((static_cast<u128>(~dn) << 64) | ~0ULL) / dn);
+  const u64 s = static_cast<u64>(__builtin_clzll(d));
+  const u64 dn = d << s;
+  u64 v, r;
+  asm("divq %[dn]" : "=a"(v), "=d"(r) : "a"(~u64{0}), "d"(~dn), [dn] "rm"(dn) : "cc");
+  (void)r;
   return recip_t{s, v, dn, dn};
 }
 

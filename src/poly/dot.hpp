@@ -26,18 +26,11 @@
 
 namespace gcd6::poly {
 
-// The one-word record of a divisor d != 0 (the same record as recip1), with
-// its reciprocal word from one inline divq: the dividend ~dn*2^64 + 2^64-1
-// has a high word below dn, so the quotient fits and no library call is made.
+// The one-word record of a divisor (the same record as recip1, without a call).
 // Fatal: "division by zero" when d == 0 (d = 0 is passed on to recip1).
 inline recip_t recip_prepare(u64 d) {
   if (__builtin_expect(d == 0, 0)) return recip1(d);
-  const u64 s = static_cast<u64>(__builtin_clzll(d));
-  const u64 dn = d << s;
-  u64 v, r;
-  asm("divq %[dn]" : "=a"(v), "=d"(r) : "a"(~u64{0}), "d"(~dn), [dn] "rm"(dn) : "cc");
-  (void)r;
-  return recip_t{s, v, dn, dn};
+  return field::recip_of(d);
 }
 
 // Two-word accumulator, value hi*2^64 + lo.
@@ -63,18 +56,7 @@ inline void acc_add(Acc& acc, u64 x, u64 y) {
   acc.hi = hi;
 }
 
-// r - d when r >= d, else r, by a conditional move (never a branch, at any
-// optimisation level). Any r, d.
-inline u64 csub(u64 r, u64 d) {
-  u64 t;
-  asm("movq %[r], %[t]\n\t"
-      "subq %[d], %[t]\n\t"
-      "cmovaeq %[t], %[r]"
-      : [r] "+r"(r), [t] "=&r"(t)
-      : [d] "r"(d)
-      : "cc");
-  return r;
-}
+using field::csub;
 
 // If acc.hi >= p, subtract p from it, by a conditional move.
 // Pre: acc.hi < 2p. Post: acc.hi < p; residue mod p unchanged.
@@ -87,18 +69,7 @@ inline void acc_double(Acc& acc) {
   acc.lo <<= 1;
 }
 
-// Remainder of a normalised two-word value (u1*2^64 + u0) by the normalised
-// divisor R.d0, still shifted: the core of the reciprocal product, with both
-// corrections as masks or conditional moves (no data-dependent branch).
-// Pre: u1 < R.d0. Returns r < R.d0 with r == (u1*2^64 + u0) mod R.d0.
-inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
-  const u128 m = static_cast<u128>(R.v) * u1;
-  const u64 q0 = static_cast<u64>(m) + u0;
-  const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
-  u64 r = u0 - q1 * R.d0;
-  r += R.d0 & (u64{0} - static_cast<u64>(r > q0));
-  return csub(r, R.d0);
-}
+using field::rem_normalised;
 
 // (hi*2^64 + lo) mod p by the record R of p: the two-word division by an
 // invariant divisor, written with multiplications and conditional moves only.
@@ -108,12 +79,8 @@ inline u64 rem2(u64 hi, u64 lo, const recip_t& R) {
   return rem_normalised((hi << s) | (lo >> (64 - s)), lo << s, R) >> s;
 }
 
-// The reciprocal product (a * b) mod p with bs = b << R.shift prepared by the
-// caller, branch-free. Pre: b < p (so bs < R.d0); any a < 2^64.
-inline u64 mulrec_bf(u64 a, u64 bs, const recip_t& R) {
-  const u128 u = static_cast<u128>(a) * bs;
-  return rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
-}
+// The reciprocal product with the shifted factor bs = b << R.shift, branch-free.
+inline u64 mulrec_bf(u64 a, u64 bs, const recip_t& R) { return field::mulrec_shifted(a, bs, R); }
 
 // The residue of an accumulator. Pre: acc.hi < p. Returns a value in [0, p).
 inline u64 acc_mod(const Acc& acc, const recip_t& R) { return rem2(acc.hi, acc.lo, R); }
