@@ -39,6 +39,42 @@ int reduce(long* a, int da, const Modulus& M) {
   return k;
 }
 
+// c = a^2 in place (c may be a): the square of polsqr64s with the record made once
+// per powering. Room: c holds 2d + 1 words. Returns the trimmed degree.
+int square(const long* a, long* c, int d, const Modulus& M) {
+  if (d < 0) return d;
+  for (int k = 2 * d; k >= 0; --k) {
+    const int i = k > d ? k - d : 0;
+    Acc acc;
+    dot_rev_add(acc, a + i, a + (k - i), (k - i - i + 1) / 2, M.p);
+    acc_double(acc);
+    acc_fold(acc, M.p);
+    if ((k & 1) == 0) {
+      const u64 m = static_cast<u64>(a[k >> 1]);
+      acc_add(acc, m, m);
+      acc_fold(acc, M.p);
+    }
+    c[k] = static_cast<long>(acc_mod(acc, M.R));
+  }
+  int k = 2 * d;
+  while (k >= 0 && c[k] == 0) --k;
+  return k;
+}
+
+// c = a * c in place: the product of polmul64s(a, c, c, da, dc, p) with the
+// record made once. Room: c holds da + dc + 1 words. Returns the trimmed degree.
+int mul_into(const long* a, long* c, int da, int dc, const Modulus& M) {
+  if (da < 0 || dc < 0) return -1;
+  for (int k = da + dc; k >= 0; --k) {
+    const int lo = k > dc ? k - dc : 0;
+    const int hi = k < da ? k : da;
+    c[k] = static_cast<long>(dot_rev(a + lo, c + (k - lo), hi - lo + 1, M.p, M.R));
+  }
+  int k = da + dc;
+  while (k >= 0 && c[k] == 0) --k;
+  return k;
+}
+
 }  // namespace
 }  // namespace gcd6::poly
 
@@ -46,6 +82,8 @@ using namespace gcd6;
 
 extern "C" {
 
+// The current power lives in W: the square and the product are formed in place
+// there and reduced there, so only the final remainder is copied into R.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {
     R[0] = 1;
@@ -57,20 +95,19 @@ int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* 
   mod.inv = M[dM] == 1 ? 1 : field::inverse(static_cast<u64>(M[dM]), pu);
   mod.invs = mod.inv << mod.R.shift;
   if (dA >= dM) dA = poly::reduce(A, dA, mod);
-  polcopy64s(A, dA, R);
-  if (n < 0) return dA;
-  const int t = 63 - __builtin_clzl(static_cast<unsigned long>(n));
-  int d = dA;
-  for (int k = t - 1; k >= 0; --k) {
-    int e = polsqr64s(R, W, d, p);
-    d = poly::reduce(W, e, mod);
-    polcopy64s(W, d, R);
-    if ((n >> k) & 1) {
-      e = polmul64s(A, R, W, dA, d, p);
-      d = poly::reduce(W, e, mod);
-      polcopy64s(W, d, R);
-    }
+  if (n < 0 || n == 1 || dA < 0) {
+    polcopy64s(A, dA, R);
+    return dA;
   }
+  // dM >= 1 from here: a base of degree >= 0 below dM.
+  const int t = 63 - __builtin_clzl(static_cast<unsigned long>(n));
+  polcopy64s(A, dA, W);
+  int d = dA;
+  for (int k = t - 1; k >= 0 && d >= 0; --k) {
+    d = poly::reduce(W, poly::square(W, W, d, mod), mod);
+    if ((n >> k) & 1) d = poly::reduce(W, poly::mul_into(A, W, dA, d, mod), mod);
+  }
+  polcopy64s(W, d, R);
   return d;
 }
 
