@@ -368,6 +368,23 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   if (S) S[0] = 1;
   if (T) W[n] = 1;
   field::InverseInProgress pending;
+  // The general step: A := A mod B (A of degree da), the cofactors updated with
+  // the quotient where the division leaves it, at A + dB with degree da - dB
+  // (zero when da < dB: the cofactors then keep their values).
+  auto division_step = [&](int da) {
+    const int r = poldiv64s(A, B, da, dB, p);
+    if (da >= dB) {
+      if (S) {
+        const int dq = polmul64s(A + dB, sc, G, da - dB, dsc, p);
+        dsp = polsub64s(sp, G, sp, dsp, dq, p);
+      }
+      if (T) {
+        const int dq = polmul64s(A + dB, tc, G, da - dB, dtc, p);
+        dtp = polsub64s(tp, G, tp, dtp, dq, p);
+      }
+    }
+    return r;
+  };
   for (;;) {
     int r;
     // A nonzero constant B divides A: the remainder is zero, and the cofactors
@@ -395,20 +412,12 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
       r = poly::submul_step(A, B, q1, q0, dB, m, R, next);
       if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R, next);
       if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R, next);
+      // Only outside the contract (a zero leading coefficient of B, or p not
+      // prime) can the degree stay at dB or above; exchanging then would bring the
+      // same pair back for ever, so the division finishes the step.
+      if (r >= dB) r = division_step(r);
     } else {
-      r = poldiv64s(A, B, dA, dB, p);
-      // The quotient lies at A + dB with degree dA - dB; it is zero when dA < dB,
-      // and the cofactors then keep their values.
-      if (dA >= dB) {
-        if (S) {
-          const int dq = polmul64s(A + dB, sc, G, dA - dB, dsc, p);
-          dsp = polsub64s(sp, G, sp, dsp, dq, p);
-        }
-        if (T) {
-          const int dq = polmul64s(A + dB, tc, G, dA - dB, dtc, p);
-          dtp = polsub64s(tp, G, tp, dtp, dq, p);
-        }
-      }
+      r = division_step(dA);
     }
     if (r < 0) break;
     long* t = sp;

@@ -150,6 +150,14 @@ TEST(PolGcd, StopsAndDiagnostics) {
          polgcd64s(A, B, 3, 2, p);
        },
        0, "polsubmul failure: dAin=3 dAout=3\nfailure\n"},
+      // The same for the extended GCD, which prints nothing: it must still end.
+      {"xgcd, fast step fails",
+       [] {
+         long A[4] = {1, 2, 3, 4}, B[3] = {5, 6, 0}, G[4], S[4], T[4], W[8];
+         int dG, dS, dT;
+         polgcdext64s(A, B, 3, 2, G, S, T, &dG, &dS, &dT, W, p);
+       },
+       0, ""},
   };
   for (const Case& c : cases) {
     auto res = run_in_child(c.fn);
