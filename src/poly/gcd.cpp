@@ -83,6 +83,34 @@ inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
   return r >= p ? r - p : r;
 }
 
+// -p^-1 mod 2^64 for odd p (Newton's iteration, each step doubling the correct
+// bits), or 0 for p = 2, which takes the passes that need no such inverse.
+inline u64 neg_inverse_word(u64 p) {
+  if ((p & 1) == 0) return 0;
+  u64 x = p;  // correct to 3 bits: p * p = 1 mod 8
+  for (int i = 0; i < 5; ++i) x *= 2 - p * x;
+  return 0 - x;
+}
+
+// c 2^64 mod p, the Montgomery form of a factor c in [0, p).
+inline u64 mont_form(u64 c, const recip_t& R) {
+  return reduce_shifted(static_cast<u128>(c << R.shift) << 64, R);
+}
+
+// (x0 y0 + x1 y1 + x2 y2) 2^-64 mod p, for factors y already in Montgomery form:
+// the three products summed exactly (below 3p^2 < 2^128), one fold of the high
+// word below p, and one Montgomery reduction. Pre: p odd, pinv = -p^-1 mod 2^64.
+inline u64 mont_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, u64 pinv) {
+  u128 s = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
+  s += static_cast<u128>(x2) * y2;
+  u64 hi = static_cast<u64>(s >> 64);
+  const u64 lo = static_cast<u64>(s);
+  hi = hi >= p ? hi - p : hi;
+  const u64 k = lo * pinv;  // lo + k p = 0 mod 2^64, with a carry unless lo = 0
+  const u64 t = hi + static_cast<u64>((static_cast<u128>(k) * p) >> 64) + (lo != 0);
+  return t >= p ? t - p : t;  // t < 2p
+}
+
 }  // namespace
 
 // A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
@@ -210,7 +238,7 @@ inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const r
 // step cancels (as scaled_quotient makes them): only U[0..dV-1] are formed.
 // Pre: dV >= 1. Returns the trimmed degree, below dV.
 inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u64 p,
-                       const recip_t& R) {
+                       const recip_t& R, u64 pinv) {
   u64* a = reinterpret_cast<u64*>(U);
   const u64* b = reinterpret_cast<const u64*>(V);
   if (dV < kFixedMin) {
@@ -218,11 +246,16 @@ inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u
     for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
     return trim(a, dV - 1);
   }
-  const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
-  a[0] = field::addu(mul_fixed(a[0], f2, p), mul_fixed(b[0], f0, p), p);
-  for (int i = 1; i < dV; ++i)
-    a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
-                       mul_fixed(b[i], f0, p), p);
+  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+  if (pinv) {
+    const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
+    for (int i = 1; i < dV; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
+  } else {
+    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    for (int i = 1; i < dV; ++i)
+      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                         mul_fixed(b[i], f0, p), p);
+  }
   return trim(a, dV - 1);
 }
 
@@ -243,7 +276,7 @@ inline int scaled_step0(long* U, const long* V, int dV, u64 v, u64 nu, const rec
 // Room: A holds max(dA, dB + 1) + 1 words, zeroed above dA first. Returns the
 // trimmed degree.
 inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int dB, u64 p,
-                   const recip_t& R) {
+                   const recip_t& R, u64 pinv) {
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
   if (dB < 0) {
@@ -254,6 +287,9 @@ inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int d
   a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
   if (dB < kFixedMin) {
     for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  } else if (pinv) {
+    const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
+    for (int i = 1; i <= dB; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
   } else {
     const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
     for (int i = 1; i <= dB; ++i)
@@ -300,6 +336,7 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   if (dB < 0) fatal("division by zero");
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
+  const u64 pinv = poly::neg_inverse_word(m);
   long *U = A, *V = B;
   int dU = dA, dV = dB;
   field::InverseInProgress pending;
@@ -322,7 +359,7 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
     } else if (dV > 0 && dU - dV == 1 && dV < poly::kScaledStepMax && V[dV] != 0) {
       u64 c2, n1, n0;
       poly::scaled_quotient(U, V, dV, m, R, c2, n1, n0);
-      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R);
+      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R, pinv);
     } else if (dV > 0 && dU - dV == 1) {
       u64 q1, q0;
       const u64 inv = poly::inverse_of(static_cast<u64>(V[dV]), m, pending);
@@ -361,6 +398,7 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
+  const u64 pinv = poly::neg_inverse_word(m);
   const int n = (dA > dB ? dA : dB) + 1;
   // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
   long *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
@@ -395,14 +433,14 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
     if (scaled && dA == dB) {
       const u64 v = static_cast<u64>(B[dB]), nu = m - static_cast<u64>(A[dA]);
       r = poly::scaled_step0(A, B, dB, v, nu, R);
-      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R);
-      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R);
+      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R, pinv);
+      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R, pinv);
     } else if (scaled && dA - dB == 1) {
       u64 c2, n1, n0;
       poly::scaled_quotient(A, B, dB, m, R, c2, n1, n0);
-      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R);
-      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R);
-      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R);
+      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R, pinv);
+      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R, pinv);
+      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R, pinv);
     } else if (dB != 0 && dA - dB == 1) {
       u64 q1, q0;
       const u64 inv = poly::inverse_of(static_cast<u64>(B[dB]), m, pending);

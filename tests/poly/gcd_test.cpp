@@ -238,11 +238,14 @@ TEST(PolGcdExt, CofactorSelectionAndOrder) {
           EXPECT_EQ(e.s, full.s) << ctx << "mask " << mask;
         }
       }
-      // The exchanged call gives the same g with s and t exchanged.
-      const Ext x = run_ext(b, a, p, 3, ctx);
-      EXPECT_EQ(x.g, full.g) << ctx;
-      EXPECT_EQ(x.s, full.t) << ctx;
-      EXPECT_EQ(x.t, full.s) << ctx;
+      // With unequal degrees, the exchanged call gives the same g with s and t
+      // exchanged (the call with the lower degree first starts by exchanging).
+      if (deg(a) != deg(b)) {
+        const Ext x = run_ext(b, a, p, 3, ctx);
+        EXPECT_EQ(x.g, full.g) << ctx;
+        EXPECT_EQ(x.s, full.t) << ctx;
+        EXPECT_EQ(x.t, full.s) << ctx;
+      }
       // polgcd64s agrees.
       Poly A = a, B = b;
       const int d = polgcd64s(A.data(), B.data(), deg(a), deg(b), static_cast<long>(p));
