@@ -199,9 +199,10 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
 constexpr int kScaledStepMax = 96;      // polgcd64s: the degree of the divisor
 constexpr int kScaledStepMaxExt = 48;   // polgcdext64s: the width of the pass
 
-// Scaled passes of at least this many coefficients multiply by Shoup's method;
-// shorter ones do not repay the three quotients it needs.
-constexpr int kFixedMin = 16;
+// Scaled passes of at least this many coefficients reduce by Montgomery's method
+// (or, for p = 2, multiply by Shoup's); shorter ones do not repay converting their
+// three factors. (bench/gcd.cpp, lengths 8 to 32, thresholds 6 and 16.)
+constexpr int kFixedMin = 6;
 
 // (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
 // The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
