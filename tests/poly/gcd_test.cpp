@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "field/inverse.hpp"
 #include "gcd6.h"
 #include "poly/gcd_support.hpp"
 #include "support/child.hpp"
@@ -20,6 +21,25 @@ Poly submul_ref(const Poly& a, const Poly& b, long q1, long q0, std::uint64_t p)
   nmod_poly_mul(t, fq, fb);
   nmod_poly_sub(c, fa, t);
   return c.coeffs();
+}
+
+// The inverse of the GCD steps returns what modinv64s returns.
+TEST(FieldInverse, MatchesModinv) {
+  Rng rng(test_seed(7));
+  for (std::uint64_t p : test_primes()) {
+    const std::uint64_t edge[] = {0, 1, 2, p - 1, p - 2, p / 2, (p + 1) / 2};
+    for (std::uint64_t a : edge)
+      if (a < p) {
+        EXPECT_EQ(field::inverse(a, p), static_cast<std::uint64_t>(modinv64s(a, p))) << a << " " << p;
+      }
+    for (int it = 0; it < scaled(2000); ++it) {
+      const std::uint64_t a = rng.biased(p);
+      ASSERT_EQ(field::inverse(a, p), static_cast<std::uint64_t>(modinv64s(a, p))) << a << " " << p;
+    }
+  }
+  // A modulus that is not prime: 0 where no inverse exists, as modinv64s.
+  for (std::uint64_t a = 0; a < 12; ++a)
+    EXPECT_EQ(field::inverse(a, 12), static_cast<std::uint64_t>(modinv64s(a, 12))) << a;
 }
 
 TEST(PolSubmul, EdgeCases) {
