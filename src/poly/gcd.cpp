@@ -27,8 +27,9 @@ using field::subu;
 // x mod p by one 128-by-64-bit division. Pre: x < p * 2^64.
 inline u64 mod_div(u128 x, u64 p) {
   u64 q, r;
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)),
-      "rm"(p));
+  asm("divq %4"
+      : "=a"(q), "=d"(r)
+      : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)), "rm"(p));
   (void)q;
   return r;
 }
@@ -130,8 +131,7 @@ inline u64 mont_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, u64 
 // Returns: the trimmed degree of A; dA untouched when dB = -1.
 // The factors q1, q0 are fixed for the pass: Shoup's multiplication, with their
 // quotients found by the record, so no hardware division.
-int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p,
-                 const recip_t& R) {
+int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p, const recip_t& R) {
   if (dB < 0) return dA;
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
@@ -146,8 +146,8 @@ int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p,
 
 // The linear quotient q1 x + q0 of U (degree dV + 1) by V (degree dV >= 1), given
 // inv = V[dV]^-1. Pre: R = recip1(p).
-inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p,
-                            const recip_t& R, u64& q1, u64& q0) {
+inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p, const recip_t& R,
+                            u64& q1, u64& q0) {
   const u64 invs = inv << R.shift;
   q1 = field::mulrec_shifted(static_cast<u64>(U[dV + 1]), invs, R);
   const u64 t = subu(static_cast<u64>(U[dV]), field::mulrec(q1, static_cast<u64>(V[dV - 1]), R), p);
@@ -161,7 +161,6 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
   for (int i = 0; i <= d; ++i)
     a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
 }
-
 
 // Scaled passes of at least this many coefficients reduce by Montgomery's method
 // (or, for p = 2, multiply by Shoup's); shorter ones do not repay converting their
@@ -187,8 +186,8 @@ inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, const rec
 //   c1 = u v,  c0 = v U[dV] - u V[dV - 1],
 // c2 U - (c1 x + c0) V is v^2 times the remainder of U by V. The step returns
 // c2 and the negated n1 = -c1, n0 = -c0.
-inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R,
-                            u64& c2, u64& n1, u64& n0) {
+inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R, u64& c2,
+                            u64& n1, u64& n0) {
   const u64 u = static_cast<u64>(U[dV + 1]), v = static_cast<u64>(V[dV]);
   const u64 vs = v << R.shift;
   c2 = field::mulrec_shifted(v, vs, R);
