@@ -44,9 +44,7 @@ inline u64 reduce_shifted(u128 u, const recip_t& R) {
   const u64 q1 = static_cast<u64>(q >> 64);
   const u64 q0 = static_cast<u64>(q);
   u64 r = u0 - q1 * R.d0;
-  // Both corrections as masks: g++ 12 turns the first one, written as a
-  // conditional, into a branch that the data mispredicts about half the time.
-  r += R.d0 & (0 - static_cast<u64>(r > q0));
+  r += R.d0 & (0 - static_cast<u64>(r > q0));  // branch-free corrections
   r = (r >= R.d0) ? r - R.d0 : r;
   return r >> R.shift;
 }
