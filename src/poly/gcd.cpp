@@ -1,0 +1,447 @@
+// GCD and extended GCD of dense polynomials over Z/p. The Euclidean remainder
+// sequence runs in place in the caller's two arrays; a step whose divisor is one
+// degree below the dividend takes its linear quotient from one inverse and
+// subtracts it in one pass instead of a general division. While the operands
+// are short, that step skips the inverse altogether and forms a constant multiple
+// of the remainder (see combine_step): the gcd is made monic once at the end, so
+// the constants cancel out of every result.
+#include <cstdio>
+
+#include "field/field.hpp"
+#include "field/inverse.hpp"
+
+namespace gcd6::poly {
+namespace {
+
+using field::subu;
+
+// x mod p by one 128-by-64-bit division. Pre: x < p * 2^64.
+inline u64 mod_div(u128 x, u64 p) {
+  u64 q, r;
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)),
+      "rm"(p));
+  (void)q;
+  return r;
+}
+
+// (u >> R.shift) mod d, where u is a value already shifted left by R.shift:
+// the reciprocal reduction of the record R without its first product.
+// Pre: u < d0 * 2^64, i.e. the unshifted value is below d * 2^64.
+inline u64 reduce_shifted(u128 u, const recip_t& R) {
+  const u64 u1 = static_cast<u64>(u >> 64);
+  const u64 u0 = static_cast<u64>(u);
+  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
+  const u64 q1 = static_cast<u64>(q >> 64);
+  const u64 q0 = static_cast<u64>(q);
+  u64 r = u0 - q1 * R.d0;
+  // Both corrections as masks: g++ 12 turns the first one, written as a
+  // conditional, into a branch that the data mispredicts about half the time.
+  r += R.d0 & (0 - static_cast<u64>(r > q0));
+  r = (r >= R.d0) ? r - R.d0 : r;
+  return r >> R.shift;
+}
+
+// Zero-extends A when dB >= dA; returns the degree to trim from.
+inline int widen(u64* a, int dA, int dB) {
+  if (dB < dA) return dA;
+  for (int i = dA + 1; i <= dB + 1; ++i) a[i] = 0;
+  return dB + 1;
+}
+
+inline int trim(const u64* a, int d) {
+  while (d >= 0 && a[d] == 0) --d;
+  return d;
+}
+
+// A factor w in [0, p) fixed for a whole pass, with its quotient ww =
+// floor(w 2^64 / p), so that w x mod p costs one high and two low products
+// (Shoup's multiplication) where the reciprocal product needs three wide ones.
+struct Fixed {
+  u64 w, ww;
+};
+
+// ww by the reciprocal record, without a hardware division: the quotient of the
+// two-word division of (w << s) * 2^64 by the normalised divisor.
+inline Fixed fixed(u64 w, const recip_t& R) {
+  const u64 u1 = w << R.shift;
+  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64);
+  u64 q1 = static_cast<u64>(q >> 64);
+  const u64 q0 = static_cast<u64>(q);
+  u64 r = 0 - q1 * R.d0;
+  if (r > q0) {
+    --q1;
+    r += R.d0;
+  }
+  if (r >= R.d0) ++q1;
+  return Fixed{w, q1};
+}
+
+// w x mod p for any x < 2^64. Pre: p < 2^63 (the first value lies in [0, 2p)).
+inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
+  const u64 h = static_cast<u64>((static_cast<u128>(f.ww) * x) >> 64);
+  const u64 r = f.w * x - h * p;
+  return r >= p ? r - p : r;
+}
+
+}  // namespace
+
+// A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
+// Pre:     dB >= -1; q1, q0 and the coefficients in [0, p); R = recip1(p).
+// Room:    A holds max(dA, dB + 1) + 1 words; A[dA+1..dB+1] are zeroed first
+//          when dB >= dA.
+// Alias:   B must not overlap A.
+// Scratch: pending, when given, takes one Euclidean step per two coefficients.
+// Returns: the trimmed degree of A; dA untouched when dB = -1.
+// The factors q1, q0 are fixed for the pass: Shoup's multiplication, with their
+// quotients found by the record, so no hardware division.
+int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p,
+                 const recip_t& R, field::InverseInProgress* pending = nullptr) {
+  if (dB < 0) return dA;
+  u64* a = reinterpret_cast<u64*>(A);
+  const u64* b = reinterpret_cast<const u64*>(B);
+  const int d = widen(a, dA, dB);
+  const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
+  a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
+  if (pending) {
+    for (int i = 1; i <= dB; ++i) {
+      a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
+      if (i & 1) pending->step();
+    }
+  } else {
+    for (int i = 1; i <= dB; ++i)
+      a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
+  }
+  a[dB + 1] = subu(a[dB + 1], mul_fixed(b[dB], f1, p), p);
+  return trim(a, d);
+}
+
+// The fast step U := U - (q1 x + q0) V for deg U = dV + 1, from the top down:
+// the new leading coefficient U[dV-1] comes first, and when next is given the
+// inverse the following step needs starts on it and advances through the pass.
+// Returns the trimmed degree (dV + 1 and dV only for inputs outside the contract).
+int submul_step(long* U, const long* V, u64 q1, u64 q0, int dV, u64 p, const recip_t& R,
+                field::InverseInProgress* next) {
+  u64* a = reinterpret_cast<u64*>(U);
+  const u64* b = reinterpret_cast<const u64*>(V);
+  const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
+  a[dV + 1] = subu(a[dV + 1], mul_fixed(b[dV], f1, p), p);
+  for (int i = dV; i >= 1; --i) {
+    a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
+    if (next) {
+      if (i == dV - 1) next->start(a[i], p);
+      else if (i & 1) next->step();
+    }
+  }
+  a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
+  return trim(a, dV + 1);
+}
+
+// The inverse of x: the one in progress when it was started on x, else a new one.
+inline u64 inverse_of(u64 x, u64 p, field::InverseInProgress& pending) {
+  const u64 inv = pending.a == x && x != 0 ? pending.finish(p) : field::inverse(x, p);
+  pending.a = 0;
+  return inv;
+}
+
+// The linear quotient q1 x + q0 of U (degree dV + 1) by V (degree dV >= 1), given
+// inv = V[dV]^-1. Pre: R = recip1(p).
+inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p,
+                            const recip_t& R, u64& q1, u64& q0) {
+  const u64 invs = inv << R.shift;
+  q1 = field::mulrec_shifted(static_cast<u64>(U[dV + 1]), invs, R);
+  const u64 t = subu(static_cast<u64>(U[dV]), field::mulrec(q1, static_cast<u64>(V[dV - 1]), R), p);
+  q0 = field::mulrec_shifted(t, invs, R);
+}
+
+// a := a * s for s in [0, p) by reciprocal products.
+inline void scale(long* a, int d, u64 s, const recip_t& R) {
+  if (s == 1) return;
+  const u64 ss = s << R.shift;
+  for (int i = 0; i <= d; ++i)
+    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
+}
+
+
+// Steps shorter than these scale instead of inverting. A longer pass hides the
+// inverse: its divisions run beside the products of the step before, one
+// Euclidean step per two coefficients, which needs some 80 coefficients. In the
+// extended GCD the pass spans the remainder and both cofactors, about n words at
+// every step. (bench/gcd.cpp, ratios to FLINT at lengths 32 to 256 for
+// thresholds 1, 48, 160 and 400; AMD EPYC 7002, g++ 12 -O2.)
+constexpr int kScaledStepMax = 96;      // polgcd64s: the degree of the divisor
+constexpr int kScaledStepMaxExt = 48;   // polgcdext64s: the width of the pass
+
+// Scaled passes of at least this many coefficients multiply by Shoup's method;
+// shorter ones do not repay the three quotients it needs.
+constexpr int kFixedMin = 16;
+
+// (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
+// The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
+// the third raises it below 3p^2 < 2^128, and one fold brings the high word back
+// below p.
+inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, const recip_t& R) {
+  u128 u = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
+  u += static_cast<u128>(x2) * y2;
+  u64 hi = static_cast<u64>(u >> 64);
+  const u64 lo = static_cast<u64>(u);
+  hi = hi >= p ? hi - p : hi;
+  const u64 s = R.shift;  // >= 1 for p < 2^63
+  return reduce_shifted((static_cast<u128>((hi << s) | (lo >> (64 - s))) << 64) | (lo << s), R);
+}
+
+// The scaled linear step: with u = U's leading and v = V's leading coefficient
+// (deg U = dV + 1), c2 = v^2 and v^2 times the linear quotient being c1 x + c0,
+//   c1 = u v,  c0 = v U[dV] - u V[dV - 1],
+// c2 U - (c1 x + c0) V is v^2 times the remainder of U by V. The step returns
+// c2 and the negated n1 = -c1, n0 = -c0.
+inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R,
+                            u64& c2, u64& n1, u64& n0) {
+  const u64 u = static_cast<u64>(U[dV + 1]), v = static_cast<u64>(V[dV]);
+  const u64 vs = v << R.shift;
+  c2 = field::mulrec_shifted(v, vs, R);
+  const u64 c1 = field::mulrec_shifted(u, vs, R);
+  const u64 c0 = subu(field::mulrec_shifted(static_cast<u64>(U[dV]), vs, R),
+                      field::mulrec(u, static_cast<u64>(V[dV - 1]), R), p);
+  n1 = c1 ? p - c1 : 0;
+  n0 = c0 ? p - c0 : 0;
+}
+
+// U := c2 U + (n1 x + n0) V for deg U = dV + 1 whose two top coefficients the
+// step cancels (as scaled_quotient makes them): only U[0..dV-1] are formed.
+// Pre: dV >= 1. Returns the trimmed degree, below dV.
+inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u64 p,
+                       const recip_t& R) {
+  u64* a = reinterpret_cast<u64*>(U);
+  const u64* b = reinterpret_cast<const u64*>(V);
+  if (dV < kFixedMin) {
+    a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+    for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+    return trim(a, dV - 1);
+  }
+  const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+  a[0] = field::addu(mul_fixed(a[0], f2, p), mul_fixed(b[0], f0, p), p);
+  for (int i = 1; i < dV; ++i)
+    a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                       mul_fixed(b[i], f0, p), p);
+  return trim(a, dV - 1);
+}
+
+// The scaled step of equal degrees: U := v U - u V with u, v the leading
+// coefficients, v times the remainder of U by V; its top coefficient cancels and
+// only U[0..dV-1] are formed. Pre: dV >= 1. Returns the trimmed degree, below dV.
+// The coefficients of the cofactors follow with combine(..., c2 = v, n1 = 0, n0 = -u).
+inline int scaled_step0(long* U, const long* V, int dV, u64 v, u64 nu, const recip_t& R) {
+  u64* a = reinterpret_cast<u64*>(U);
+  const u64* b = reinterpret_cast<const u64*>(V);
+  const u64 vs = v << R.shift, ns = nu << R.shift;
+  for (int i = 0; i < dV; ++i)
+    a[i] = reduce_shifted(static_cast<u128>(a[i]) * vs + static_cast<u128>(b[i]) * ns, R);
+  return trim(a, dV - 1);
+}
+
+// The same combination for the cofactors, of any degrees: A := c2 A + (n1 x + n0) B.
+// Room: A holds max(dA, dB + 1) + 1 words, zeroed above dA first. Returns the
+// trimmed degree.
+inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int dB, u64 p,
+                   const recip_t& R) {
+  u64* a = reinterpret_cast<u64*>(A);
+  const u64* b = reinterpret_cast<const u64*>(B);
+  if (dB < 0) {
+    for (int i = 0; i <= dA; ++i) a[i] = field::mulrec(a[i], c2, R);
+    return trim(a, dA);
+  }
+  const int d = widen(a, dA, dB);
+  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+  if (dB < kFixedMin) {
+    for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  } else {
+    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    for (int i = 1; i <= dB; ++i)
+      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                         mul_fixed(b[i], f0, p), p);
+  }
+  a[dB + 1] = field::addu(field::mulrec(a[dB + 1], c2, R), field::mulrec(b[dB], n1, R), p);
+  for (int i = dB + 2; i <= d; ++i) a[i] = field::mulrec(a[i], c2, R);
+  return trim(a, d);
+}
+
+}  // namespace gcd6::poly
+
+using namespace gcd6;
+
+extern "C" {
+
+int polsubmul(long* A, const long* B, long q1, long q0, int dA, int dB, long p) {
+  if (dB < 0) return dA;
+  u64* a = reinterpret_cast<u64*>(A);
+  const u64* b = reinterpret_cast<const u64*>(B);
+  const u64 m = static_cast<u64>(p), x1 = static_cast<u64>(q1), x0 = static_cast<u64>(q0);
+  const int d = poly::widen(a, dA, dB);
+  a[0] = field::subu(a[0], mul64s(x0, b[0], m), m);
+  for (int i = 1; i <= dB; ++i) {
+    u128 u = static_cast<u128>(x1) * b[i - 1] + static_cast<u128>(x0) * b[i];
+    const u64 hi = static_cast<u64>(u >> 64);
+    if (hi >= m) u = (static_cast<u128>(hi % m) << 64) | static_cast<u64>(u);
+    a[i] = field::subu(a[i], poly::mod_div(u, m), m);
+  }
+  a[dB + 1] = field::subu(a[dB + 1], mul64s(x1, b[dB], m), m);
+  return poly::trim(a, d);
+}
+
+int polsubmulP(long* A, const long* B, long q1, long q0, int dA, int dB, long p, recip_t R) {
+  if (dB < 0) return dA;
+  const int r = poly::submul_recip(A, B, static_cast<u64>(q1), static_cast<u64>(q0), dA, dB,
+                                   static_cast<u64>(p), R);
+  if (r == dA) std::printf("polsubmul failure: dAin=%d dAout=%d\n", dA, r);
+  return r;
+}
+
+int polgcd64s(long* A, long* B, int dA, int dB, long p) {
+  if (dB < 0) fatal("division by zero");
+  const u64 m = static_cast<u64>(p);
+  const recip_t R = field::recip_of(m);
+  long *U = A, *V = B;
+  int dU = dA, dV = dB;
+  field::InverseInProgress pending;
+  if (dB > dA) {
+    U = B;
+    V = A;
+    dU = dB;
+    dV = dA;
+  }
+  for (;;) {
+    int r;
+    // A nonzero constant divides everything: the gcd is 1, with no division.
+    if (dV == 0 && V[0] != 0) {
+      A[0] = 1;
+      return 0;
+    }
+    if (dV > 0 && dU == dV && dV < poly::kScaledStepMax && V[dV] != 0) {
+      const u64 u = static_cast<u64>(U[dU]);
+      r = poly::scaled_step0(U, V, dV, static_cast<u64>(V[dV]), m - u, R);
+    } else if (dV > 0 && dU - dV == 1 && dV < poly::kScaledStepMax && V[dV] != 0) {
+      u64 c2, n1, n0;
+      poly::scaled_quotient(U, V, dV, m, R, c2, n1, n0);
+      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R);
+    } else if (dV > 0 && dU - dV == 1) {
+      u64 q1, q0;
+      const u64 inv = poly::inverse_of(static_cast<u64>(V[dV]), m, pending);
+      poly::linear_quotient(U, V, dV, inv, m, R, q1, q0);
+      r = poly::submul_step(U, V, q1, q0, dV, m, R,
+                            dV - 1 >= poly::kScaledStepMax ? &pending : nullptr);
+      if (r >= dV) {
+        // Only for inputs outside the contract (a zero leading coefficient, or a
+        // modulus that is not prime). A general division of what is left brings
+        // the remainder below dV, so the degrees keep falling and the loop ends.
+        if (r == dU) std::printf("polsubmul failure: dAin=%d dAout=%d\n", dU, r);
+        std::puts("failure");
+        r = poldiv64s(U, V, r, dV, p);
+      }
+    } else {
+      r = poldiv64s(U, V, dU, dV, p);
+    }
+    if (r < 0) break;
+    long* t = U;
+    U = V;
+    dU = dV;
+    V = t;
+    dV = r;
+  }
+  if (V != A) polcopy64s(V, dV, A);
+  const u64 c = static_cast<u64>(A[dV]);
+  if (c != 1) {
+    poly::scale(A, dV - 1, field::inverse(c, m), R);
+    A[dV] = 1;
+  }
+  return dV;
+}
+
+void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, int* dG, int* dS,
+                  int* dT, long* W, long p) {
+  if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
+  const u64 m = static_cast<u64>(p);
+  const recip_t R = field::recip_of(m);
+  const int n = (dA > dB ? dA : dB) + 1;
+  // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
+  long *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
+  int dsp = 0, dsc = -1, dtp = -1, dtc = 0;
+  if (S) S[0] = 1;
+  if (T) W[n] = 1;
+  field::InverseInProgress pending;
+  for (;;) {
+    int r;
+    // A nonzero constant B divides A: the remainder is zero, and the cofactors
+    // this step would form are not needed.
+    if (dB == 0 && B[0] != 0) break;
+    const int width = dB + (S ? dsc : 0) + (T ? dtc : 0);
+    const bool scaled = width < poly::kScaledStepMaxExt && dB > 0 && B[dB] != 0;
+    if (scaled && dA == dB) {
+      const u64 v = static_cast<u64>(B[dB]), nu = m - static_cast<u64>(A[dA]);
+      r = poly::scaled_step0(A, B, dB, v, nu, R);
+      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R);
+      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R);
+    } else if (scaled && dA - dB == 1) {
+      u64 c2, n1, n0;
+      poly::scaled_quotient(A, B, dB, m, R, c2, n1, n0);
+      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R);
+      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R);
+      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R);
+    } else if (dB != 0 && dA - dB == 1) {
+      u64 q1, q0;
+      const u64 inv = poly::inverse_of(static_cast<u64>(B[dB]), m, pending);
+      poly::linear_quotient(A, B, dB, inv, m, R, q1, q0);
+      // The next step inverts the new leading coefficient unless it scales.
+      field::InverseInProgress* next = width - 1 >= poly::kScaledStepMaxExt ? &pending : nullptr;
+      r = poly::submul_step(A, B, q1, q0, dB, m, R, next);
+      if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R, next);
+      if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R, next);
+    } else {
+      r = poldiv64s(A, B, dA, dB, p);
+      // The quotient lies at A + dB with degree dA - dB; it is zero when dA < dB,
+      // and the cofactors then keep their values.
+      if (dA >= dB) {
+        if (S) {
+          const int dq = polmul64s(A + dB, sc, G, dA - dB, dsc, p);
+          dsp = polsub64s(sp, G, sp, dsp, dq, p);
+        }
+        if (T) {
+          const int dq = polmul64s(A + dB, tc, G, dA - dB, dtc, p);
+          dtp = polsub64s(tp, G, tp, dtp, dq, p);
+        }
+      }
+    }
+    if (r < 0) break;
+    long* t = sp;
+    sp = sc;
+    sc = t;
+    int e = dsp;
+    dsp = dsc;
+    dsc = e;
+    t = tp;
+    tp = tc;
+    tc = t;
+    e = dtp;
+    dtp = dtc;
+    dtc = e;
+    t = A;
+    A = B;
+    dA = dB;
+    B = t;
+    dB = r;
+  }
+  polcopy64s(B, dB, G);
+  if (S && sc != S) polcopy64s(sc, dsc, S);
+  if (T && tc != T) polcopy64s(tc, dtc, T);
+  const u64 c = static_cast<u64>(G[dB]);
+  if (c != 1) {
+    const u64 inv = field::inverse(c, m);
+    poly::scale(G, dB, inv, R);
+    if (S) poly::scale(S, dsc, inv, R);
+    if (T) poly::scale(T, dtc, inv, R);
+  }
+  *dG = dB;
+  if (S) *dS = dsc;
+  if (T) *dT = dtc;
+}
+
+}  // extern "C"
