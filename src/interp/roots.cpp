@@ -311,12 +311,25 @@ using namespace gcd6::interp;
 
 extern "C" {
 
+// The distinct roots of f in the field: 0 first when f(0) = 0, then the others
+// in the order of the random splitting after the generator reset.
+// Pre:     d >= 0, f[d] != 0; coefficients in [0, p); p an odd prime.
+// Room:    roots receives at most d values; f is overwritten (d + 1 words).
+// Scratch: work, 3d - 1 words (none for d = 0).
+// Returns: the number n of roots written to roots[0..n-1].
+// State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
+//          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
   const Mod M(p);
   return roots_rec(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
                    reinterpret_cast<u64*>(work), M);
 }
 
+// The d roots of f into roots[0..d-1], in the order of the random splitting
+// from the current generator state (one draw per attempt). With a generator
+// that cannot vary it still returns: see order_roots.
+// Pre:     f monic of degree d >= 1, a product of distinct x - a, a != 0.
+// Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words.
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
   const Mod M(p);

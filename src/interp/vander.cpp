@@ -3,20 +3,10 @@
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
 #include "interp/kernels.hpp"
+#include "interp/tuning.hpp"
 
 namespace gcd6::interp {
 namespace {
-
-// Below this many factors the product is built one linear factor at a time;
-// from it on, by halving (bench/interp.cpp, polLambda64s).
-constexpr int kLambdaIterative = 12;
-
-// Unknowns whose quotient passes run interleaved in one loop, so that their
-// dependent product chains overlap (bench/interp.cpp, Vander).
-constexpr int kVanderLanes = 3;
-
-// Unknowns whose denominators share one inversion.
-constexpr int kVanderBatch = 48;
 
 // L[0..n] = prod (x - m_i), one factor at a time. n >= 1.
 void lambda_iter(const u64* m, int n, u64* L, const Mod& Mref) {
