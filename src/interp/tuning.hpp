@@ -7,7 +7,7 @@ namespace gcd6::interp {
 
 // polLambda64s: below this many factors the product is built one linear factor
 // at a time, from it on by halving.
-constexpr int kLambdaIterative = 12;
+constexpr int kLambdaIterative = 40;
 
 // Vander: unknowns whose quotient passes run interleaved in one sweep, so that
 // their chains of dependent products overlap.
