@@ -83,6 +83,34 @@ inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
   return r >= p ? r - p : r;
 }
 
+// -p^-1 mod 2^64 for odd p (Newton's iteration, each step doubling the correct
+// bits), or 0 for p = 2, which takes the passes that need no such inverse.
+inline u64 neg_inverse_word(u64 p) {
+  if ((p & 1) == 0) return 0;
+  u64 x = p;  // correct to 3 bits: p * p = 1 mod 8
+  for (int i = 0; i < 5; ++i) x *= 2 - p * x;
+  return 0 - x;
+}
+
+// c 2^64 mod p, the Montgomery form of a factor c in [0, p).
+inline u64 mont_form(u64 c, const recip_t& R) {
+  return reduce_shifted(static_cast<u128>(c << R.shift) << 64, R);
+}
+
+// (x0 y0 + x1 y1 + x2 y2) 2^-64 mod p, for factors y already in Montgomery form:
+// the three products summed exactly (below 3p^2 < 2^128), one fold of the high
+// word below p, and one Montgomery reduction. Pre: p odd, pinv = -p^-1 mod 2^64.
+inline u64 mont_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, u64 pinv) {
+  u128 s = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
+  s += static_cast<u128>(x2) * y2;
+  u64 hi = static_cast<u64>(s >> 64);
+  const u64 lo = static_cast<u64>(s);
+  hi = hi >= p ? hi - p : hi;
+  const u64 k = lo * pinv;  // lo + k p = 0 mod 2^64, with a carry unless lo = 0
+  const u64 t = hi + static_cast<u64>((static_cast<u128>(k) * p) >> 64) + (lo != 0);
+  return t >= p ? t - p : t;  // t < 2p
+}
+
 }  // namespace
 
 // A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
@@ -171,9 +199,10 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
 constexpr int kScaledStepMax = 96;      // polgcd64s: the degree of the divisor
 constexpr int kScaledStepMaxExt = 48;   // polgcdext64s: the width of the pass
 
-// Scaled passes of at least this many coefficients multiply by Shoup's method;
-// shorter ones do not repay the three quotients it needs.
-constexpr int kFixedMin = 16;
+// Scaled passes of at least this many coefficients reduce by Montgomery's method
+// (or, for p = 2, multiply by Shoup's); shorter ones do not repay converting their
+// three factors. (bench/gcd.cpp, lengths 8 to 32, thresholds 6 and 16.)
+constexpr int kFixedMin = 6;
 
 // (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
 // The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
@@ -210,7 +239,7 @@ inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const r
 // step cancels (as scaled_quotient makes them): only U[0..dV-1] are formed.
 // Pre: dV >= 1. Returns the trimmed degree, below dV.
 inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u64 p,
-                       const recip_t& R) {
+                       const recip_t& R, u64 pinv) {
   u64* a = reinterpret_cast<u64*>(U);
   const u64* b = reinterpret_cast<const u64*>(V);
   if (dV < kFixedMin) {
@@ -218,11 +247,16 @@ inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u
     for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
     return trim(a, dV - 1);
   }
-  const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
-  a[0] = field::addu(mul_fixed(a[0], f2, p), mul_fixed(b[0], f0, p), p);
-  for (int i = 1; i < dV; ++i)
-    a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
-                       mul_fixed(b[i], f0, p), p);
+  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+  if (pinv) {
+    const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
+    for (int i = 1; i < dV; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
+  } else {
+    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    for (int i = 1; i < dV; ++i)
+      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                         mul_fixed(b[i], f0, p), p);
+  }
   return trim(a, dV - 1);
 }
 
@@ -243,7 +277,7 @@ inline int scaled_step0(long* U, const long* V, int dV, u64 v, u64 nu, const rec
 // Room: A holds max(dA, dB + 1) + 1 words, zeroed above dA first. Returns the
 // trimmed degree.
 inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int dB, u64 p,
-                   const recip_t& R) {
+                   const recip_t& R, u64 pinv) {
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
   if (dB < 0) {
@@ -254,6 +288,9 @@ inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int d
   a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
   if (dB < kFixedMin) {
     for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  } else if (pinv) {
+    const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
+    for (int i = 1; i <= dB; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
   } else {
     const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
     for (int i = 1; i <= dB; ++i)
@@ -300,6 +337,7 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   if (dB < 0) fatal("division by zero");
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
+  const u64 pinv = poly::neg_inverse_word(m);
   long *U = A, *V = B;
   int dU = dA, dV = dB;
   field::InverseInProgress pending;
@@ -322,7 +360,7 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
     } else if (dV > 0 && dU - dV == 1 && dV < poly::kScaledStepMax && V[dV] != 0) {
       u64 c2, n1, n0;
       poly::scaled_quotient(U, V, dV, m, R, c2, n1, n0);
-      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R);
+      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R, pinv);
     } else if (dV > 0 && dU - dV == 1) {
       u64 q1, q0;
       const u64 inv = poly::inverse_of(static_cast<u64>(V[dV]), m, pending);
@@ -361,6 +399,7 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
+  const u64 pinv = poly::neg_inverse_word(m);
   const int n = (dA > dB ? dA : dB) + 1;
   // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
   long *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
@@ -368,6 +407,23 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   if (S) S[0] = 1;
   if (T) W[n] = 1;
   field::InverseInProgress pending;
+  // The general step: A := A mod B (A of degree da), the cofactors updated with
+  // the quotient where the division leaves it, at A + dB with degree da - dB
+  // (zero when da < dB: the cofactors then keep their values).
+  auto division_step = [&](int da) {
+    const int r = poldiv64s(A, B, da, dB, p);
+    if (da >= dB) {
+      if (S) {
+        const int dq = polmul64s(A + dB, sc, G, da - dB, dsc, p);
+        dsp = polsub64s(sp, G, sp, dsp, dq, p);
+      }
+      if (T) {
+        const int dq = polmul64s(A + dB, tc, G, da - dB, dtc, p);
+        dtp = polsub64s(tp, G, tp, dtp, dq, p);
+      }
+    }
+    return r;
+  };
   for (;;) {
     int r;
     // A nonzero constant B divides A: the remainder is zero, and the cofactors
@@ -378,14 +434,14 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
     if (scaled && dA == dB) {
       const u64 v = static_cast<u64>(B[dB]), nu = m - static_cast<u64>(A[dA]);
       r = poly::scaled_step0(A, B, dB, v, nu, R);
-      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R);
-      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R);
+      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R, pinv);
+      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R, pinv);
     } else if (scaled && dA - dB == 1) {
       u64 c2, n1, n0;
       poly::scaled_quotient(A, B, dB, m, R, c2, n1, n0);
-      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R);
-      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R);
-      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R);
+      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R, pinv);
+      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R, pinv);
+      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R, pinv);
     } else if (dB != 0 && dA - dB == 1) {
       u64 q1, q0;
       const u64 inv = poly::inverse_of(static_cast<u64>(B[dB]), m, pending);
@@ -395,20 +451,12 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
       r = poly::submul_step(A, B, q1, q0, dB, m, R, next);
       if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R, next);
       if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R, next);
+      // Only outside the contract (a zero leading coefficient of B, or p not
+      // prime) can the degree stay at dB or above; exchanging then would bring the
+      // same pair back for ever, so the division finishes the step.
+      if (r >= dB) r = division_step(r);
     } else {
-      r = poldiv64s(A, B, dA, dB, p);
-      // The quotient lies at A + dB with degree dA - dB; it is zero when dA < dB,
-      // and the cofactors then keep their values.
-      if (dA >= dB) {
-        if (S) {
-          const int dq = polmul64s(A + dB, sc, G, dA - dB, dsc, p);
-          dsp = polsub64s(sp, G, sp, dsp, dq, p);
-        }
-        if (T) {
-          const int dq = polmul64s(A + dB, tc, G, dA - dB, dtc, p);
-          dtp = polsub64s(tp, G, tp, dtp, dq, p);
-        }
-      }
+      r = division_step(dA);
     }
     if (r < 0) break;
     long* t = sp;

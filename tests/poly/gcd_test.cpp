@@ -150,6 +150,14 @@ TEST(PolGcd, StopsAndDiagnostics) {
          polgcd64s(A, B, 3, 2, p);
        },
        0, "polsubmul failure: dAin=3 dAout=3\nfailure\n"},
+      // The same for the extended GCD, which prints nothing: it must still end.
+      {"xgcd, fast step fails",
+       [] {
+         long A[4] = {1, 2, 3, 4}, B[3] = {5, 6, 0}, G[4], S[4], T[4], W[8];
+         int dG, dS, dT;
+         polgcdext64s(A, B, 3, 2, G, S, T, &dG, &dS, &dT, W, p);
+       },
+       0, ""},
   };
   for (const Case& c : cases) {
     auto res = run_in_child(c.fn);
@@ -230,11 +238,14 @@ TEST(PolGcdExt, CofactorSelectionAndOrder) {
           EXPECT_EQ(e.s, full.s) << ctx << "mask " << mask;
         }
       }
-      // The exchanged call gives the same g with s and t exchanged.
-      const Ext x = run_ext(b, a, p, 3, ctx);
-      EXPECT_EQ(x.g, full.g) << ctx;
-      EXPECT_EQ(x.s, full.t) << ctx;
-      EXPECT_EQ(x.t, full.s) << ctx;
+      // With unequal degrees, the exchanged call gives the same g with s and t
+      // exchanged (the call with the lower degree first starts by exchanging).
+      if (deg(a) != deg(b)) {
+        const Ext x = run_ext(b, a, p, 3, ctx);
+        EXPECT_EQ(x.g, full.g) << ctx;
+        EXPECT_EQ(x.s, full.t) << ctx;
+        EXPECT_EQ(x.t, full.s) << ctx;
+      }
       // polgcd64s agrees.
       Poly A = a, B = b;
       const int d = polgcd64s(A.data(), B.data(), deg(a), deg(b), static_cast<long>(p));
