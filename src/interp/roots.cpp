@@ -1,6 +1,6 @@
 // Roots of a polynomial over Z/p: the root 0, the distinct-root part
-// gcd(f, x^(p-1) - 1), and equal-degree splitting by random shifts x + r raised
-// to (p-1)/2.
+// gcd(f, x^(p-1) - 1), the root set by equal-degree splitting, and the order
+// in which splitting by random shifts x + r raised to (p-1)/2 writes the roots.
 //
 // Defaults: p an odd prime below 2^63; coefficients in [0, p); f, roots and work
 // pairwise disjoint.
@@ -91,7 +91,8 @@ u64 sqrt_mod(u64 x, const Mod& M) {
   int m = s;
   while (t != 1) {
     int i = 0;
-    for (u64 u = t; u != 1; u = M.mul(u, u)) ++i;
+    for (u64 u = t; u != 1 && i < m; u = M.mul(u, u)) ++i;
+    if (i == m) return 0;  // x is not a square
     u64 b = c;
     for (int j = 0; j < m - i - 1; ++j) b = M.mul(b, b);
     m = i;
@@ -123,11 +124,15 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& 
     if (d == 2 && p > 3) {
       // x^2 + b x + c = (x - u)(x - v): u, v = (-b +- sqrt(b^2 - 4c)) / 2.
       const u64 b = f[1], c = f[0];
-      const u64 s = sqrt_mod(M.sub(M.mul(b, b), M.mul(4 % p, c)), M);
-      const u64 half = (p + 1) / 2;
-      out[0] = M.mul(M.sub(s, b), half);
-      out[1] = M.mul(M.sub(M.neg(s), b), half);
-      return;
+      const u64 disc = M.sub(M.mul(b, b), M.mul(4, c));
+      const u64 s = disc == 0 ? 0 : sqrt_mod(disc, M);
+      if (s != 0 && M.mul(s, s) == disc) {
+        const u64 half = (p + 1) / 2;
+        out[0] = M.mul(M.sub(s, b), half);
+        out[1] = M.mul(M.sub(M.neg(s), b), half);
+        return;
+      }
+      // Not two distinct roots (outside the contract): split as for any degree.
     }
     int g;
     for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = -2) {
