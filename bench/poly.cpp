@@ -10,24 +10,23 @@
 // predictors cannot learn one input. At the end a table gives nanoseconds per
 // call and the ratio to FLINT. The dot-product kernel is measured against the
 // bare 64x64->128 multiply-accumulate at length 1024, per product.
+#include <NTL/lzz_pX.h>
 #include <benchmark/benchmark.h>
 #include <flint/nmod_poly.h>
 #include <flint/ulong_extras.h>
-
-#include <NTL/lzz_pX.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../tests/peers/flint_poly.hpp"
 #include "gcd6.h"
 #include "poly/dot.hpp"
-#include "../tests/peers/flint_poly.hpp"
 
 namespace {
 
@@ -56,8 +55,8 @@ std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {
 
 // kSets random inputs of one length, for ours, FLINT (at kP) and NTL (at its prime).
 struct Inputs {
-  std::vector<std::vector<long>> a, b, a2;  // a2: length 2n (the dividend)
-  std::vector<long> x;                      // points and shifts
+  std::vector<std::vector<long>> a, b, a2;     // a2: length 2n (the dividend)
+  std::vector<long> x;                         // points and shifts
   std::vector<std::vector<long>> qa, qb, qa2;  // the same shape, mod the NTL prime
   std::vector<long> qx;
 };
@@ -103,7 +102,8 @@ std::vector<NTL::zz_pX> ntl_sets(const std::vector<std::vector<long>>& v) {
 }
 
 int g_mismatches = 0;
-void agree(const char* what, long n, const std::vector<long>& ours, const std::vector<long>& flint) {
+void agree(const char* what, long n, const std::vector<long>& ours,
+           const std::vector<long>& flint) {
   if (ours != flint) {
     std::printf("MISMATCH: %s at length %ld differs from FLINT\n", what, n);
     ++g_mismatches;
@@ -231,7 +231,9 @@ void lin_ours(benchmark::State& st, Lin op, long n) {
         benchmark::DoNotOptimize(r);
         break;
       }
-      case Lin::kTaylor: poltranslate64s(a, d, in.x[k], c.data(), kP); break;
+      case Lin::kTaylor:
+        poltranslate64s(a, d, in.x[k], c.data(), kP);
+        break;
     }
     benchmark::ClobberMemory();
     k = (k + 1) % kSets;
@@ -251,8 +253,12 @@ void lin_flint(benchmark::State& st, Lin op, long n) {
         benchmark::DoNotOptimize(v);
         break;
       }
-      case Lin::kDiff: nmod_poly_derivative(c.get(), fa[k]->get()); break;
-      case Lin::kTaylor: nmod_poly_taylor_shift(c.get(), fa[k]->get(), static_cast<mp_limb_t>(in.x[k])); break;
+      case Lin::kDiff:
+        nmod_poly_derivative(c.get(), fa[k]->get());
+        break;
+      case Lin::kTaylor:
+        nmod_poly_taylor_shift(c.get(), fa[k]->get(), static_cast<mp_limb_t>(in.x[k]));
+        break;
     }
     benchmark::DoNotOptimize(c.get()->coeffs);
     benchmark::ClobberMemory();
@@ -376,9 +382,11 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
 
   void table() const {
-    std::printf("\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, %d bits,\n"
-                "the largest its zz_p accepts, so NTL is not like-for-like)\n",
-                static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
+    std::printf(
+        "\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, "
+        "%d bits,\n"
+        "the largest its zz_p accepts, so NTL is not like-for-like)\n",
+        static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
     std::printf("%-8s %6s %12s %12s %12s %10s %10s\n", "op", "n", "ours", "flint", "ntl",
                 "ours/flint", "ntl/flint");
     for (const char* op : {"mul", "sqr", "divrem", "eval", "diff", "taylor"}) {
@@ -402,9 +410,10 @@ class TableReporter : public benchmark::ConsoleReporter {
     }
     const double kd = get("kernel/dot/1024"), kb = get("kernel/bare/1024");
     if (kd > 0 && kb > 0)
-      std::printf("\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
-                  "ratio %.2f\n",
-                  kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
+      std::printf(
+          "\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
+          "ratio %.2f\n",
+          kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
   }
 
  private:
@@ -457,8 +466,8 @@ int main(int argc, char** argv) {
                                                std::to_string(NTL_SP_NBITS) +
                                                " bits; zz_p cannot take 2^63-25)");
   for (long n : kLengths) check_agreement(n);
-  if (g_mismatches) std::printf("%d mismatches with FLINT: timings below are suspect\n",
-                                g_mismatches);
+  if (g_mismatches)
+    std::printf("%d mismatches with FLINT: timings below are suspect\n", g_mismatches);
   register_all();
   TableReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

@@ -113,8 +113,7 @@ TEST(PolDiv, MatchesFlint) {
       Guarded g(a.size());
       std::copy(a.begin(), a.end(), g.data());
       const int dr = poldiv64s(g.data(), b.data(), da, db, static_cast<long>(p));
-      const std::string ctx =
-          replay(r.seed(), it, p) + show("a", a) + show("b", b);
+      const std::string ctx = replay(r.seed(), it, p) + show("a", a) + show("b", b);
       ASSERT_TRUE(g.intact()) << ctx;
       if (da < db) {
         ASSERT_EQ(dr, da) << ctx;

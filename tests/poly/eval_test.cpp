@@ -20,7 +20,7 @@ TEST(PolEval, EdgeCases) {
   EXPECT_EQ(poleval64s(a, -1, 17, kP63), 0);
   EXPECT_EQ(poleval64s(a, 0, 17, kP63), 3);
   EXPECT_EQ(poleval64s(a, 3, 0, kP63), 3);
-  EXPECT_EQ(poleval64s(a, 3, 1, kP63), 6);  // 3 - 1 - 1 + 5
+  EXPECT_EQ(poleval64s(a, 3, 1, kP63), 6);                    // 3 - 1 - 1 + 5
   EXPECT_EQ(poleval64s(a, 3, kP63 - 1, kP63), kP63 - 3 + 1);  // 3 + 1 - 1 - 5 = -2
 }
 
