@@ -1,0 +1,345 @@
+// Roots of a polynomial over Z/p: the root 0, the distinct-root part
+// gcd(f, x^(p-1) - 1), the root set by equal-degree splitting, and the order
+// in which splitting by random shifts x + r raised to (p-1)/2 writes the roots.
+//
+// Defaults: p an odd prime below 2^63; coefficients in [0, p); f, roots and work
+// pairwise disjoint.
+#include "interp/kernels.hpp"
+
+namespace gcd6::interp {
+namespace {
+
+// Attempts in one split after which a generator that keeps producing useless
+// shifts is no longer consulted. A varying generator fails one attempt with
+// probability at most about 1/2 (two roots), so 128 failures in a row do not
+// happen in practice; a generator of period at most 64 (with at most 32 steps
+// before its cycle) has shown every value it will ever produce by then.
+constexpr int kMaxFailedDraws = 128;
+
+// R <- R * (x + r) mod f, R of degree dr < d; f monic of degree d. Returns the
+// new degree.
+int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  if (dr < 0) return -1;
+  if (dr + 1 < d) {
+    R[dr + 1] = R[dr];
+    if (r == 0) {
+      for (int i = dr; i >= 1; --i) R[i] = R[i - 1];
+      R[0] = 0;
+    } else {
+      const u64 rs = M.shoup(r);
+      for (int i = dr; i >= 1; --i) R[i] = M.add(R[i - 1], mul_shoup(R[i], r, rs, M.p));
+      R[0] = mul_shoup(R[0], r, rs, M.p);
+    }
+    return dr + 1;
+  }
+  // dr = d - 1: the term t x^d is replaced by -t (f - x^d).
+  const u64 nt = M.neg(R[d - 1]);
+  for (int i = d - 1; i >= 1; --i) {
+    u128 s = static_cast<u128>(r) * R[i] + static_cast<u128>(nt) * f[i];
+    R[i] = M.add(R[i - 1], M.reduce(s));
+  }
+  {
+    u128 s = static_cast<u128>(r) * R[0] + static_cast<u128>(nt) * f[0];
+    R[0] = M.reduce(s);
+  }
+  return trim(R, d - 1);
+}
+
+// W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
+// W has room for 2d - 1 words: each square is formed in place and reduced in
+// place, its remainder staying at the front.
+int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  int top = 63 - __builtin_clzll(e);
+  int dr = 1;
+  W[0] = r;
+  W[1] = 1;
+  if (r == 0) {
+    // x^k for the leading bits while the power stays below degree d.
+    u64 k = 1;
+    while (top > 0 && 2 * k + ((e >> (top - 1)) & 1) < static_cast<u64>(d)) {
+      --top;
+      k = 2 * k + ((e >> top) & 1);
+    }
+    for (u64 i = 0; i < k; ++i) W[i] = 0;
+    W[k] = 1;
+    dr = static_cast<int>(k);
+  }
+  for (int b = top - 1; b >= 0; --b) {
+    if (dr < 0) return -1;
+    sqr(W, dr, W, M);
+    dr = rem_monic(W, 2 * dr, f, d, M);
+    if ((e >> b) & 1) dr = mul_lin(W, dr, r, f, d, M);
+  }
+  return dr;
+}
+
+// sqrt(x) mod p for a nonzero square x (Tonelli-Shanks).
+u64 sqrt_mod(u64 x, const Mod& M) {
+  const u64 p = M.p;
+  if ((p & 3) == 3) return pow(x, (p + 1) / 4, M);
+  u64 q = p - 1;
+  int s = 0;
+  while ((q & 1) == 0) {
+    q >>= 1;
+    ++s;
+  }
+  u64 z = 2;
+  while (pow(z, (p - 1) / 2, M) != p - 1) ++z;
+  u64 c = pow(z, q, M), t = pow(x, q, M), r = pow(x, (q + 1) / 2, M);
+  int m = s;
+  while (t != 1) {
+    int i = 0;
+    for (u64 u = t; u != 1 && i < m; u = M.mul(u, u)) ++i;
+    if (i == m) return 0;  // x is not a square
+    u64 b = c;
+    for (int j = 0; j < m - i - 1; ++j) b = M.mul(b, b);
+    m = i;
+    c = M.mul(b, b);
+    t = M.mul(t, c);
+    r = M.mul(r, b);
+  }
+  return r;
+}
+
+void copy(const u64* a, int d, u64* b) {
+  for (int i = 0; i <= d; ++i) b[i] = a[i];
+}
+
+// Writes the roots of f, in no particular order, into out[0..d-1]: f monic of
+// degree d >= 1, a product of distinct x - a with a != 0; work holds 3d - 1
+// words. f is overwritten. Splits by gcd(f, (x + s)^e - 1) for the shifts
+// s = shift, shift + 1, ..., where e = (p - 1)/2; when k0 >= -1 the first
+// attempt uses the power (x + shift)^e mod f already in work[0..k0].
+void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& Mref) {
+  const Mod M = Mref;
+  const u64 p = M.p;
+  const u64 e = (p - 1) / 2;
+  for (;;) {
+    if (d == 1) {
+      out[0] = M.neg(f[0]);
+      return;
+    }
+    if (d == 2 && p > 3) {
+      // x^2 + b x + c = (x - u)(x - v): u, v = (-b +- sqrt(b^2 - 4c)) / 2.
+      const u64 b = f[1], c = f[0];
+      const u64 disc = M.sub(M.mul(b, b), M.mul(4, c));
+      const u64 s = disc == 0 ? 0 : sqrt_mod(disc, M);
+      if (s != 0 && M.mul(s, s) == disc) {
+        const u64 half = (p + 1) / 2;
+        out[0] = M.mul(M.sub(s, b), half);
+        out[1] = M.mul(M.sub(M.neg(s), b), half);
+        return;
+      }
+      // Not two distinct roots (outside the contract): split as for any degree.
+    }
+    int g;
+    for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = -2) {
+      const int k = k0 >= -1 ? k0 : powmod_lin(shift, e, f, d, work, M);
+      if (k <= 0) continue;  // one class: no split
+      work[0] = M.sub(work[0], 1);
+      copy(f, d, work + d);
+      g = gcd(work, k, work + d, d, M);
+      if (g > 0) break;
+    }
+    divexact_monic(f, d, work, g, M);
+    copy(work, g - 1, f);
+    shift = shift + 1 == p ? 0 : shift + 1;
+    find_set(f + g, d - g, out, work, shift, -2, M);
+    f[g] = 1;
+    out += d - g;
+    d = g;
+    k0 = -2;
+  }
+}
+
+constexpr u64 kMark = u64{1} << 63;  // above every field element
+
+// Marks (sets bit 63 of) the a[i] with a[i] + r a non-residue, and tells
+// whether the split by r is useful: some but not all marked, and not all
+// a[i] + r in one class. Classes come from (a[i] + r)^e, four at a time.
+bool classify(u64* a, int d, u64 r, int* marked, const Mod& Mref) {
+  const Mod M = Mref;
+  const u64 p = M.p;
+  const u64 e = (p - 1) / 2;
+  int cnt[3] = {0, 0, 0};  // zero, residue, non-residue
+  for (int i0 = 0; i0 < d; i0 += 4) {
+    u64 b[4], v[4];
+    for (int j = 0; j < 4; ++j) {
+      b[j] = i0 + j < d ? M.add(a[i0 + j], r) : 1;
+      v[j] = 1;
+    }
+    for (int bit = 63 - __builtin_clzll(e); bit >= 0; --bit) {
+      for (int j = 0; j < 4; ++j) v[j] = M.mul(v[j], v[j]);
+      if ((e >> bit) & 1)
+        for (int j = 0; j < 4; ++j) v[j] = M.mul(v[j], b[j]);
+    }
+    for (int j = 0; j < 4 && i0 + j < d; ++j) {
+      const int c = v[j] == 0 ? 0 : v[j] == 1 ? 1 : 2;
+      ++cnt[c];
+      if (c == 2) a[i0 + j] |= kMark;
+    }
+  }
+  *marked = cnt[2];
+  const bool one_class = cnt[0] == d || cnt[1] == d || cnt[2] == d;
+  return !one_class && cnt[2] > 0;
+}
+
+// Writes into out the roots a[0..d-1] (distinct, nonzero) in the order in which
+// splitting their product by gcd(f, (x + r)^e + 1), with r drawn by rand64s
+// for each attempt, puts them: the roots outside the gcd first, each part split
+// the same way in turn. (x + r)^e mod f is the polynomial through the values
+// (a + r)^e at the roots, so it is a constant exactly when all values agree,
+// and the gcd holds exactly the roots where it is -1: the attempts, the draws
+// and the order follow from those values alone. a is reordered.
+//
+// A generator that cannot vary would make the attempts repeat without end:
+// after a draw that leaves seed unchanged (every later draw repeats it), or
+// after kMaxFailedDraws useless draws in a row, the split takes the shifts
+// 1, 2, ..., p - 1, 0 of its own instead; some shift separates any two roots.
+void order_roots(u64* a, int d, u64* out, const Mod& M) {
+  const u64 p = M.p;
+  for (;;) {
+    if (d == 1) {
+      out[0] = a[0];
+      return;
+    }
+    int g = 0;
+    int failed = 0;
+    bool own_shifts = false;
+    u64 next_shift = 1;
+    for (;;) {
+      u64 r;
+      if (!own_shifts) {
+        const UINT64 before = seed;
+        r = static_cast<u64>(rand64s(static_cast<long>(p)));
+        if (seed == before) own_shifts = true;
+      } else {
+        r = next_shift;
+        next_shift = next_shift + 1 == p ? 0 : next_shift + 1;
+      }
+      if (classify(a, d, r, &g, M)) break;
+      for (int i = 0; i < d; ++i) a[i] &= ~kMark;
+      if (!own_shifts && ++failed >= kMaxFailedDraws) own_shifts = true;
+    }
+    // Unmarked roots (the quotient) first, marked ones (the gcd) after.
+    int lo = 0, hi = d - 1;
+    while (lo < hi) {
+      if (!(a[lo] & kMark)) {
+        ++lo;
+      } else if (a[hi] & kMark) {
+        --hi;
+      } else {
+        const u64 t = a[lo];
+        a[lo] = a[hi];
+        a[hi] = t;
+      }
+    }
+    for (int i = d - g; i < d; ++i) a[i] &= ~kMark;
+    order_roots(a, d - g, out, M);
+    a += d - g;
+    out += d - g;
+    d = g;
+  }
+}
+
+// The d roots of f (monic, a product of distinct x - a with a != 0) into
+// roots[0..d-1] in the order of the splitting from the current generator
+// state. work holds 3d - 1 words; when k0 >= -1, work[0..k0] holds x^e mod f.
+void split(u64* f, int d, u64* roots, u64* work, int k0, const Mod& M) {
+  if (d == 1) {
+    roots[0] = M.neg(f[0]);
+    return;
+  }
+  find_set(f, d, roots, work, 0, k0, M);
+  copy(roots, d - 1, work);
+  order_roots(work, d, roots, M);
+}
+
+int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
+  const Mod M = Mref;
+  int found = 0;
+  if (d >= 1 && f[0] == 0) {
+    int z = 0;
+    while (z < d && f[z] == 0) ++z;
+    roots[0] = 0;
+    roots += 1;
+    f += z;
+    d -= z;
+    found = 1;
+  }
+  if (d == 0) return found;
+  if (f[d] != 1) {
+    const u64 h = inv(f[d], M.p);
+    const u64 hs = M.shoup(h);
+    for (int i = 0; i < d; ++i) f[i] = mul_shoup(f[i], h, hs, M.p);
+    f[d] = 1;
+  }
+  // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and
+  // x^(p-1) = h^2 mod f formed in work[d..].
+  int g, kh = -2;
+  if (d == 1) {
+    g = 1;  // x + c with c != 0 divides x^(p-1) - 1
+  } else {
+    kh = powmod_lin(0, (M.p - 1) / 2, f, d, work, M);
+    u64* h2 = work + d;
+    int k;
+    if (kh < 0) {
+      k = -1;
+    } else {
+      sqr(work, kh, h2, M);
+      k = rem_monic(h2, 2 * kh, f, d, M);
+    }
+    if (k == 0 && h2[0] == 1) {
+      g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
+    } else if (k < 0) {
+      g = 0;  // x^(p-1) - 1 = -1 mod f (not reached: f[0] != 0)
+    } else {
+      h2[0] = M.sub(h2[0], 1);
+      g = gcd(f, d, h2, k, M);
+    }
+    if (g >= 1 && g < d) kh = rem_monic(work, kh, f, g, M);  // h mod the gcd
+  }
+  if (g == 0) return found;
+  seed = 1;
+  mult = 0x5851f42d4c957f2bULL;
+  split(f, g, roots, work, g >= 2 ? kh : -2, M);
+  return found + g;
+}
+
+}  // namespace
+}  // namespace gcd6::interp
+
+using namespace gcd6;
+using namespace gcd6::interp;
+
+extern "C" {
+
+// The distinct roots of f in the field: 0 first when f(0) = 0, then the others
+// in the order of the random splitting after the generator reset.
+// Pre:     d >= 0, f[d] != 0; coefficients in [0, p); p an odd prime.
+// Room:    roots receives at most d values; f is overwritten (d + 1 words).
+// Scratch: work, 3d - 1 words (none for d = 0).
+// Returns: the number n of roots written to roots[0..n-1].
+// State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
+//          split, then one draw per attempt; untouched otherwise.
+int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
+  const Mod M(p);
+  return roots_rec(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
+                   reinterpret_cast<u64*>(work), M);
+}
+
+// The d roots of f into roots[0..d-1], in the order of the random splitting
+// from the current generator state (one draw per attempt). With a generator
+// that cannot vary it still returns: see order_roots.
+// Pre:     f monic of degree d >= 1, a product of distinct x - a, a != 0.
+// Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words.
+void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
+  if (d < 1) return;
+  const Mod M(p);
+  split(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
+        reinterpret_cast<u64*>(work), -2, M);
+}
+
+}  // extern "C"
