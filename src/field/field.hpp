@@ -58,15 +58,16 @@ inline u64 csub(u64 r, u64 d) {
 }
 
 // Remainder of a normalised two-word value (u1*2^64 + u0) by the normalised
-// divisor R.d0, still shifted: the core of the reciprocal product, with both
-// corrections as masks or conditional moves (no data-dependent branch).
+// divisor R.d0, still shifted: the core of the reciprocal product.
 // Pre: u1 < R.d0. Returns r < R.d0 with r == (u1*2^64 + u0) mod R.d0.
 inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
   const u128 m = static_cast<u128>(R.v) * u1;
   const u64 q0 = static_cast<u64>(m) + u0;
   const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
   u64 r = u0 - q1 * R.d0;
-  if (__builtin_expect(r > q0, 1)) r += R.d0;
+  // The first correction is taken 55 to 100 per cent of the time depending on
+  // the divisor, so it is a mask; the second is rare, so it is a branch.
+  r += R.d0 & (u64{0} - static_cast<u64>(r > q0));
   if (__builtin_expect(r >= R.d0, 0)) r -= R.d0;
   return r;
 }
@@ -75,7 +76,7 @@ inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
 // returns (a * b) mod d where bs = b << R.shift, for the record R of d.
 // Pre: bs < 2^64 without overflow and a * b < d * 2^64 (true when b < d).
 // Room/Alias/Scratch: none. Costs two 64x64->128 products, one low product
-// and two conditional corrections; no division and no branch.
+// and two corrections; no division.
 inline u64 mulrec_shifted(u64 a, u64 bs, const recip_t& R) {
   const u128 u = static_cast<u128>(a) * bs;
   return rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
