@@ -41,8 +41,7 @@ int evaladd64s(const long* X, long /*unused*/, const int* cnt, int d, long* out,
     if (cnt[j] > 0) k += cnt[j];
     out[j] = static_cast<long>(s);
   }
-  while (d >= 0 && out[d] == 0) --d;
-  return d;
+  return poly::trim(out, d);
 }
 
 // a^n from the table T[k] = a^k, k < 64: T[n] for n <= 63, otherwise by

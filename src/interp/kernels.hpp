@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "field/field.hpp"
+#include "poly/trim.hpp"
 
 namespace gcd6::interp {
 
@@ -126,11 +127,7 @@ inline u64 pow(u64 a, u64 n, const Mod& M) {
   return r;
 }
 
-// Degree after trimming from d.
-inline int trim(const u64* a, int d) {
-  while (d >= 0 && a[d] == 0) --d;
-  return d;
-}
+using poly::trim;
 
 // w[0..2d] = a^2, a of degree d >= 0; returns 2d (p prime: a[d]^2 != 0).
 // w must not overlap a.

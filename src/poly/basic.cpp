@@ -7,18 +7,10 @@
 
 #include "field/field.hpp"
 #include "poly/dot.hpp"
+#include "poly/trim.hpp"
 
 using namespace gcd6;
-
-namespace {
-
-// Largest j <= d with a[j] != 0, or -1.
-inline int trim(const long* a, int d) {
-  while (d >= 0 && a[d] == 0) --d;
-  return d;
-}
-
-}  // namespace
+using poly::trim;
 
 extern "C" {
 

@@ -5,6 +5,7 @@
 #include "field/field.hpp"
 #include "poly/dot.hpp"
 #include "poly/fixed.hpp"
+#include "poly/trim.hpp"
 
 using namespace gcd6;
 
@@ -35,9 +36,7 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
     const u64 t = field::subu(static_cast<u64>(a[i]), s, pu);
     a[i] = static_cast<long>(i >= db && inv != 1 ? poly::fixed_mul(t, INV) : t);
   }
-  int k = db - 1;
-  while (k >= 0 && a[k] == 0) --k;
-  return k;
+  return poly::trim(a, db - 1);
 }
 
 }  // extern "C"

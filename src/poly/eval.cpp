@@ -6,6 +6,7 @@
 #include "field/field.hpp"
 #include "poly/dot.hpp"
 #include "poly/fixed.hpp"
+#include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
 using namespace gcd6;
@@ -65,9 +66,7 @@ int poldiff64s(const long* a, int d, long* c, long p) {
   for (int i = 1; i <= d; ++i)
     c[i - 1] = static_cast<long>(
         poly::mulrec_bf(static_cast<u64>(a[i]), static_cast<u64>(i) << R.shift, R));
-  int k = d - 1;
-  while (k >= 0 && c[k] == 0) --k;
-  return k;
+  return poly::trim(c, d - 1);
 }
 
 // c = f(x + s), of degree d, by the triangular scheme that feeds in one

@@ -18,6 +18,7 @@
 
 #include "field/field.hpp"
 #include "field/inverse.hpp"
+#include "poly/trim.hpp"
 
 namespace gcd6::poly {
 namespace {
@@ -54,11 +55,6 @@ inline int widen(u64* a, int dA, int dB) {
   if (dB < dA) return dA;
   for (int i = dA + 1; i <= dB + 1; ++i) a[i] = 0;
   return dB + 1;
-}
-
-inline int trim(const u64* a, int d) {
-  while (d >= 0 && a[d] == 0) --d;
-  return d;
 }
 
 // A factor w in [0, p) fixed for a whole pass, with its quotient ww =

@@ -4,17 +4,10 @@
 // Defaults: coefficients in [0, p), p < 2^63; degrees >= -1 and normalised.
 #include "field/field.hpp"
 #include "poly/dot.hpp"
+#include "poly/trim.hpp"
 
 using namespace gcd6;
-
-namespace {
-
-inline int trim(const long* a, int d) {
-  while (d >= 0 && a[d] == 0) --d;
-  return d;
-}
-
-}  // namespace
+using poly::trim;
 
 extern "C" {
 

@@ -3,6 +3,7 @@
 #include "field/field.hpp"
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
+#include "poly/trim.hpp"
 
 namespace gcd6::poly {
 namespace {
@@ -34,9 +35,7 @@ int reduce(long* a, int da, const Modulus& M) {
     const u64 t = field::subu(static_cast<u64>(a[i]), s, M.p);
     a[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
   }
-  int k = db - 1;
-  while (k >= 0 && a[k] == 0) --k;
-  return k;
+  return trim(a, db - 1);
 }
 
 // (s - m) mod p for two accumulators with high words below p: s plus the
@@ -73,9 +72,7 @@ int fused_reduce(long* w, int e, const Modulus& M, Coef coef) {
     const u64 t = acc_sub_mod(s, m, M);
     w[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
   }
-  int k = db - 1;
-  while (k >= 0 && w[k] == 0) --k;
-  return k;
+  return trim(w, db - 1);
 }
 
 // w := w^2 mod M in place, w of degree d < dm. Room: w holds max(2d + 1, dm)
@@ -100,9 +97,7 @@ int square_mod(long* w, int d, const Modulus& M) {
       coef(k, acc);
       w[k] = static_cast<long>(acc_mod(acc, M.R));
     }
-    int k = 2 * d;
-    while (k >= 0 && w[k] == 0) --k;
-    return k;
+    return trim(w, 2 * d);
   }
   return fused_reduce(w, 2 * d, M, coef);
 }
@@ -123,9 +118,7 @@ int mul_mod(const long* a, int da, long* w, int d, const Modulus& M) {
       coef(k, acc);
       w[k] = static_cast<long>(acc_mod(acc, M.R));
     }
-    int k = da + d;
-    while (k >= 0 && w[k] == 0) --k;
-    return k;
+    return trim(w, da + d);
   }
   return fused_reduce(w, da + d, M, coef);
 }
