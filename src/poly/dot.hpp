@@ -69,6 +69,13 @@ inline void acc_double(Acc& acc) {
   acc.lo <<= 1;
 }
 
+// acc += a for one word a, exactly. Pre: acc.hi < 2^64 - 1 (true for acc.hi < 2p).
+inline void acc_add_word(Acc& acc, u64 a) {
+  const u128 t = static_cast<u128>(acc.lo) + a;
+  acc.lo = static_cast<u64>(t);
+  acc.hi += static_cast<u64>(t >> 64);
+}
+
 using field::rem_normalised;
 
 // (hi*2^64 + lo) mod p by the record R of p: the two-word division by an
@@ -85,11 +92,28 @@ inline u64 mulrec_bf(u64 a, u64 bs, const recip_t& R) { return field::mulrec_shi
 // The residue of an accumulator. Pre: acc.hi < p. Returns a value in [0, p).
 inline u64 acc_mod(const Acc& acc, const recip_t& R) { return rem2(acc.hi, acc.lo, R); }
 
+// acc += sum over t in [0, n) of x[t] * y[t], both read forwards.
+// Pre: acc.hi < p; n >= 0 (n <= 0 adds nothing); x[0..n-1], y[0..n-1] readable.
+// Post: acc.hi < p.
+template <class W>
+inline void dot_add(Acc& acc, const W* x, const W* y, long n, u64 p) {
+  long t = 0;
+  for (; t + 1 < n; t += 2) {
+    acc_add(acc, static_cast<u64>(x[t]), static_cast<u64>(y[t]));
+    acc_fold(acc, p);
+    acc_add(acc, static_cast<u64>(x[t + 1]), static_cast<u64>(y[t + 1]));
+  }
+  if (t < n) acc_add(acc, static_cast<u64>(x[t]), static_cast<u64>(y[t]));
+  acc_fold(acc, p);
+}
+
 // acc += sum over t in [0, n) of x[t] * y[-t]: x read forwards, y backwards
 // from y[0], the shape of every convolution coefficient.
 // Pre: acc.hi < p; n >= 0 (n <= 0 adds nothing); x[0..n-1], y[-(n-1)..0] readable.
 // Post: acc.hi < p.
-inline void dot_rev_add(Acc& acc, const long* x, const long* y, long n, u64 p) {
+// W is long (the exported arrays) or u64 (the interpolation code's view of them).
+template <class W>
+inline void dot_rev_add(Acc& acc, const W* x, const W* y, long n, u64 p) {
   long t = 0;
   for (; t + 1 < n; t += 2) {
     acc_add(acc, static_cast<u64>(x[t]), static_cast<u64>(y[-t]));
@@ -105,7 +129,8 @@ inline void dot_rev_add(Acc& acc, const long* x, const long* y, long n, u64 p) {
 // acc1 += sum over t in [0, n) of x[t] * y[-t-1].
 // Pre: acc0.hi, acc1.hi < p; n >= 0; x[0..n-1], y[-n..0] readable.
 // Post: acc0.hi, acc1.hi < p.
-inline void dot2_rev_add(Acc& acc0, Acc& acc1, const long* x, const long* y, long n, u64 p) {
+template <class W>
+inline void dot2_rev_add(Acc& acc0, Acc& acc1, const W* x, const W* y, long n, u64 p) {
   if (n <= 0) return;
   u64 y0 = static_cast<u64>(y[0]);
   long t = 0;
@@ -130,7 +155,8 @@ inline void dot2_rev_add(Acc& acc0, Acc& acc1, const long* x, const long* y, lon
 }
 
 // (sum over t in [0, n) of x[t] * y[-t]) mod p, in [0, p); 0 when n <= 0.
-inline u64 dot_rev(const long* x, const long* y, long n, u64 p, const recip_t& R) {
+template <class W>
+inline u64 dot_rev(const W* x, const W* y, long n, u64 p, const recip_t& R) {
   Acc acc;
   dot_rev_add(acc, x, y, n, p);
   return acc_mod(acc, R);

@@ -18,6 +18,8 @@
 
 #include "field/field.hpp"
 #include "field/inverse.hpp"
+#include "poly/dot.hpp"
+#include "poly/fixed.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::poly {
@@ -39,15 +41,7 @@ inline u64 mod_div(u128 x, u64 p) {
 // the reciprocal reduction of the record R without its first product.
 // Pre: u < d0 * 2^64, i.e. the unshifted value is below d * 2^64.
 inline u64 reduce_shifted(u128 u, const recip_t& R) {
-  const u64 u1 = static_cast<u64>(u >> 64);
-  const u64 u0 = static_cast<u64>(u);
-  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
-  const u64 q1 = static_cast<u64>(q >> 64);
-  const u64 q0 = static_cast<u64>(q);
-  u64 r = u0 - q1 * R.d0;
-  r += R.d0 & (0 - static_cast<u64>(r > q0));  // branch-free corrections
-  r = (r >= R.d0) ? r - R.d0 : r;
-  return r >> R.shift;
+  return field::rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
 }
 
 // Zero-extends A when dB >= dA; returns the degree to trim from.
@@ -55,36 +49,6 @@ inline int widen(u64* a, int dA, int dB) {
   if (dB < dA) return dA;
   for (int i = dA + 1; i <= dB + 1; ++i) a[i] = 0;
   return dB + 1;
-}
-
-// A factor w in [0, p) fixed for a whole pass, with its quotient ww =
-// floor(w 2^64 / p), so that w x mod p costs one high and two low products
-// (Shoup's multiplication) where the reciprocal product needs three wide ones.
-struct Fixed {
-  u64 w, ww;
-};
-
-// ww by the reciprocal record, without a hardware division: the quotient of the
-// two-word division of (w << s) * 2^64 by the normalised divisor.
-inline Fixed fixed(u64 w, const recip_t& R) {
-  const u64 u1 = w << R.shift;
-  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64);
-  u64 q1 = static_cast<u64>(q >> 64);
-  const u64 q0 = static_cast<u64>(q);
-  u64 r = 0 - q1 * R.d0;
-  if (r > q0) {
-    --q1;
-    r += R.d0;
-  }
-  if (r >= R.d0) ++q1;
-  return Fixed{w, q1};
-}
-
-// w x mod p for any x < 2^64. Pre: p < 2^63 (the first value lies in [0, 2p)).
-inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
-  const u64 h = static_cast<u64>((static_cast<u128>(f.ww) * x) >> 64);
-  const u64 r = f.w * x - h * p;
-  return r >= p ? r - p : r;
 }
 
 // -p^-1 mod 2^64 for odd p (Newton's iteration, each step doubling the correct
@@ -130,11 +94,11 @@ int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p, 
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
   const int d = widen(a, dA, dB);
-  const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
-  a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
+  const Fixed f1 = fixed_prepare_recip(q1, p, R), f0 = fixed_prepare_recip(q0, p, R);
+  a[0] = subu(a[0], fixed_mul(b[0], f0), p);
   for (int i = 1; i <= dB; ++i)
-    a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
-  a[dB + 1] = subu(a[dB + 1], mul_fixed(b[dB], f1, p), p);
+    a[i] = subu(subu(a[i], fixed_mul(b[i - 1], f1), p), fixed_mul(b[i], f0), p);
+  a[dB + 1] = subu(a[dB + 1], fixed_mul(b[dB], f1), p);
   return trim(a, d);
 }
 
@@ -171,8 +135,7 @@ inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, const rec
   u64 hi = static_cast<u64>(u >> 64);
   const u64 lo = static_cast<u64>(u);
   hi = hi >= p ? hi - p : hi;
-  const u64 s = R.shift;  // >= 1 for p < 2^63
-  return reduce_shifted((static_cast<u128>((hi << s) | (lo >> (64 - s))) << 64) | (lo << s), R);
+  return rem2(hi, lo, R);
 }
 
 // The scaled linear step: with u = U's leading and v = V's leading coefficient
@@ -209,10 +172,11 @@ inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u
     const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
     for (int i = 1; i < dV; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
   } else {
-    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    const Fixed f2 = fixed_prepare_recip(c2, p, R), f1 = fixed_prepare_recip(n1, p, R),
+                f0 = fixed_prepare_recip(n0, p, R);
     for (int i = 1; i < dV; ++i)
-      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
-                         mul_fixed(b[i], f0, p), p);
+      a[i] = field::addu(field::addu(fixed_mul(a[i], f2), fixed_mul(b[i - 1], f1), p),
+                         fixed_mul(b[i], f0), p);
   }
   return trim(a, dV - 1);
 }
@@ -249,10 +213,11 @@ inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int d
     const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
     for (int i = 1; i <= dB; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
   } else {
-    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    const Fixed f2 = fixed_prepare_recip(c2, p, R), f1 = fixed_prepare_recip(n1, p, R),
+                f0 = fixed_prepare_recip(n0, p, R);
     for (int i = 1; i <= dB; ++i)
-      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
-                         mul_fixed(b[i], f0, p), p);
+      a[i] = field::addu(field::addu(fixed_mul(a[i], f2), fixed_mul(b[i - 1], f1), p),
+                         fixed_mul(b[i], f0), p);
   }
   a[dB + 1] = field::addu(field::mulrec(a[dB + 1], c2, R), field::mulrec(b[dB], n1, R), p);
   for (int i = dB + 2; i <= d; ++i) a[i] = field::mulrec(a[i], c2, R);
