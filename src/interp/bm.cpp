@@ -20,14 +20,8 @@ inline u64 rem_coef(const u64* T, int e, const u64* a, int n, int j, const Mod& 
   const int hi = e < j ? e : j;
   const u64* s = a + (n - 1 - j);
   Acc A;
-  int k = 0;
-  for (; k + 1 <= hi; k += 2) {
-    A.add(T[k], s[k]);
-    A.add(T[k + 1], s[k + 1]);
-    A.fold(M.p);
-  }
-  if (k <= hi) A.add(T[k], s[k]);
-  return M.reduce(A.v());
+  poly::dot_add(A, T, s, hi + 1, M.p);
+  return M.reduce(A);
 }
 
 int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
@@ -78,17 +72,15 @@ int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
       const int lo = d1 - dq;
       for (int j = lo > 0 ? lo : 0; j <= d1; ++j) top[j - lo] = rem_coef(T1, e1, a, n, j, M);
       for (int j = lo; j < 0; ++j) top[j - lo] = 0;
-      const u64 hs = M.shoup(h);
+      const Fixed H = M.fixed(h);
       for (int j = dq; j >= 0; --j) {
         const int k = d1 + j;
         u64 v = r0_is_xn ? (k == n ? 1 : 0) : rem_coef(T0, e0, a, n, k, M);
+        // sum over l = 1..dq-j of top[dq-l] L[j+l]
         Acc A;
-        for (int l = 1; l <= dq - j; ++l) {
-          A.add(top[dq - l], L[j + l]);
-          A.fold(p);
-        }
-        v = M.sub(v, M.reduce(A.v()));
-        L[j] = mul_shoup(v, h, hs, p);
+        poly::dot_rev_add(A, L + j + 1, top + dq - 1, dq - j, p);
+        v = M.sub(v, M.reduce(A));
+        L[j] = poly::fixed_mul(v, H);
       }
       e = submul_poly(T0, e0, L, dq, T1, e1, M);
     }

@@ -8,31 +8,19 @@ namespace gcd6::interp {
 
 namespace {
 
-// Sum over t = 0..n-1 of x[t] * y[-t], accumulated into A (high word < 2p on
-// return).
-inline void conv(Acc& A, const u64* x, const u64* y, int n, u64 p) {
-  int t = 0;
-  for (; t + 1 < n; t += 2) {
-    A.add(x[t], y[-t]);
-    A.add(x[t + 1], y[-t - 1]);
-    A.fold(p);
-  }
-  if (t < n) A.add(x[t], y[-t]);
-}
-
 // Quotient of w (degree dw) by b (degree db <= dw, leading coefficient with
 // inverse hinv; hinv = 1 for a monic b), written top-down into w[db..dw].
 inline void quotient(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const int dq = dw - db;
   u64* q = w + db;
-  const u64 hs = M.shoup(hinv);
+  const Fixed H = M.fixed(hinv);
   for (int j = dq; j >= 0; --j) {
     const int len = dq - j < db ? dq - j : db;
     Acc A;
-    conv(A, q + j + 1, b + db - 1, len, M.p);
-    u64 t = M.sub(q[j], M.reduce(A.v()));
-    if (hinv != 1) t = mul_shoup(t, hinv, hs, M.p);
+    poly::dot_rev_add(A, q + j + 1, b + db - 1, len, M.p);
+    u64 t = M.sub(q[j], M.reduce(A));
+    if (hinv != 1) t = poly::fixed_mul(t, H);
     q[j] = t;
   }
 }
@@ -45,8 +33,8 @@ inline int remainder(u64* w, int dw, const u64* b, int db, const Mod& Mref) {
   for (int i = 0; i < db; ++i) {
     const int hi = i < dq ? i : dq;
     Acc A;
-    conv(A, q, b + i, hi + 1, M.p);
-    w[i] = M.sub(w[i], M.reduce(A.v()));
+    poly::dot_rev_add(A, q, b + i, hi + 1, M.p);
+    w[i] = M.sub(w[i], M.reduce(A));
   }
   return trim(w, db - 1);
 }
@@ -70,8 +58,8 @@ int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, co
     const int lo = j > e1 ? j - e1 : 0;
     const int hi = j < dq ? j : dq;
     Acc A;
-    conv(A, q + lo, T1 + (j - lo), hi - lo + 1, M.p);
-    T0[j] = M.sub(T0[j], M.reduce(A.v()));
+    poly::dot_rev_add(A, q + lo, T1 + (j - lo), hi - lo + 1, M.p);
+    T0[j] = M.sub(T0[j], M.reduce(A));
   }
   return trim(T0, top);
 }
@@ -80,26 +68,16 @@ void sqr(const u64* a, int d, u64* w, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const u64 p = M.p;
   for (int k = 2 * d; k >= 0; --k) {
-    int i = k > d ? k - d : 0;
-    int j = k - i;
+    const int i = k > d ? k - d : 0;
     Acc A;
-    while (j - i > 2) {
-      A.add(a[i], a[j]);
-      A.add(a[i + 1], a[j - 1]);
-      A.fold(p);
-      i += 2;
-      j -= 2;
+    poly::dot_rev_add(A, a + i, a + (k - i), (k - i - i + 1) / 2, p);
+    poly::acc_double(A);
+    poly::acc_fold(A, p);
+    if ((k & 1) == 0) {
+      poly::acc_add(A, a[k >> 1], a[k >> 1]);
+      poly::acc_fold(A, p);
     }
-    if (i < j) {
-      A.add(a[i], a[j]);
-      ++i;
-      --j;
-    }
-    A.fold(p);
-    A.dbl();
-    A.fold(p);
-    if (i == j) A.add(a[i], a[i]);
-    w[k] = M.reduce(A.v());
+    w[k] = M.reduce(A);
   }
 }
 
@@ -171,8 +149,8 @@ int gcd(u64* A, int dA, u64* B, int dB, const Mod& Mref) {
   if (V != A) {
     for (int i = 0; i < dV; ++i) A[i] = M.mul(V[i], h);
   } else if (h != 1) {
-    const u64 hs = M.shoup(h);
-    for (int i = 0; i < dV; ++i) A[i] = mul_shoup(A[i], h, hs, M.p);
+    const Fixed H = M.fixed(h);
+    for (int i = 0; i < dV; ++i) A[i] = poly::fixed_mul(A[i], H);
   }
   A[dV] = 1;
   return dV;

@@ -27,9 +27,9 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
       for (int i = dr; i >= 1; --i) R[i] = R[i - 1];
       R[0] = 0;
     } else {
-      const u64 rs = M.shoup(r);
-      for (int i = dr; i >= 1; --i) R[i] = M.add(R[i - 1], mul_shoup(R[i], r, rs, M.p));
-      R[0] = mul_shoup(R[0], r, rs, M.p);
+      const Fixed F = M.fixed(r);
+      for (int i = dr; i >= 1; --i) R[i] = M.add(R[i - 1], poly::fixed_mul(R[i], F));
+      R[0] = poly::fixed_mul(R[0], F);
     }
     return dr + 1;
   }
@@ -272,8 +272,8 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
   if (d == 0) return found;
   if (f[d] != 1) {
     const u64 h = inv(f[d], M.p);
-    const u64 hs = M.shoup(h);
-    for (int i = 0; i < d; ++i) f[i] = mul_shoup(f[i], h, hs, M.p);
+    const Fixed H = M.fixed(h);
+    for (int i = 0; i < d; ++i) f[i] = poly::fixed_mul(f[i], H);
     f[d] = 1;
   }
   // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and
@@ -338,8 +338,8 @@ int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
   const Mod M(p);
-  split(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
-        reinterpret_cast<u64*>(work), -2, M);
+  split(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots), reinterpret_cast<u64*>(work),
+        -2, M);
 }
 
 }  // extern "C"

@@ -15,10 +15,10 @@ void lambda_iter(const u64* m, int n, u64* L, const Mod& Mref) {
   L[1] = 1;
   for (int i = 1; i < n; ++i) {
     const u64 w = M.neg(m[i]);
-    const u64 ws = M.shoup(w);
+    const Fixed W = M.fixed(w);
     L[i + 1] = 1;
-    for (int j = i; j >= 1; --j) L[j] = M.add(L[j - 1], mul_shoup(L[j], w, ws, M.p));
-    L[0] = mul_shoup(L[0], w, ws, M.p);
+    for (int j = i; j >= 1; --j) L[j] = M.add(L[j - 1], poly::fixed_mul(L[j], W));
+    L[0] = poly::fixed_mul(L[0], W);
   }
 }
 
@@ -47,16 +47,11 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
     Acc S;
     const int lo = j > k - 1 ? j - (k - 1) : 0;
     const int hi = j < h - 1 ? j : h - 1;
-    int i = lo;
-    for (; i + 1 <= hi; i += 2) {
-      S.add(A[i], B[j - i]);
-      S.add(A[i + 1], B[j - i - 1]);
-      S.fold(p);
-    }
-    if (i <= hi) S.add(A[i], B[j - i]);
-    if (j >= k) S.add_word(A[j - k]);
-    if (j >= h) S.add_word(B[j - h]);
-    L[j] = M.reduce(S.v());
+    poly::dot_rev_add(S, A + lo, B + (j - lo), hi - lo + 1, p);
+    if (j >= k) poly::acc_add_word(S, A[j - k]);
+    if (j >= h) poly::acc_add_word(S, B[j - h]);
+    poly::acc_fold(S, p);
+    L[j] = M.reduce(S);
   }
   L[n] = 1;
 }
@@ -69,29 +64,31 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
                  const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const u64 p = M.p;
-  u64 ws[B], q[B], e[B];
+  Fixed wf[B];
+  u64 q[B], e[B];
   Acc acc[B];
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
-    ws[j] = M.shoup(w[j]);
+    wf[j] = M.fixed(w[j]);
     q[j] = 1;  // q_{n-1}
     e[j] = 1;
-    acc[j].lo = a[n - 1];
+    acc[j] = Acc{0, a[n - 1]};
   }
   for (int k = n - 1; k >= 1; --k) {
     const u64 lk = L[k];
     const u64 ak = a[k - 1];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-      q[j] = M.add(lk, mul_shoup(q[j], w[j], ws[j], p));  // q_{k-1}
-      e[j] = M.add(mul_shoup(e[j], w[j], ws[j], p), q[j]);
-      acc[j].add(ak, q[j]);
-      if ((k & 1) == 0) acc[j].fold(p);
+      q[j] = M.add(lk, poly::fixed_mul(q[j], wf[j]));  // q_{k-1}
+      e[j] = M.add(poly::fixed_mul(e[j], wf[j]), q[j]);
+      poly::acc_add(acc[j], ak, q[j]);
+      if ((k & 1) == 0) poly::acc_fold(acc[j], p);
     }
   }
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
-    dot[j] = M.reduce(acc[j].v());
+    poly::acc_fold(acc[j], p);
+    dot[j] = M.reduce(acc[j]);
     val[j] = e[j];
   }
 }
@@ -187,10 +184,10 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
   // Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
   // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
   {
-    const u64 w = mm[n - 1], ws = M.shoup(w);
+    const Fixed W = M.fixed(mm[n - 1]);
     u64* QQ = reinterpret_cast<u64*>(Q);
     QQ[n] = 1;
-    for (int k = n - 1; k >= 0; --k) QQ[k] = M.add(LL[k], mul_shoup(QQ[k + 1], w, ws, M.p));
+    for (int k = n - 1; k >= 0; --k) QQ[k] = M.add(LL[k], poly::fixed_mul(QQ[k + 1], W));
   }
   D[0] = static_cast<long>(M.neg(mm[n - 1]));
   return n;
