@@ -20,6 +20,7 @@
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
 #include "poly/fixed.hpp"
+#include "poly/steps.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::poly {
@@ -81,12 +82,7 @@ inline u64 mont_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, u64 
 
 }  // namespace
 
-// A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
-// Pre:     dB >= -1; q1, q0 and the coefficients in [0, p); R = recip1(p).
-// Room:    A holds max(dA, dB + 1) + 1 words; A[dA+1..dB+1] are zeroed first
-//          when dB >= dA.
-// Alias:   B must not overlap A.
-// Returns: the trimmed degree of A; dA untouched when dB = -1.
+// A := A - (q1 x + q0) B (contract in poly/steps.hpp).
 // The factors q1, q0 are fixed for the pass: Shoup's multiplication, with their
 // quotients found by the record, so no hardware division.
 int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p, const recip_t& R) {

@@ -3,26 +3,12 @@
 #include "field/field.hpp"
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
+#include "poly/steps.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::poly {
-namespace {
 
-// The modulus of a powering, with what every reduction by it reuses: the
-// reciprocal record of p and the inverse of its leading coefficient.
-struct Modulus {
-  const long* m;
-  int dm;
-  u64 p;
-  recip_t R;
-  u64 inv;   // m[dm]^-1 mod p
-  u64 invs;  // inv << R.shift
-};
-
-// a := a mod M in place, with the quotient above the remainder: the values and
-// layout of poldiv64s(a, M, da, dm, p), without its per-call inverse and record.
-// Pre: da >= dm >= 0 or da < dm. Returns the degree of the remainder.
-int reduce(long* a, int da, const Modulus& M) {
+int divrem_inplace(long* a, int da, const Modulus& M) {
   const int db = M.dm;
   if (da < db) return da;
   const long* b = M.m;
@@ -37,6 +23,8 @@ int reduce(long* a, int da, const Modulus& M) {
   }
   return trim(a, db - 1);
 }
+
+namespace {
 
 // (s - m) mod p for two accumulators with high words below p: s plus the
 // complement p 2^64 - m, which is congruent to -m, stays below 2p 2^64.
@@ -75,6 +63,8 @@ int fused_reduce(long* w, int e, const Modulus& M, Coef coef) {
   return trim(w, db - 1);
 }
 
+}  // namespace
+
 // w := w^2 mod M in place, w of degree d < dm. Room: w holds max(2d + 1, dm)
 // words. Returns the degree of the remainder.
 int square_mod(long* w, int d, const Modulus& M) {
@@ -101,6 +91,8 @@ int square_mod(long* w, int d, const Modulus& M) {
   }
   return fused_reduce(w, 2 * d, M, coef);
 }
+
+namespace {
 
 // w := a w mod M in place, a of degree da and w of degree d, both below dm.
 // Room: w holds max(da + d + 1, dm) words. Returns the degree of the remainder.
@@ -139,10 +131,8 @@ int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* 
   }
   if (dM < 0) fatal("division by zero");
   const u64 pu = static_cast<u64>(p);
-  poly::Modulus mod{M, dM, pu, field::recip_of(pu), 0, 0};
-  mod.inv = M[dM] == 1 ? 1 : field::inverse(static_cast<u64>(M[dM]), pu);
-  mod.invs = mod.inv << mod.R.shift;
-  if (dA >= dM) dA = poly::reduce(A, dA, mod);
+  const poly::Modulus mod = poly::modulus_prepare(M, dM, pu, field::recip_of(pu));
+  if (dA >= dM) dA = poly::divrem_inplace(A, dA, mod);
   if (n < 0 || n == 1 || dA < 0) {
     polcopy64s(A, dA, R);
     return dA;
