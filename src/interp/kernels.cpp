@@ -25,28 +25,7 @@ inline void quotient(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& 
   }
 }
 
-// Remainder of w by b after quotient(): w[i] for i < db, given q at w + db.
-inline int remainder(u64* w, int dw, const u64* b, int db, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  const int dq = dw - db;
-  const u64* q = w + db;
-  for (int i = 0; i < db; ++i) {
-    const int hi = i < dq ? i : dq;
-    Acc A;
-    poly::dot_rev_add(A, q, b + i, hi + 1, M.p);
-    w[i] = M.sub(w[i], M.reduce(A));
-  }
-  return trim(w, db - 1);
-}
-
 }  // namespace
-
-int divrem(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  if (dw < db) return dw;
-  quotient(w, dw, b, db, hinv, M);
-  return remainder(w, dw, b, db, M);
-}
 
 int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
@@ -64,41 +43,6 @@ int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, co
   return trim(T0, top);
 }
 
-void sqr(const u64* a, int d, u64* w, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  const u64 p = M.p;
-  for (int k = 2 * d; k >= 0; --k) {
-    const int i = k > d ? k - d : 0;
-    Acc A;
-    poly::dot_rev_add(A, a + i, a + (k - i), (k - i - i + 1) / 2, p);
-    poly::acc_double(A);
-    poly::acc_fold(A, p);
-    if ((k & 1) == 0) {
-      poly::acc_add(A, a[k >> 1], a[k >> 1]);
-      poly::acc_fold(A, p);
-    }
-    w[k] = M.reduce(A);
-  }
-}
-
-int rem_monic(u64* w, int dw, const u64* f, int df, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  if (dw < df) return trim(w, dw);
-  quotient(w, dw, f, df, 1, M);
-  return remainder(w, dw, f, df, M);
-}
-
-int submul_step(u64* A, const u64* B, int dB, u64 q1, u64 q0, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  if (dB <= 0) return -1;
-  A[0] = M.sub(A[0], M.mul(q0, B[0]));
-  for (int i = 1; i < dB; ++i) {
-    u128 s = static_cast<u128>(q1) * B[i - 1] + static_cast<u128>(q0) * B[i];
-    A[i] = M.sub(A[i], M.reduce(s));
-  }
-  return trim(A, dB - 1);
-}
-
 int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (e1 < 0) return e0;
@@ -111,49 +55,6 @@ int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod
   }
   T0[e1 + 1] = M.sub(T0[e1 + 1], M.mul(q1, T1[e1]));
   return trim(T0, top);
-}
-
-int gcd(u64* A, int dA, u64* B, int dB, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  u64 *U = A, *V = B;
-  int dU = dA, dV = dB;
-  if (dB > dA) {
-    U = B;
-    V = A;
-    dU = dB;
-    dV = dA;
-  }
-  for (;;) {
-    if (dV == 0) {
-      A[0] = 1;
-      return 0;
-    }
-    int r;
-    const u64 h = inv(V[dV], M.p);
-    if (dU - dV == 1) {
-      const u64 q1 = M.mul(U[dU], h);
-      const u64 q0 = M.mul(h, M.sub(U[dU - 1], M.mul(q1, V[dV - 1])));
-      r = submul_step(U, V, dV, q1, q0, M);
-    } else {
-      quotient(U, dU, V, dV, h, M);
-      r = remainder(U, dU, V, dV, M);
-    }
-    if (r < 0) break;
-    u64* t = U;
-    U = V;
-    dU = dV;
-    V = t;
-    dV = r;
-  }
-  const u64 h = inv(V[dV], M.p);
-  if (V != A) {
-    for (int i = 0; i < dV; ++i) A[i] = M.mul(V[i], h);
-  } else if (h != 1) {
-    const Fixed H = M.fixed(h);
-    for (int i = 0; i < dV; ++i) A[i] = poly::fixed_mul(A[i], H);
-  }
-  A[dV] = 1;
-  return dV;
 }
 
 void divexact_monic(u64* a, int da, const u64* b, int db, const Mod& Mref) {

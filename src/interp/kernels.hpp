@@ -15,6 +15,7 @@
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
 #include "poly/fixed.hpp"
+#include "poly/steps.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::interp {
@@ -43,6 +44,22 @@ struct Mod {
   Fixed fixed(u64 w) const { return poly::fixed_prepare_recip(w, p, R); }
 };
 
+// The exported arrays are long words; the interpolation code reads them as u64
+// (the same object representation, which may alias either way).
+inline long* as_long(u64* a) { return reinterpret_cast<long*>(a); }
+inline const long* as_long(const u64* a) { return reinterpret_cast<const long*>(a); }
+
+// The record of the monic modulus f of degree d >= 1, for poly's steps.
+inline poly::Modulus modulus(const u64* f, int d, const Mod& M) {
+  return poly::modulus_prepare(as_long(f), d, M.p, M.R);
+}
+
+// Monic gcd of A (degree dA) and B (degree dB), both >= 0; left in A[0..g],
+// g returned. Both arrays are overwritten.
+inline int gcd(u64* A, int dA, u64* B, int dB, const Mod& M) {
+  return polgcd64s(as_long(A), as_long(B), dA, dB, static_cast<long>(M.p));
+}
+
 // a^-1 mod p for a in [1, p); 0 for a = 0.
 inline u64 inv(u64 a, u64 p) { return field::inverse(a, p); }
 
@@ -52,36 +69,13 @@ inline u64 pow(u64 a, u64 n, const Mod& M) {
       powmodP64s(static_cast<long>(a), static_cast<long>(n), static_cast<long>(M.p), M.R));
 }
 
-// w[0..2d] = a^2, a of degree d >= 0; returns 2d (p prime: a[d]^2 != 0).
-// w must not overlap a.
-void sqr(const u64* a, int d, u64* w, const Mod& M);
-
-// Reduces w (degree dw) modulo the monic f of degree df >= 1 in place: the
-// remainder, trimmed, is returned; it lies in w[0..df-1]. Positions df..dw
-// receive the quotient. Pre: dw <= 2 df - 2 or dw < df.
-int rem_monic(u64* w, int dw, const u64* f, int df, const Mod& M);
-
-// A <- A - (q1 x + q0) B in place, where deg A = dB + 1 and the two top
-// coefficients cancel by construction: only A[0..dB-1] are formed. Returns the
-// trimmed degree of the remainder.
-int submul_step(u64* A, const u64* B, int dB, u64 q1, u64 q0, const Mod& M);
-
 // T0 <- T0 - (q1 x + q0) T1 where only T0[0..e0] are meaningful; positions
 // above e0 are treated as zero. Returns the trimmed degree.
 int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod& M);
 
-// Division of w (degree dw) by b (degree db >= 0) whose leading coefficient
-// has the inverse hinv: the quotient into w[db..dw], the remainder into
-// w[0..db-1]; returns the trimmed remainder degree (dw when dw < db, w unchanged).
-int divrem(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& M);
-
 // T0 <- T0 - q T1, q of degree dq, where only T0[0..e0] are meaningful.
 // Returns the trimmed degree. q and T1 must not overlap T0.
 int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, const Mod& M);
-
-// Monic gcd of A (degree dA) and B (degree dB), both >= 0; left in A[0..g],
-// g returned. Both arrays are overwritten.
-int gcd(u64* A, int dA, u64* B, int dB, const Mod& M);
 
 // Divides a (degree da) in place by the monic b (degree db <= da), writing only
 // the quotient into a[db..da]; the remainder is known to be zero and is not

@@ -51,6 +51,7 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
 // place, its remainder staying at the front.
 int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  const poly::Modulus F = modulus(f, d, M);
   int top = 63 - __builtin_clzll(e);
   int dr = 1;
   W[0] = r;
@@ -68,8 +69,7 @@ int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
   }
   for (int b = top - 1; b >= 0; --b) {
     if (dr < 0) return -1;
-    sqr(W, dr, W, M);
-    dr = rem_monic(W, 2 * dr, f, d, M);
+    dr = poly::square_mod(as_long(W), dr, F);
     if ((e >> b) & 1) dr = mul_lin(W, dr, r, f, d, M);
   }
   return dr;
@@ -288,8 +288,8 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
     if (kh < 0) {
       k = -1;
     } else {
-      sqr(work, kh, h2, M);
-      k = rem_monic(h2, 2 * kh, f, d, M);
+      copy(work, kh, h2);
+      k = poly::square_mod(as_long(h2), kh, modulus(f, d, M));
     }
     if (k == 0 && h2[0] == 1) {
       g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
@@ -299,7 +299,8 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
       h2[0] = M.sub(h2[0], 1);
       g = gcd(f, d, h2, k, M);
     }
-    if (g >= 1 && g < d) kh = rem_monic(work, kh, f, g, M);  // h mod the gcd
+    if (g >= 1 && g < d)
+      kh = poly::divrem_inplace(as_long(work), kh, modulus(f, g, M));  // h mod the gcd
   }
   if (g == 0) return found;
   seed = 1;
