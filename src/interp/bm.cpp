@@ -66,7 +66,7 @@ int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
     if (dq == 1) {
       const u64 q1 = M.mul(c0, h);
       const u64 q0 = M.mul(h, M.sub(c0b, M.mul(q1, c1b)));
-      e = submul_ext(T0, e0, T1, e1, q1, q0, M);
+      e = poly::submul_recip(as_long(T0), as_long(T1), q1, q0, e0, e1, p, M.R);
     } else {
       // q = R0 div R1 from R0[d1..d0] and R1[d1-dq..d1], top down, into L.
       const int lo = d1 - dq;
