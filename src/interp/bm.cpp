@@ -24,6 +24,28 @@ inline u64 rem_coef(const u64* T, int e, const u64* a, int n, int j, const Mod& 
   return M.reduce(A);
 }
 
+// T0 <- T0 - q T1, q of degree dq, where only T0[0..e0] are meaningful (the
+// positions above e0 are zeroed first). Returns the trimmed degree. q and T1
+// must not overlap T0. The cofactor step of a quotient of degree >= 2, fused:
+// each coefficient is one dot product subtracted in place, where the
+// library's product and difference would form q T1 in scratch first and pass
+// over it twice.
+int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  if (e1 < 0 || dq < 0) return e0;
+  const int dt = dq + e1;
+  const int top = dt > e0 ? dt : e0;
+  for (int j = e0 + 1; j <= dt; ++j) T0[j] = 0;
+  for (int j = 0; j <= dt; ++j) {
+    const int lo = j > e1 ? j - e1 : 0;
+    const int hi = j < dq ? j : dq;
+    Acc A;
+    poly::dot_rev_add(A, q + lo, T1 + (j - lo), hi - lo + 1, M.p);
+    T0[j] = M.sub(T0[j], M.reduce(A));
+  }
+  return trim(T0, top);
+}
+
 int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
   int np = N;
   if (N > 0 && a[N - 1] == 0) {

@@ -1,9 +1,9 @@
 // Internal kernels of the interpolation toolkit. The arithmetic is the shared
 // one of the field and polynomial layers (the reciprocal record, the
 // delayed-reduction dot product of poly/dot.hpp, the fixed-factor product of
-// poly/fixed.hpp, the word inverse); what stays here is the modulus handle the
-// interpolation code passes around and the two polynomial steps the rest of
-// the library has no form for.
+// poly/fixed.hpp, the word inverse, the GCD and the steps of poly/steps.hpp);
+// what stays here is the modulus handle the interpolation code passes around.
+// The steps peculiar to interpolation live in the files that run them.
 //
 // Defaults: p an odd prime below 2^63 (p = 2 only where a function says so);
 // coefficients in [0, p); degrees trimmed; arrays identical or disjoint.
@@ -68,18 +68,5 @@ inline u64 pow(u64 a, u64 n, const Mod& M) {
   return static_cast<u64>(
       powmodP64s(static_cast<long>(a), static_cast<long>(n), static_cast<long>(M.p), M.R));
 }
-
-// T0 <- T0 - (q1 x + q0) T1 where only T0[0..e0] are meaningful; positions
-// above e0 are treated as zero. Returns the trimmed degree.
-int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod& M);
-
-// T0 <- T0 - q T1, q of degree dq, where only T0[0..e0] are meaningful.
-// Returns the trimmed degree. q and T1 must not overlap T0.
-int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, const Mod& M);
-
-// Divides a (degree da) in place by the monic b (degree db <= da), writing only
-// the quotient into a[db..da]; the remainder is known to be zero and is not
-// formed, so a[0..db-1] keep their input values.
-void divexact_monic(u64* a, int da, const u64* b, int db, const Mod& M);
 
 }  // namespace gcd6::interp

@@ -103,6 +103,23 @@ u64 sqrt_mod(u64 x, const Mod& M) {
   return r;
 }
 
+// Divides a (degree da) in place by the monic b (degree db <= da), writing only
+// the quotient into a[db..da]; a[0..db-1] keep their input values. The
+// remainder is known to be zero (b is a factor found by the gcd), so unlike
+// divrem_inplace this forms no remainder: about half the products when the
+// factor has half the degree.
+void divexact_monic(u64* a, int da, const u64* b, int db, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  const int dq = da - db;
+  u64* q = a + db;
+  for (int j = dq; j >= 0; --j) {
+    const int len = dq - j < db ? dq - j : db;
+    Acc A;
+    poly::dot_rev_add(A, q + j + 1, b + db - 1, len, M.p);
+    q[j] = M.sub(q[j], M.reduce(A));
+  }
+}
+
 void copy(const u64* a, int d, u64* b) {
   for (int i = 0; i <= d; ++i) b[i] = a[i];
 }
