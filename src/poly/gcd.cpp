@@ -66,15 +66,25 @@ inline u64 mont_form(u64 c, const recip_t& R) {
   return reduce_shifted(static_cast<u128>(c << R.shift) << 64, R);
 }
 
+// x0 y0 + x1 y1 + x2 y2 in the delayed-reduction accumulator, its high word
+// below p. Pre: all operands in [0, p). The sum of two products stays below
+// 2p^2 < p 2^64 (its high word below p); the third raises it below 3p^2 <
+// 2^128, and one fold brings the high word back below p.
+inline Acc acc_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p) {
+  Acc s;
+  acc_add(s, x0, y0);
+  acc_add(s, x1, y1);
+  acc_add(s, x2, y2);
+  acc_fold(s, p);
+  return s;
+}
+
 // (x0 y0 + x1 y1 + x2 y2) 2^-64 mod p, for factors y already in Montgomery form:
-// the three products summed exactly (below 3p^2 < 2^128), one fold of the high
-// word below p, and one Montgomery reduction. Pre: p odd, pinv = -p^-1 mod 2^64.
+// the three products summed exactly and one Montgomery reduction.
+// Pre: p odd, pinv = -p^-1 mod 2^64.
 inline u64 mont_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, u64 pinv) {
-  u128 s = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
-  s += static_cast<u128>(x2) * y2;
-  u64 hi = static_cast<u64>(s >> 64);
-  const u64 lo = static_cast<u64>(s);
-  hi = hi >= p ? hi - p : hi;
+  const Acc s = acc_sum3(x0, y0, x1, y1, x2, y2, p);
+  const u64 hi = s.hi, lo = s.lo;
   const u64 k = lo * pinv;  // lo + k p = 0 mod 2^64, with a carry unless lo = 0
   const u64 t = hi + static_cast<u64>((static_cast<u128>(k) * p) >> 64) + (lo != 0);
   return t >= p ? t - p : t;  // t < 2p
@@ -122,16 +132,8 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
 constexpr int kFixedMin = 6;
 
 // (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
-// The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
-// the third raises it below 3p^2 < 2^128, and one fold brings the high word back
-// below p.
 inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, const recip_t& R) {
-  u128 u = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
-  u += static_cast<u128>(x2) * y2;
-  u64 hi = static_cast<u64>(u >> 64);
-  const u64 lo = static_cast<u64>(u);
-  hi = hi >= p ? hi - p : hi;
-  return rem2(hi, lo, R);
+  return acc_mod(acc_sum3(x0, y0, x1, y1, x2, y2, p), R);
 }
 
 // The scaled linear step: with u = U's leading and v = V's leading coefficient
