@@ -10,7 +10,32 @@
 #include "poly/trim.hpp"
 
 using namespace gcd6;
-using poly::trim;
+
+namespace gcd6::poly {
+namespace {
+
+// c = a op b coefficientwise over the common degrees; above them c takes a's
+// coefficients, or top(b[i]) for b's. Alias: c may be a, b, or both (each c[i]
+// is written after a[i] and b[i] are read). Returns max(da, db), trimmed only
+// when da == db.
+template <class Op, class Top>
+inline int sum_or_difference(const long* a, const long* b, long* c, int da, int db, Op op,
+                             Top top) {
+  const int m = da < db ? da : db;
+  for (int i = 0; i <= m; ++i) c[i] = op(a[i], b[i]);
+  if (da > db) {
+    for (int i = db + 1; i <= da; ++i) c[i] = a[i];
+    return da;
+  }
+  if (da < db) {
+    for (int i = da + 1; i <= db; ++i) c[i] = top(b[i]);
+    return db;
+  }
+  return trim(c, da);
+}
+
+}  // namespace
+}  // namespace gcd6::poly
 
 extern "C" {
 
@@ -73,32 +98,16 @@ int polequal64s(const long* a, const long* b, int d) {
 // Alias:   c may be a, b, or both.
 // Returns: max(da, db), trimmed only when da == db.
 int poladd64s(const long* a, const long* b, long* c, int da, int db, long p) {
-  const int m = da < db ? da : db;
-  for (int i = 0; i <= m; ++i) c[i] = field::add(a[i], b[i], p);
-  if (da > db) {
-    for (int i = db + 1; i <= da; ++i) c[i] = a[i];
-    return da;
-  }
-  if (da < db) {
-    for (int i = da + 1; i <= db; ++i) c[i] = b[i];
-    return db;
-  }
-  return trim(c, da);
+  return poly::sum_or_difference(
+      a, b, c, da, db, [p](long x, long y) { return field::add(x, y, p); },
+      [](long y) { return y; });
 }
 
 // c = a - b. Room, Alias and Returns as poladd64s.
 int polsub64s(const long* a, const long* b, long* c, int da, int db, long p) {
-  const int m = da < db ? da : db;
-  for (int i = 0; i <= m; ++i) c[i] = field::sub(a[i], b[i], p);
-  if (da > db) {
-    for (int i = db + 1; i <= da; ++i) c[i] = a[i];
-    return da;
-  }
-  if (da < db) {
-    for (int i = da + 1; i <= db; ++i) c[i] = b[i] == 0 ? 0 : p - b[i];
-    return db;
-  }
-  return trim(c, da);
+  return poly::sum_or_difference(
+      a, b, c, da, db, [p](long x, long y) { return field::sub(x, y, p); },
+      [p](long y) { return y == 0 ? 0 : p - y; });
 }
 
 // a = s * a in place; s = 1 leaves a untouched, s = -1 (all bits set) negates.
