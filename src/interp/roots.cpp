@@ -288,9 +288,7 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
   }
   if (d == 0) return found;
   if (f[d] != 1) {
-    const u64 h = inv(f[d], M.p);
-    const Fixed H = M.fixed(h);
-    for (int i = 0; i < d; ++i) f[i] = poly::fixed_mul(f[i], H);
+    poly::scale_inplace(as_long(f), d - 1, inv(f[d], M.p), M.R);
     f[d] = 1;
   }
   // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and

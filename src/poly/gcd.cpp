@@ -118,14 +118,6 @@ inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p
   q0 = field::mulrec_shifted(t, invs, R);
 }
 
-// a := a * s for s in [0, p) by reciprocal products.
-inline void scale(long* a, int d, u64 s, const recip_t& R) {
-  if (s == 1) return;
-  const u64 ss = s << R.shift;
-  for (int i = 0; i <= d; ++i)
-    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
-}
-
 // Scaled passes of at least this many coefficients reduce by Montgomery's method
 // (or, for p = 2, multiply by Shoup's); shorter ones do not repay converting their
 // three factors. (bench/gcd.cpp, lengths 8 to 32, thresholds 6 and 16.)
@@ -305,7 +297,7 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   if (V != A) polcopy64s(V, dV, A);
   const u64 c = static_cast<u64>(A[dV]);
   if (c != 1) {
-    poly::scale(A, dV - 1, field::inverse(c, m), R);
+    poly::scale_inplace(A, dV - 1, field::inverse(c, m), R);
     A[dV] = 1;
   }
   return dV;
@@ -395,9 +387,9 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   const u64 c = static_cast<u64>(G[dB]);
   if (c != 1) {
     const u64 inv = field::inverse(c, m);
-    poly::scale(G, dB, inv, R);
-    if (S) poly::scale(S, dsc, inv, R);
-    if (T) poly::scale(T, dtc, inv, R);
+    poly::scale_inplace(G, dB, inv, R);
+    if (S) poly::scale_inplace(S, dsc, inv, R);
+    if (T) poly::scale_inplace(T, dtc, inv, R);
   }
   *dG = dB;
   if (S) *dS = dsc;

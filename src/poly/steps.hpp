@@ -41,6 +41,15 @@ int divrem_inplace(long* a, int da, const Modulus& M);
 // remainder (-1 for d = -1).
 int square_mod(long* w, int d, const Modulus& M);
 
+// a[0..d] := s a[0..d] by reciprocal products; nothing for s = 1 or d < 0.
+// Pre: s in [0, p); R = recip_of(p).
+inline void scale_inplace(long* a, int d, u64 s, const recip_t& R) {
+  if (s == 1) return;
+  const u64 ss = s << R.shift;
+  for (int i = 0; i <= d; ++i)
+    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
+}
+
 // A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
 // Pre:     dB >= -1; q1, q0 and the coefficients in [0, p); R = recip1(p).
 // Room:    A holds max(dA, dB + 1) + 1 words; A[dA+1..dB+1] are zeroed first
