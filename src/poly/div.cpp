@@ -4,8 +4,32 @@
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
 #include "field/field.hpp"
 #include "poly/dot.hpp"
-#include "poly/fixed.hpp"
+#include "poly/steps.hpp"
 #include "poly/trim.hpp"
+
+namespace gcd6::poly {
+
+// Long division from the top: coefficient i of a, less the dot product of b
+// with the quotient coefficients already found above it (a[i + db - j] holds
+// q[i - j]), scaled by the inverse of b's leading coefficient where it is a
+// quotient coefficient.
+int divrem_inplace(long* a, int da, const Modulus& M) {
+  const int db = M.dm;
+  if (da < db) return da;
+  const long* b = M.m;
+  const int dq = da - db;
+  for (int i = da; i >= 0; --i) {
+    const int e = i - dq;
+    const int lo = e > 0 ? e : 0;
+    const int hi = db - 1 < i ? db - 1 : i;
+    const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M.p, M.R);
+    const u64 t = field::subu(static_cast<u64>(a[i]), s, M.p);
+    a[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
+  }
+  return trim(a, db - 1);
+}
+
+}  // namespace gcd6::poly
 
 using namespace gcd6;
 
@@ -24,19 +48,7 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
   const u64 pu = static_cast<u64>(p);
   const recip_t R = poly::recip_prepare(pu);
   const u64 inv = static_cast<u64>(modinv64s(b[db], p));
-  const poly::Fixed INV = poly::fixed_prepare(inv, pu);
-  const int dq = da - db;
-  for (int i = da; i >= 0; --i) {
-    const int e = i - dq;
-    const int lo = e > 0 ? e : 0;
-    const int hi = db - 1 < i ? db - 1 : i;
-    // b[j] * a[i + db - j] for j = lo..hi: a[i + db - j] (above i) already
-    // holds the quotient coefficient q[i - j].
-    const u64 s = poly::dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, pu, R);
-    const u64 t = field::subu(static_cast<u64>(a[i]), s, pu);
-    a[i] = static_cast<long>(i >= db && inv != 1 ? poly::fixed_mul(t, INV) : t);
-  }
-  return poly::trim(a, db - 1);
+  return poly::divrem_inplace(a, da, poly::Modulus{b, db, pu, R, inv, inv << R.shift});
 }
 
 }  // extern "C"

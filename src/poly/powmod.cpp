@@ -8,22 +8,6 @@
 
 namespace gcd6::poly {
 
-int divrem_inplace(long* a, int da, const Modulus& M) {
-  const int db = M.dm;
-  if (da < db) return da;
-  const long* b = M.m;
-  const int dq = da - db;
-  for (int i = da; i >= 0; --i) {
-    const int e = i - dq;
-    const int lo = e > 0 ? e : 0;
-    const int hi = db - 1 < i ? db - 1 : i;
-    const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M.p, M.R);
-    const u64 t = field::subu(static_cast<u64>(a[i]), s, M.p);
-    a[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
-  }
-  return trim(a, db - 1);
-}
-
 namespace {
 
 // (s - m) mod p for two accumulators with high words below p: s plus the
