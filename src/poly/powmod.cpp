@@ -65,14 +65,7 @@ int square_mod(long* w, int d, const Modulus& M) {
       acc_fold(acc, p);
     }
   };
-  if (2 * d < M.dm) {
-    for (int k = 2 * d; k >= 0; --k) {
-      Acc acc;
-      coef(k, acc);
-      w[k] = static_cast<long>(acc_mod(acc, M.R));
-    }
-    return trim(w, 2 * d);
-  }
+  if (2 * d < M.dm) return polsqr64s(w, w, d, static_cast<long>(p));  // nothing to reduce
   return fused_reduce(w, 2 * d, M, coef);
 }
 
@@ -88,14 +81,7 @@ int mul_mod(const long* a, int da, long* w, int d, const Modulus& M) {
     const int hi = k < da ? k : da;
     dot_rev_add(acc, a + lo, w + (k - lo), hi - lo + 1, p);
   };
-  if (da + d < M.dm) {
-    for (int k = da + d; k >= 0; --k) {
-      Acc acc;
-      coef(k, acc);
-      w[k] = static_cast<long>(acc_mod(acc, M.R));
-    }
-    return trim(w, da + d);
-  }
+  if (da + d < M.dm) return polmul64s(a, w, w, da, d, static_cast<long>(p));  // nothing to reduce
   return fused_reduce(w, da + d, M, coef);
 }
 
