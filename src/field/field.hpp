@@ -72,6 +72,26 @@ inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
   return r;
 }
 
+// Quotient and remainder of a normalised two-word value (u1*2^64 + u0) by the
+// normalised divisor R.d0: the two-word division by the record.
+// Pre: u1 < R.d0. Returns the quotient; r receives the remainder, below R.d0.
+// The corrections are rare, so they are branches.
+inline u64 divrem_normalised(u64 u1, u64 u0, const recip_t& R, u64& r) {
+  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
+  u64 q1 = static_cast<u64>(q >> 64);
+  const u64 q0 = static_cast<u64>(q);
+  r = u0 - q1 * R.d0;
+  if (r > q0) {
+    q1 -= 1;
+    r += R.d0;
+  }
+  if (r >= R.d0) {
+    q1 += 1;
+    r -= R.d0;
+  }
+  return q1;
+}
+
 // Reciprocal product with a factor that the caller has already shifted:
 // returns (a * b) mod d where bs = b << R.shift, for the record R of d.
 // Pre: bs < 2^64 without overflow and a * b < d * 2^64 (true when b < d).

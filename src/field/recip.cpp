@@ -84,19 +84,8 @@ void rec128(UINT64* x, recip_t R) {
   const u64 s = R.shift;
   const u64 u1 = s ? (x[1] << s) | (x[0] >> (64 - s)) : x[1];
   const u64 u0 = x[0] << s;
-  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
-  u64 q1 = static_cast<u64>(q >> 64);
-  const u64 q0 = static_cast<u64>(q);
-  u64 r = u0 - q1 * R.d0;
-  if (r > q0) {
-    q1 -= 1;
-    r += R.d0;
-  }
-  if (r >= R.d0) {
-    q1 += 1;
-    r -= R.d0;
-  }
-  x[0] = q1;
+  u64 r;
+  x[0] = field::divrem_normalised(u1, u0, R, r);
   x[1] = r >> s;
 }
 

@@ -38,17 +38,8 @@ inline Fixed fixed_prepare(u64 w, u64 p) {
 // division: wq is the quotient of the two-word division of (w << s) * 2^64 by
 // the normalised divisor. Pre: w < p, p < 2^63, R = recip_of(p).
 inline Fixed fixed_prepare_recip(u64 w, u64 p, const recip_t& R) {
-  const u64 u1 = w << R.shift;
-  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64);
-  u64 q1 = static_cast<u64>(q >> 64);
-  const u64 q0 = static_cast<u64>(q);
-  u64 r = 0 - q1 * R.d0;
-  if (r > q0) {
-    --q1;
-    r += R.d0;
-  }
-  if (r >= R.d0) ++q1;
-  return Fixed{w, q1, p};
+  u64 r;
+  return Fixed{w, field::divrem_normalised(w << R.shift, 0, R, r), p};
 }
 
 // (a * f.w) mod p, in [0, p), for any a < 2^64. The estimated quotient
