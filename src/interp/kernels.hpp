@@ -69,4 +69,24 @@ inline u64 pow(u64 a, u64 n, const Mod& M) {
       powmodP64s(static_cast<long>(a), static_cast<long>(n), static_cast<long>(M.p), M.R));
 }
 
+// w[j] := w[j]^s for B values in lockstep, s >= 1: B independent chains of
+// dependent products overlap (the Vandermonde denominators, the root classes).
+template <int B>
+inline void pow_lanes(u64* w, u64 s, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  u64 r[B], b[B];
+  for (int j = 0; j < B; ++j) {
+    r[j] = 1;
+    b[j] = w[j];
+  }
+  for (;;) {
+    if (s & 1)
+      for (int j = 0; j < B; ++j) r[j] = M.mul(r[j], b[j]);
+    s >>= 1;
+    if (!s) break;
+    for (int j = 0; j < B; ++j) b[j] = M.mul(b[j], b[j]);
+  }
+  for (int j = 0; j < B; ++j) w[j] = r[j];
+}
+
 }  // namespace gcd6::interp

@@ -182,16 +182,9 @@ bool classify(u64* a, int d, u64 r, int* marked, const Mod& Mref) {
   const u64 e = (p - 1) / 2;
   int cnt[3] = {0, 0, 0};  // zero, residue, non-residue
   for (int i0 = 0; i0 < d; i0 += 4) {
-    u64 b[4], v[4];
-    for (int j = 0; j < 4; ++j) {
-      b[j] = i0 + j < d ? M.add(a[i0 + j], r) : 1;
-      v[j] = 1;
-    }
-    for (int bit = 63 - __builtin_clzll(e); bit >= 0; --bit) {
-      for (int j = 0; j < 4; ++j) v[j] = M.mul(v[j], v[j]);
-      if ((e >> bit) & 1)
-        for (int j = 0; j < 4; ++j) v[j] = M.mul(v[j], b[j]);
-    }
+    u64 v[4];
+    for (int j = 0; j < 4; ++j) v[j] = i0 + j < d ? M.add(a[i0 + j], r) : 1;
+    pow_lanes<4>(v, e, M);
     for (int j = 0; j < 4 && i0 + j < d; ++j) {
       const int c = v[j] == 0 ? 0 : v[j] == 1 ? 1 : 2;
       ++cnt[c];

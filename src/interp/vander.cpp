@@ -93,25 +93,6 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
   }
 }
 
-// w^s for B values in lockstep, s >= 1.
-template <int B>
-void pow_lanes(u64* w, u64 s, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  u64 r[B], b[B];
-  for (int j = 0; j < B; ++j) {
-    r[j] = 1;
-    b[j] = w[j];
-  }
-  for (;;) {
-    if (s & 1)
-      for (int j = 0; j < B; ++j) r[j] = M.mul(r[j], b[j]);
-    s >>= 1;
-    if (!s) break;
-    for (int j = 0; j < B; ++j) b[j] = M.mul(b[j], b[j]);
-  }
-  for (int j = 0; j < B; ++j) w[j] = r[j];
-}
-
 }  // namespace
 }  // namespace gcd6::interp
 
