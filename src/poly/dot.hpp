@@ -1,5 +1,6 @@
 // The delayed-reduction dot product: the one kernel behind the product, the
-// square, the division and the GCD steps of the polynomial layer.
+// square, the division and the GCD steps of the polynomial layer, and behind
+// the root finder, Berlekamp-Massey and the Vandermonde solve built on them.
 //
 // A sum of products x_1*y_1 + ... + x_m*y_m of field elements is accumulated
 // exactly in two words (hi, lo), value hi*2^64 + lo. Each product is below
