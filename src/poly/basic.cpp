@@ -1,0 +1,141 @@
+// Dense polynomials and vectors: filling, copying, random monic polynomials,
+// comparing, printing, sums, differences, scaling and making monic.
+//
+// Defaults: coefficients in [0, p), p < 2^63; degrees >= -1 and normalised
+// (a[d] != 0) unless a function says otherwise; arrays identical or disjoint.
+#include <cstdio>
+
+#include "field/field.hpp"
+
+using namespace gcd6;
+
+namespace {
+
+// Largest j <= d with a[j] != 0, or -1.
+inline int trim(const long* a, int d) {
+  while (d >= 0 && a[d] == 0) --d;
+  return d;
+}
+
+}  // namespace
+
+extern "C" {
+
+// v[0..n-1] = x. Room: v holds n words (none when n <= 0).
+void vecfill64s(long x, long* v, int n) {
+  for (int i = 0; i < n; ++i) v[i] = x;
+}
+
+// b[0..d] = a[0..d], lowest index first.
+// Room:  b holds d + 1 words. Alias: b may be a (nothing changes).
+void polcopy64s(const long* a, int d, long* b) {
+  if (a == b) return;
+  for (int i = 0; i <= d; ++i) b[i] = a[i];
+}
+
+// A random monic polynomial of degree d: a[0..d-1] drawn by rand64s in
+// increasing order, then a[d] = 1.
+// Pre:  d >= 0. Room: a holds d + 1 words.
+void polrand64s(long* a, int d, long p) {
+  for (int i = 0; i < d; ++i) a[i] = rand64s(p);
+  a[d] = 1;
+}
+
+// Prints "[v0, v1, ...];" and a newline, each word in %lld.
+void vecprint64s(const long* v, int n) {
+  std::putchar('[');
+  for (int i = 0; i < n; ++i) std::printf(i ? ", %lld" : "%lld", static_cast<long long>(v[i]));
+  std::puts("];");
+}
+
+// Returns 1 when u[i] == v[i] for all i < n (always for n <= 0), else 0.
+int vecequal64s(const long* u, const long* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (u[i] != v[i]) return 0;
+  return 1;
+}
+
+// Prints the nonzero terms "c*x^i+" from the top down, then "a0;" and a
+// newline; the zero polynomial prints "0;".
+void polprint64s(const long* a, int d) {
+  if (d < 0) {
+    std::puts("0;");
+    return;
+  }
+  for (int i = d; i >= 1; --i)
+    if (a[i] != 0) std::printf("%lld*x^%d+", static_cast<long long>(a[i]), i);
+  std::printf("%lld;\n", static_cast<long long>(a[0]));
+}
+
+// Returns 1 when a[i] == b[i] for all i <= d (always for d < 0), else 0.
+// The caller compares the degrees.
+int polequal64s(const long* a, const long* b, int d) {
+  for (int i = 0; i <= d; ++i)
+    if (a[i] != b[i]) return 0;
+  return 1;
+}
+
+// c = a + b.
+// Room:    c holds max(da, db) + 1 words.
+// Alias:   c may be a, b, or both.
+// Returns: max(da, db), trimmed only when da == db.
+int poladd64s(const long* a, const long* b, long* c, int da, int db, long p) {
+  const int m = da < db ? da : db;
+  for (int i = 0; i <= m; ++i) c[i] = field::add(a[i], b[i], p);
+  if (da > db) {
+    for (int i = db + 1; i <= da; ++i) c[i] = a[i];
+    return da;
+  }
+  if (da < db) {
+    for (int i = da + 1; i <= db; ++i) c[i] = b[i];
+    return db;
+  }
+  return trim(c, da);
+}
+
+// c = a - b. Room, Alias and Returns as poladd64s.
+int polsub64s(const long* a, const long* b, long* c, int da, int db, long p) {
+  const int m = da < db ? da : db;
+  for (int i = 0; i <= m; ++i) c[i] = field::sub(a[i], b[i], p);
+  if (da > db) {
+    for (int i = db + 1; i <= da; ++i) c[i] = a[i];
+    return da;
+  }
+  if (da < db) {
+    for (int i = da + 1; i <= db; ++i) c[i] = b[i] == 0 ? 0 : p - b[i];
+    return db;
+  }
+  return trim(c, da);
+}
+
+// a = s * a in place; s = 1 leaves a untouched, s = -1 (all bits set) negates.
+// Pre: s in [0, p) or s == -1. The degree is not trimmed (s = 0 zeroes a).
+void polscamul64s(long s, long* a, int d, long p) {
+  if (s == 1 || d < 0) return;
+  if (s == -1) {
+    for (int i = 0; i <= d; ++i) a[i] = a[i] == 0 ? 0 : p - a[i];
+    return;
+  }
+  u64 su = static_cast<u64>(s);
+  const u64 pu = static_cast<u64>(p);
+  // SLACK: a scalar at or above p is reduced once, so the products stay exact.
+  if (su >= pu) su %= pu;
+  const recip_t R = field::recip_of(pu);
+  const u64 ss = su << R.shift;
+  for (int i = 0; i <= d; ++i)
+    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
+}
+
+// a = a / a[d] in place; a[d] becomes 1. Unchanged when d < 0 or a[d] == 1.
+// Pre: a[d] invertible mod p.
+void monic64s(long* a, int d, long p) {
+  if (d < 0 || a[d] == 1) return;
+  const u64 inv = static_cast<u64>(modinv64s(a[d], p));
+  const recip_t R = field::recip_of(static_cast<u64>(p));
+  const u64 is = inv << R.shift;
+  for (int i = 0; i < d; ++i)
+    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), is, R));
+  a[d] = 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+// Division with remainder in place, by one delayed-reduction dot product per
+// coefficient: long division written as a convolution and solved from the top.
+//
+// Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
+#include "field/field.hpp"
+#include "poly/dot.hpp"
+
+using namespace gcd6;
+
+extern "C" {
+
+// a = b * q + r, in place in a.
+// Pre:     b[db] invertible mod p; b and a do not overlap.
+// Room:    a holds da + 1 words; on return, when da >= db, a[0..db-1] is the
+//          remainder (zero above its degree) and a[db..da] the quotient, its
+//          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
+// Returns: the degree of the remainder (da when da < db; -1 when db == 0).
+// Fatal:   "division by zero" when db < 0, before anything is written.
+int poldiv64s(long* a, const long* b, int da, int db, long p) {
+  if (db < 0) fatal("division by zero");
+  if (da < db) return da;
+  const u64 pu = static_cast<u64>(p);
+  const recip_t R = field::recip_of(pu);
+  const u64 inv = static_cast<u64>(modinv64s(b[db], p));
+  const u64 invs = inv << R.shift;
+  const int dq = da - db;
+  for (int i = da; i >= 0; --i) {
+    const int e = i - dq;
+    const int lo = e > 0 ? e : 0;
+    const int hi = db - 1 < i ? db - 1 : i;
+    // b[j] * a[i + db - j] for j = lo..hi: a[i + db - j] (above i) already
+    // holds the quotient coefficient q[i - j].
+    const u64 s = poly::dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, pu, R);
+    const u64 t = field::subu(static_cast<u64>(a[i]), s, pu);
+    a[i] = static_cast<long>(i >= db && inv != 1 ? field::mulrec_shifted(t, invs, R) : t);
+  }
+  int k = db - 1;
+  while (k >= 0 && a[k] == 0) --k;
+  return k;
+}
+
+}  // extern "C"
