@@ -1,0 +1,240 @@
+// GCD and extended GCD of dense polynomials over Z/p. The Euclidean remainder
+// sequence runs in place in the caller's two arrays; a step whose divisor is one
+// degree below the dividend takes its linear quotient from one inverse and
+// subtracts it in one pass instead of a general division.
+#include <cstdio>
+
+#include "field/field.hpp"
+#include "field/inverse.hpp"
+
+namespace gcd6::poly {
+namespace {
+
+using field::subu;
+
+// x mod p by one 128-by-64-bit division. Pre: x < p * 2^64.
+inline u64 mod_div(u128 x, u64 p) {
+  u64 q, r;
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)),
+      "rm"(p));
+  (void)q;
+  return r;
+}
+
+// (u >> R.shift) mod d, where u is a value already shifted left by R.shift:
+// the reciprocal reduction of the record R without its first product.
+// Pre: u < d0 * 2^64, i.e. the unshifted value is below d * 2^64.
+inline u64 reduce_shifted(u128 u, const recip_t& R) {
+  const u64 u1 = static_cast<u64>(u >> 64);
+  const u64 u0 = static_cast<u64>(u);
+  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
+  const u64 q1 = static_cast<u64>(q >> 64);
+  const u64 q0 = static_cast<u64>(q);
+  u64 r = u0 - q1 * R.d0;
+  r = (r > q0) ? r + R.d0 : r;
+  r = (r >= R.d0) ? r - R.d0 : r;
+  return r >> R.shift;
+}
+
+// Zero-extends A when dB >= dA; returns the degree to trim from.
+inline int widen(u64* a, int dA, int dB) {
+  if (dB < dA) return dA;
+  for (int i = dA + 1; i <= dB + 1; ++i) a[i] = 0;
+  return dB + 1;
+}
+
+inline int trim(const u64* a, int d) {
+  while (d >= 0 && a[d] == 0) --d;
+  return d;
+}
+
+}  // namespace
+
+// A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
+// Pre:     dB >= -1; q1, q0 and the coefficients in [0, p); R = recip1(p).
+// Room:    A holds max(dA, dB + 1) + 1 words; A[dA+1..dB+1] are zeroed first
+//          when dB >= dA.
+// Alias:   B must not overlap A.
+// Returns: the trimmed degree of A; dA untouched when dB = -1.
+// Each inner coefficient sums its two products in 128 bits (the factors q1, q0
+// carry the record's shift) and reduces the sum once: no hardware division.
+int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p,
+                 const recip_t& R) {
+  if (dB < 0) return dA;
+  u64* a = reinterpret_cast<u64*>(A);
+  const u64* b = reinterpret_cast<const u64*>(B);
+  const int d = widen(a, dA, dB);
+  const u64 q1s = q1 << R.shift, q0s = q0 << R.shift;
+  a[0] = subu(a[0], field::mulrec_shifted(b[0], q0s, R), p);
+  for (int i = 1; i <= dB; ++i) {
+    const u128 u = static_cast<u128>(b[i - 1]) * q1s + static_cast<u128>(b[i]) * q0s;
+    a[i] = subu(a[i], reduce_shifted(u, R), p);
+  }
+  a[dB + 1] = subu(a[dB + 1], field::mulrec_shifted(b[dB], q1s, R), p);
+  return trim(a, d);
+}
+
+// The linear quotient q1 x + q0 of U (degree dV + 1) by V (degree dV >= 1).
+// Pre: V[dV] invertible mod p; R = recip1(p).
+inline void linear_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R,
+                            u64& q1, u64& q0) {
+  const u64 inv = field::inverse(static_cast<u64>(V[dV]), p);
+  const u64 invs = inv << R.shift;
+  q1 = field::mulrec_shifted(static_cast<u64>(U[dV + 1]), invs, R);
+  const u64 t = subu(static_cast<u64>(U[dV]), field::mulrec(q1, static_cast<u64>(V[dV - 1]), R), p);
+  q0 = field::mulrec_shifted(t, invs, R);
+}
+
+// a := a * s for s in [0, p) by reciprocal products.
+inline void scale(long* a, int d, u64 s, const recip_t& R) {
+  if (s == 1) return;
+  const u64 ss = s << R.shift;
+  for (int i = 0; i <= d; ++i)
+    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
+}
+
+}  // namespace gcd6::poly
+
+using namespace gcd6;
+
+extern "C" {
+
+int polsubmul(long* A, const long* B, long q1, long q0, int dA, int dB, long p) {
+  if (dB < 0) return dA;
+  u64* a = reinterpret_cast<u64*>(A);
+  const u64* b = reinterpret_cast<const u64*>(B);
+  const u64 m = static_cast<u64>(p), x1 = static_cast<u64>(q1), x0 = static_cast<u64>(q0);
+  const int d = poly::widen(a, dA, dB);
+  a[0] = field::subu(a[0], mul64s(x0, b[0], m), m);
+  for (int i = 1; i <= dB; ++i) {
+    u128 u = static_cast<u128>(x1) * b[i - 1] + static_cast<u128>(x0) * b[i];
+    const u64 hi = static_cast<u64>(u >> 64);
+    if (hi >= m) u = (static_cast<u128>(hi % m) << 64) | static_cast<u64>(u);
+    a[i] = field::subu(a[i], poly::mod_div(u, m), m);
+  }
+  a[dB + 1] = field::subu(a[dB + 1], mul64s(x1, b[dB], m), m);
+  return poly::trim(a, d);
+}
+
+int polsubmulP(long* A, const long* B, long q1, long q0, int dA, int dB, long p, recip_t R) {
+  if (dB < 0) return dA;
+  const int r = poly::submul_recip(A, B, static_cast<u64>(q1), static_cast<u64>(q0), dA, dB,
+                                   static_cast<u64>(p), R);
+  if (r == dA) std::printf("polsubmul failure: dAin=%d dAout=%d\n", dA, r);
+  return r;
+}
+
+int polgcd64s(long* A, long* B, int dA, int dB, long p) {
+  if (dB < 0) fatal("division by zero");
+  const u64 m = static_cast<u64>(p);
+  const recip_t R = field::recip_of(m);
+  long *U = A, *V = B;
+  int dU = dA, dV = dB;
+  if (dB > dA) {
+    U = B;
+    V = A;
+    dU = dB;
+    dV = dA;
+  }
+  for (;;) {
+    int r;
+    if (dV > 0 && dU - dV == 1) {
+      u64 q1, q0;
+      poly::linear_quotient(U, V, dV, m, R, q1, q0);
+      r = poly::submul_recip(U, V, q1, q0, dU, dV, m, R);
+      if (r >= dV) {
+        // Only for inputs outside the contract (a zero leading coefficient, or a
+        // modulus that is not prime). A general division of what is left brings
+        // the remainder below dV, so the degrees keep falling and the loop ends.
+        if (r == dU) std::printf("polsubmul failure: dAin=%d dAout=%d\n", dU, r);
+        std::puts("failure");
+        r = poldiv64s(U, V, r, dV, p);
+      }
+    } else {
+      r = poldiv64s(U, V, dU, dV, p);
+    }
+    if (r < 0) break;
+    long* t = U;
+    U = V;
+    dU = dV;
+    V = t;
+    dV = r;
+  }
+  if (V != A) polcopy64s(V, dV, A);
+  const u64 c = static_cast<u64>(A[dV]);
+  if (c != 1) {
+    poly::scale(A, dV - 1, field::inverse(c, m), R);
+    A[dV] = 1;
+  }
+  return dV;
+}
+
+void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, int* dG, int* dS,
+                  int* dT, long* W, long p) {
+  if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
+  const u64 m = static_cast<u64>(p);
+  const recip_t R = field::recip_of(m);
+  const int n = (dA > dB ? dA : dB) + 1;
+  // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
+  long *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
+  int dsp = 0, dsc = -1, dtp = -1, dtc = 0;
+  if (S) S[0] = 1;
+  if (T) W[n] = 1;
+  for (;;) {
+    int r;
+    if (dB != 0 && dA - dB == 1) {
+      u64 q1, q0;
+      poly::linear_quotient(A, B, dB, m, R, q1, q0);
+      r = poly::submul_recip(A, B, q1, q0, dA, dB, m, R);
+      if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R);
+      if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R);
+    } else {
+      r = poldiv64s(A, B, dA, dB, p);
+      // The quotient lies at A + dB with degree dA - dB; it is zero when dA < dB,
+      // and the cofactors then keep their values.
+      if (dA >= dB) {
+        if (S) {
+          const int dq = polmul64s(A + dB, sc, G, dA - dB, dsc, p);
+          dsp = polsub64s(sp, G, sp, dsp, dq, p);
+        }
+        if (T) {
+          const int dq = polmul64s(A + dB, tc, G, dA - dB, dtc, p);
+          dtp = polsub64s(tp, G, tp, dtp, dq, p);
+        }
+      }
+    }
+    if (r < 0) break;
+    long* t = sp;
+    sp = sc;
+    sc = t;
+    int e = dsp;
+    dsp = dsc;
+    dsc = e;
+    t = tp;
+    tp = tc;
+    tc = t;
+    e = dtp;
+    dtp = dtc;
+    dtc = e;
+    t = A;
+    A = B;
+    dA = dB;
+    B = t;
+    dB = r;
+  }
+  polcopy64s(B, dB, G);
+  if (S && sc != S) polcopy64s(sc, dsc, S);
+  if (T && tc != T) polcopy64s(tc, dtc, T);
+  const u64 c = static_cast<u64>(G[dB]);
+  if (c != 1) {
+    const u64 inv = field::inverse(c, m);
+    poly::scale(G, dB, inv, R);
+    if (S) poly::scale(S, dsc, inv, R);
+    if (T) poly::scale(T, dtc, inv, R);
+  }
+  *dG = dB;
+  if (S) *dS = dsc;
+  if (T) *dT = dtc;
+}
+
+}  // extern "C"
