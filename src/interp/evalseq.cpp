@@ -1,0 +1,61 @@
+// Evaluation sequences: powers of one base per term, advanced one step per
+// call, summed by degree; and powers from a table of the first 64 powers.
+//
+// Defaults: p a prime below 2^63; values in [0, p).
+#include "interp/kernels.hpp"
+
+using namespace gcd6;
+using namespace gcd6::interp;
+
+extern "C" {
+
+// X[i] <- alpha^X[i] mod p, the exponents read as signed words.
+// Pre:     alpha in [0, p). Room: X holds n words. Returns: nothing.
+//          An exponent 0 or below gives 1; exponent 1 gives alpha itself.
+void evalinit64s(long* X, int n, long alpha, UINT64 p) {
+  const recip_t R = recip1(p);
+  for (int i = 0; i < n; ++i) X[i] = powmodP64s(alpha, X[i], static_cast<long>(p), R);
+}
+
+// X[i] <- X[i] * Y[i] mod p for i < n; nothing for n <= 0.
+// Pre:     Y[i] in [0, p); X[i] < 2^64 (any word).
+void evalnext64s(long* X, const long* Y, int n, UINT64 p) {
+  if (n <= 0) return;
+  const recip_t R = field::recip_of(p);
+  for (int i = 0; i < n; ++i) {
+    const u64 ys = static_cast<u64>(Y[i]) << R.shift;
+    X[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(X[i]), ys, R));
+  }
+}
+
+// out[j] = sum of the next max(cnt[j], 0) entries of X, j = 0..d.
+// Room:    out holds d + 1 words (none written when d < 0); X holds the sum of
+//          the positive counts.
+// Returns: the degree of out[0..d] after trimming (-1 when all are 0); d if d < 0.
+int evaladd64s(const long* X, long /*unused*/, const int* cnt, int d, long* out, UINT64 p) {
+  if (d < 0) return d;
+  long k = 0;
+  for (int j = 0; j <= d; ++j) {
+    u64 s = 0;
+    for (int t = 0; t < cnt[j]; ++t) s = field::addu(s, static_cast<u64>(X[k + t]), p);
+    if (cnt[j] > 0) k += cnt[j];
+    out[j] = static_cast<long>(s);
+  }
+  while (d >= 0 && out[d] == 0) --d;
+  return d;
+}
+
+// a^n from the table T[k] = a^k, k < 64: T[n] for n <= 63, otherwise by
+// squaring the power of n >> 1.
+// Pre:     T[k] in [0, p) for the p of R. Returns: one word.
+// Fatal:   n < 0: "powmod -ve".
+UINT64 powmodPnew(UINT64 a, long n, const UINT64* T, recip_t R) {
+  if (n < 0) fatal("powmod -ve");
+  if (n <= 63) return T[n];
+  const u64 h = powmodPnew(a, n >> 1, T, R);
+  u64 r = field::mulrec(h, h, R);
+  if (n & 1) r = field::mulrec(a, r, R);
+  return r;
+}
+
+}  // extern "C"
