@@ -341,7 +341,9 @@ class Interpolator {
     tables_.assign(static_cast<size_t>(n_) * fit_.D, 0);
     P_.assign(static_cast<size_t>(n_) + 1, nullptr);
     for (int i = 0; i < n_; ++i) P_[static_cast<size_t>(i) + 1] = &tables_[i * fit_.D];
-    if (support_) start_support(shape);
+    if (support_) start_support();
+    // At most D^n terms can occur, so 2 D^n + kStable values always suffice.
+    max_probes_ = static_cast<int>(std::min<u64>(2 * fit_.span + 2 * kStable, 1u << 26));
   }
 
   Outcome run(const Poly& shape) {
@@ -359,9 +361,14 @@ class Interpolator {
       const bool stable = t >= 0 && 2 * t + kStable <= N && annihilates(L, t, N);
       st_.bm.stop();
       if (stable) break;
+      if (N >= max_probes_) {
+        out.probes = N;
+        out.failure = "no stable Berlekamp-Massey result after " + std::to_string(N) + " probes";
+        return out;
+      }
       int next = N + std::max(N / 4, kStable);
       if (t >= 0) next = std::max(next, 2 * t + kStable);
-      N = next + (next & 1);
+      N = std::min(next + (next & 1), max_probes_);
     }
     out.probes = N;
 
@@ -456,12 +463,10 @@ class Interpolator {
   }
 
   // ---- The support route: term values advanced one power per probe, summed by degree in x1.
-  void start_support(const Poly& shape) {
+  void start_support() {
     st_.support.start();
-    nterms_ = static_cast<int>(shape.terms.size());
-    int dx = 0;
-    for (const Term& t : shape.terms) dx = std::max(dx, t.exps[0]);  // a degree bound in x1
-    dx_ = dx;
+    nterms_ = static_cast<int>((A_.words() - 2) / 2);  // the terms the host object holds
+    dx_ = static_cast<int>(fit_.D) - 1;  // a bound on the degree in x1
     cnt_.assign(static_cast<size_t>(dx_) + 1, 0);
     std::vector<long> E(static_cast<size_t>(nterms_) + 1);
     ratio_.assign(static_cast<size_t>(nterms_) + 1, 0);
@@ -520,6 +525,7 @@ class Interpolator {
   std::vector<long*> P_;
   std::vector<long> values_;
   // Support route.
+  int max_probes_ = 0;
   int nterms_ = 0, dx_ = 0;
   std::vector<int> cnt_;
   std::vector<long> term_, ratio_, coeffs_, xpow_;
