@@ -69,8 +69,8 @@ struct Instance {
     const recip_t R = recip1(kP);
     u64 dpow = 1;
     for (int i = 0; i < kVars; ++i, dpow *= kD)
-      alpha[i] = static_cast<u64>(powmodP64s(static_cast<long>(omega), static_cast<long>(dpow),
-                                             static_cast<long>(kP), R));
+      alpha[i] = static_cast<u64>(
+          powmodP64s(static_cast<long>(omega), static_cast<long>(dpow), static_cast<long>(kP), R));
     nmod_mpoly_ctx_init(ctx, kVars, ORD_LEX, kP);
     nmod_mpoly_init(A, ctx);
     u64 s = 0x2545f4914f6cdd1dULL ^ static_cast<u64>(terms);
@@ -127,13 +127,15 @@ std::map<std::pair<int, int>, Times> g_best;  // (t, chain) -> fastest time per 
 void check(const Instance& in, std::vector<std::pair<u64, u64>> got, const char* chain) {
   std::sort(got.begin(), got.end());
   if (got != in.expected) {
-    std::fprintf(stderr, "chain/%s t=%d: recovered %zu terms that differ from the %zu of the input\n",
+    std::fprintf(stderr,
+                 "chain/%s t=%d: recovered %zu terms that differ from the %zu of the input\n",
                  chain, in.t, got.size(), in.expected.size());
     std::exit(1);
   }
 }
 
-// ---- Ours -----------------------------------------------------------------------------------------
+// ---- Ours
+// -----------------------------------------------------------------------------------------
 
 std::vector<long> probes_ours(const Instance& in, int N) {
   const recip_t R = recip1(kP);
@@ -146,7 +148,8 @@ std::vector<long> probes_ours(const Instance& in, int N) {
     for (int i = 0; i < kVars; ++i) {
       long* T = P[i + 1];
       T[0] = 1;
-      for (u64 j = 1; j < kD; ++j) T[j] = static_cast<long>(mulrec64(static_cast<u64>(T[j - 1]), cur[i], R));
+      for (u64 j = 1; j < kD; ++j)
+        T[j] = static_cast<long>(mulrec64(static_cast<u64>(T[j - 1]), cur[i], R));
       cur[i] = mulrec64(cur[i], in.alpha[i], R);
     }
     vals[k] = evalpoly64s(gcd6::stub::ptr(in.poly), gcd6::stub::ptr(in.seq), nullptr, P.data(), kP);
@@ -191,7 +194,8 @@ Times chain_ours(Instance& in) {
   return tm;
 }
 
-// ---- FLINT ----------------------------------------------------------------------------------------
+// ---- FLINT
+// ----------------------------------------------------------------------------------------
 
 Times chain_flint(Instance& in) {
   Times tm{};
@@ -217,7 +221,8 @@ Times chain_flint(Instance& in) {
   }
   const std::vector<long>& v = in.values;
 
-  // Lambda: FLINT's generator made monic (it takes the sequence reversed, so its roots are the m_i).
+  // Lambda: FLINT's generator made monic (it takes the sequence reversed, so its roots are the
+  // m_i).
   t0 = Clock::now();
   nmod_poly_t Lam;
   nmod_poly_init(Lam, kP);
@@ -349,7 +354,8 @@ BENCHMARK_CAPTURE(run_chain, ours, 0)->Apply(chain_args);
 BENCHMARK_CAPTURE(run_chain, flint, 1)->Apply(chain_args);
 
 void print_table() {
-  std::printf("\nSparse interpolation chain, p = 29*2^57 + 1, 5 variables, fastest run per stage (ms)\n");
+  std::printf(
+      "\nSparse interpolation chain, p = 29*2^57 + 1, 5 variables, fastest run per stage (ms)\n");
   std::printf("%6s  %-7s %12s %12s %8s\n", "t", "stage", "ours", "FLINT", "ratio");
   std::set<int> ts;
   for (auto& [k, v] : g_best) ts.insert(k.first);

@@ -22,14 +22,14 @@
 #include <gcd6.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,7 +70,8 @@ void normalise(Poly& f) {
 [[noreturn]] void usage_error(const char* fmt, const char* arg) {
   std::printf("demo: ");
   std::printf(fmt, arg);
-  std::printf("\nusage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] [--support]\n");
+  std::printf(
+      "\nusage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] [--support]\n");
   std::exit(2);
 }
 
@@ -213,8 +214,9 @@ Poly random_poly(int t, int n, int d, u64 seed) {
   u64 room = 1;
   for (int i = 0; i < n && room <= u64{1} << 40; ++i) room *= static_cast<u64>(d) + 1;
   if (static_cast<u64>(t) > room) {
-    std::printf("demo: only %" PRIu64 " monomials have %d variables and degrees <= %d, "
-                "fewer than %d terms\n", room, n, d, t);
+    std::printf("demo: %d terms asked for, but %d variables with degrees <= %d give only %" PRIu64
+                " distinct monomials\n",
+                t, n, d, room);
     std::exit(2);
   }
   SplitMix rng{seed};
@@ -232,6 +234,10 @@ Poly random_poly(int t, int n, int d, u64 seed) {
 }
 
 // ---- Printing -----------------------------------------------------------------------------------
+
+std::string count(size_t k, const char* noun) {
+  return std::to_string(k) + " " + noun + (k == 1 ? "" : "s");
+}
 
 std::string term_text(const Poly& f, const Term& t, bool first) {
   std::string s;
@@ -287,8 +293,8 @@ struct Stopwatch {
 // ---- The interpolation --------------------------------------------------------------------------
 
 struct Fit {
-  u64 D = 2;       // Kronecker base, above every partial degree
-  u64 span = 1;    // D^n
+  u64 D = 2;     // Kronecker base, above every partial degree
+  u64 span = 1;  // D^n
 };
 
 // D and D^n for f, or a message when the substitution does not fit p - 1.
@@ -304,8 +310,10 @@ Fit kronecker_fit(const Poly& f) {
     if (span >= kP - 1) {
       std::printf("demo: the input does not fit: D^n >= p - 1 with D = %" PRIu64
                   " (one more than the largest partial degree) and n = %zu variables;\n"
-                  "      p - 1 = 29*2^57 = %" PRIu64 " must exceed D^n for the Kronecker "
-                  "substitution\n", k.D, f.vars.size(), kP - 1);
+                  "      p - 1 = 29*2^57 = %" PRIu64
+                  " must exceed D^n for the Kronecker "
+                  "substitution\n",
+                  k.D, f.vars.size(), kP - 1);
       std::exit(2);
     }
   }
@@ -329,8 +337,13 @@ class Interpolator {
  public:
   Interpolator(const HostPoly& A, const Poly& shape, const Fit& fit, u64 omega, bool support,
                Stages& st)
-      : A_(A), n_(static_cast<int>(shape.vars.size())), fit_(fit), omega_(omega),
-        support_(support), st_(st), R_(recip1(kP)) {
+      : A_(A),
+        n_(static_cast<int>(shape.vars.size())),
+        fit_(fit),
+        omega_(omega),
+        support_(support),
+        st_(st),
+        R_(recip1(kP)) {
     // The point: alpha_i = omega^(D^(i-1)); cur_ = alpha^k at probe k, starting at k = 0.
     u64 dpow = 1;
     for (int i = 0; i < n_; ++i) {
@@ -440,7 +453,8 @@ class Interpolator {
     for (int i = 0; i < n_; ++i) {
       long* T = P_[static_cast<size_t>(i) + 1];
       T[0] = 1;
-      for (u64 j = 1; j < fit_.D; ++j) T[j] = static_cast<long>(mul(static_cast<u64>(T[j - 1]), cur_[i]));
+      for (u64 j = 1; j < fit_.D; ++j)
+        T[j] = static_cast<long>(mul(static_cast<u64>(T[j - 1]), cur_[i]));
     }
     const long v = evalpoly64s(A_.poly(), A_.vars(), reinterpret_cast<const long*>(cur_.data()),
                                P_.data(), kP);
@@ -466,7 +480,7 @@ class Interpolator {
   void start_support() {
     st_.support.start();
     nterms_ = static_cast<int>((A_.words() - 2) / 2);  // the terms the host object holds
-    dx_ = static_cast<int>(fit_.D) - 1;  // a bound on the degree in x1
+    dx_ = static_cast<int>(fit_.D) - 1;                // a bound on the degree in x1
     cnt_.assign(static_cast<size_t>(dx_) + 1, 0);
     std::vector<long> E(static_cast<size_t>(nterms_) + 1);
     ratio_.assign(static_cast<size_t>(nterms_) + 1, 0);
@@ -506,7 +520,8 @@ class Interpolator {
     for (int k = 0; k + t < N; ++k) {
       long s = 0;
       for (int j = 0; j <= t; ++j)
-        s = add64s(s, static_cast<long>(mul(static_cast<u64>(L[j]), static_cast<u64>(values_[k + j]))),
+        s = add64s(s,
+                   static_cast<long>(mul(static_cast<u64>(L[j]), static_cast<u64>(values_[k + j]))),
                    static_cast<long>(kP));
       if (s != 0) return false;
     }
@@ -575,8 +590,9 @@ Options parse_args(int argc, char** argv) {
       o.seed = static_cast<u64>(parse_number("--seed", value("--seed"), 0, 0x7fffffffffffffffL));
       o.random_given = true;
     } else if (a == "--help" || a == "-h") {
-      std::printf("usage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
-                  "[--support]\n");
+      std::printf(
+          "usage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
+          "[--support]\n");
       std::exit(0);
     } else if (a.size() >= 2 && a[0] == '-' && a[1] == '-') {
       usage_error("unknown option %s", argv[i]);
@@ -599,13 +615,13 @@ int main(int argc, char** argv) {
   std::string what;
   if (opt.text) {
     f = Parser(*opt.text).parse();
-    what = "text, " + std::to_string(f.terms.size()) + " terms in " +
-           std::to_string(f.vars.size()) + " variables";
+    what = "text, " + count(f.terms.size(), "term") + " in " + count(f.vars.size(), "variable");
   } else {
     f = random_poly(opt.terms, opt.vars, opt.degree, opt.seed);
     what = std::string(opt.random_given ? "random" : "built-in random") + ", " +
-           std::to_string(opt.terms) + " terms in " + std::to_string(opt.vars) +
-           " variables, partial degrees <= " + std::to_string(opt.degree) +
+           count(static_cast<size_t>(opt.terms), "term") + " in " +
+           count(static_cast<size_t>(opt.vars), "variable") +
+           ", partial degrees <= " + std::to_string(opt.degree) +
            ", coefficients in [-999, 999], seed " + std::to_string(opt.seed);
   }
   const Fit fit = kronecker_fit(f);
@@ -617,10 +633,11 @@ int main(int argc, char** argv) {
   const u64 omega = kron::primitive_root();
   std::printf("gcd6 demo: sparse interpolation of a host polynomial from its values alone\n");
   std::printf("input      %s\n", what.c_str());
-  std::printf("field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n",
-              kP, omega);
+  std::printf("field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
+              omega);
   std::printf("Kronecker  x_i -> omega^(%" PRIu64 "^(i-1)), %" PRIu64 "^%zu = %" PRIu64
-              " < p - 1\n", fit.D, fit.D, f.vars.size(), fit.span);
+              " < p - 1\n",
+              fit.D, fit.D, f.vars.size(), fit.span);
 
   st.host.start();
   const HostPoly A(f.vars, [&] {
@@ -646,10 +663,10 @@ int main(int argc, char** argv) {
     std::printf("probes     %d values at the powers of the point\n", out.probes);
     std::printf("failure    %s\n", out.failure.c_str());
   } else {
-    std::printf("probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
-                "           held over the last %d of them (at least %d asked for)\n",
-                out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()),
-                kStable);
+    std::printf(
+        "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
+        "           held over the last %d of them (at least %d asked for)\n",
+        out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()), kStable);
     std::printf("terms      %zu\n", out.recovered.terms.size());
     print_poly(out.recovered, "f = ", 100);
   }
@@ -659,7 +676,8 @@ int main(int argc, char** argv) {
   row("probes (evalpoly64s)", st.probes.ms);
   if (opt.support) row("probes (support route)", st.support.ms);
   char bm_name[64];
-  std::snprintf(bm_name, sizeof bm_name, "BerlekampMassey64s (%d runs)", out.bm_runs);
+  std::snprintf(bm_name, sizeof bm_name, "BerlekampMassey64s (%s)",
+                count(static_cast<size_t>(out.bm_runs), "run").c_str());
   row(bm_name, st.bm.ms);
   row("polroots64s", st.roots.ms);
   row("discrete logs", st.logs.ms);

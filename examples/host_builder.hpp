@@ -31,15 +31,18 @@ class HostPoly {
       std::uint64_t total = 0;
       for (int e : t.exps) {
         if (static_cast<std::uint64_t>(e) > field_max) {
-          std::printf("demo: the input does not fit the host's packed monomial: with %zu variables "
-                      "an exponent has %u bits (at most %" PRIu64 "), not %d\n", n, w, field_max, e);
+          std::printf(
+              "demo: the input does not fit the host's packed monomial: with %zu variables "
+              "an exponent has %u bits (at most %" PRIu64 "), not %d\n",
+              n, w, field_max, e);
           std::exit(2);
         }
         total += static_cast<std::uint64_t>(e);
       }
       if (top_bits < 63 && total >> top_bits != 0) {
         std::printf("demo: the input does not fit the host's packed monomial: total degree %" PRIu64
-                    " needs more than the %u bits left for it\n", total, top_bits);
+                    " needs more than the %u bits left for it\n",
+                    total, top_bits);
         std::exit(2);
       }
     }
