@@ -31,9 +31,9 @@ struct Montgomery {
   u64 mul(u64 a, u64 b) const { return redc(static_cast<u128>(a) * b); }
 };
 
-// Exponents at least this large take the Montgomery route (bench/field.cpp,
-// powmodP64s against the reciprocal-product loop).
-constexpr long kMontgomeryMinExponent = 1L << 6;
+// Exponents at least this large take the Montgomery route: the break-even of
+// BM_pow_bits_powmodP64s in bench/field.cpp lies at 7 to 8 exponent bits.
+constexpr long kMontgomeryMinExponent = 1L << 7;
 
 u64 pow_recip(u64 a, long n, const recip_t& R) {
   u64 r = 1;

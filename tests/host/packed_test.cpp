@@ -118,7 +118,7 @@ TEST(HostEvalDeg, Stops) {
   for (const auto& row : rows) {
     auto r = run_in_child([&] {
       std::vector<long> out(4, 0);  // exact size: the sanitizers see any stray write
-      const int res = row.call(out.data() + 1);
+      const int res = row.call(out.data());
       std::printf("returned %d\n", res);
     });
     EXPECT_EQ(r.exit_code, 1) << row.name;

@@ -1,0 +1,137 @@
+// Field scalars beside FLINT: the reciprocal product and powers, p = 2^63 - 25.
+//   throughput: independent products over an array; latency: a dependent chain.
+#include <benchmark/benchmark.h>
+#include <flint/ulong_extras.h>
+#include <gcd6.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using u64 = std::uint64_t;
+constexpr u64 kP = 9223372036854775783ULL;
+constexpr int kN = 1024;
+
+struct Inputs {
+  std::vector<u64> a, b;
+  std::vector<long> e;
+  Inputs() : a(kN), b(kN), e(kN) {
+    std::mt19937_64 g(42);
+    for (int i = 0; i < kN; ++i) {
+      a[i] = g() % kP;
+      b[i] = g() % kP;
+      e[i] = static_cast<long>(g() >> 1) | (1L << 62);  // random 63-bit exponents
+    }
+  }
+};
+const Inputs& in() {
+  static Inputs x;
+  return x;
+}
+
+template <class F>
+void throughput(benchmark::State& st, F f) {
+  const auto& x = in();
+  for (auto _ : st) {
+    u64 s = 0;
+    for (int i = 0; i < kN; ++i) s += f(x.a[i], x.b[i]);
+    benchmark::DoNotOptimize(s);
+  }
+  st.SetItemsProcessed(st.iterations() * kN);
+}
+
+template <class F>
+void latency(benchmark::State& st, F f) {
+  const auto& x = in();
+  for (auto _ : st) {
+    u64 v = x.a[0];
+    for (int i = 0; i < kN; ++i) v = f(v, x.b[i]);
+    benchmark::DoNotOptimize(v);
+  }
+  st.SetItemsProcessed(st.iterations() * kN);
+}
+
+const recip_t kR = recip1(kP);
+const u64 kFlintInv = n_preinvert_limb(kP);
+
+u64 ours_mulrec(u64 a, u64 b) { return mulrec64(a, b, kR); }
+u64 ours_mul(u64 a, u64 b) { return mul64s(a, b, kP); }
+u64 flint_mul(u64 a, u64 b) { return n_mulmod2_preinv(a, b, kP, kFlintInv); }
+
+void BM_mul_tput_mulrec64(benchmark::State& s) { throughput(s, ours_mulrec); }
+void BM_mul_tput_mul64s(benchmark::State& s) { throughput(s, ours_mul); }
+void BM_mul_tput_flint(benchmark::State& s) { throughput(s, flint_mul); }
+void BM_mul_lat_mulrec64(benchmark::State& s) { latency(s, ours_mulrec); }
+void BM_mul_lat_mul64s(benchmark::State& s) { latency(s, ours_mul); }
+void BM_mul_lat_flint(benchmark::State& s) { latency(s, flint_mul); }
+
+template <class F>
+void powers(benchmark::State& st, F f) {
+  const auto& x = in();
+  u64 check = 0;
+  for (auto _ : st) {
+    u64 s = 0;
+    for (int i = 0; i < 64; ++i) s += f(x.a[i], x.e[i]);
+    benchmark::DoNotOptimize(s);
+    check = s;
+  }
+  st.counters["sum"] = static_cast<double>(check % 1000003);  // equal across rows
+  st.SetItemsProcessed(st.iterations() * 64);
+}
+
+void BM_pow_powmodP64s(benchmark::State& s) {
+  powers(s, [](u64 a, long e) {
+    return static_cast<u64>(powmodP64s(static_cast<long>(a), e, static_cast<long>(kP), kR));
+  });
+}
+void BM_pow_powmod64s(benchmark::State& s) {
+  powers(s, [](u64 a, long e) {
+    return static_cast<u64>(powmod64s(static_cast<long>(a), e, static_cast<long>(kP)));
+  });
+}
+void BM_pow_flint(benchmark::State& s) {
+  powers(s, [](u64 a, long e) { return n_powmod2_preinv(a, static_cast<u64>(e), kP, kFlintInv); });
+}
+
+// Short exponents: where the Montgomery set-up starts to pay (arg = exponent bits).
+void BM_pow_bits_powmodP64s(benchmark::State& st) {
+  const auto& x = in();
+  const int bits = static_cast<int>(st.range(0));
+  for (auto _ : st) {
+    u64 s = 0;
+    for (int i = 0; i < 64; ++i)
+      s += static_cast<u64>(powmodP64s(static_cast<long>(x.a[i]), x.e[i] >> (63 - bits),
+                                       static_cast<long>(kP), kR));
+    benchmark::DoNotOptimize(s);
+  }
+  st.SetItemsProcessed(st.iterations() * 64);
+}
+void BM_pow_bits_flint(benchmark::State& st) {
+  const auto& x = in();
+  const int bits = static_cast<int>(st.range(0));
+  for (auto _ : st) {
+    u64 s = 0;
+    for (int i = 0; i < 64; ++i)
+      s += n_powmod2_preinv(x.a[i], static_cast<u64>(x.e[i] >> (63 - bits)), kP, kFlintInv);
+    benchmark::DoNotOptimize(s);
+  }
+  st.SetItemsProcessed(st.iterations() * 64);
+}
+BENCHMARK(BM_pow_bits_powmodP64s)->DenseRange(4, 10, 1);
+BENCHMARK(BM_pow_bits_flint)->DenseRange(4, 10, 1);
+
+BENCHMARK(BM_mul_tput_mulrec64);
+BENCHMARK(BM_mul_tput_mul64s);
+BENCHMARK(BM_mul_tput_flint);
+BENCHMARK(BM_mul_lat_mulrec64);
+BENCHMARK(BM_mul_lat_mul64s);
+BENCHMARK(BM_mul_lat_flint);
+BENCHMARK(BM_pow_powmodP64s);
+BENCHMARK(BM_pow_powmod64s);
+BENCHMARK(BM_pow_flint);
+
+}  // namespace
+
+BENCHMARK_MAIN();
