@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "field/field.hpp"
+#include "poly/dot.hpp"
 
 using namespace gcd6;
 
@@ -120,10 +121,10 @@ void polscamul64s(long s, long* a, int d, long p) {
   const u64 pu = static_cast<u64>(p);
   // SLACK: a scalar at or above p is reduced once, so the products stay exact.
   if (su >= pu) su %= pu;
-  const recip_t R = field::recip_of(pu);
+  const recip_t R = poly::recip_prepare(pu);
   const u64 ss = su << R.shift;
   for (int i = 0; i <= d; ++i)
-    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
+    a[i] = static_cast<long>(poly::mulrec_bf(static_cast<u64>(a[i]), ss, R));
 }
 
 // a = a / a[d] in place; a[d] becomes 1. Unchanged when d < 0 or a[d] == 1.
@@ -131,10 +132,10 @@ void polscamul64s(long s, long* a, int d, long p) {
 void monic64s(long* a, int d, long p) {
   if (d < 0 || a[d] == 1) return;
   const u64 inv = static_cast<u64>(modinv64s(a[d], p));
-  const recip_t R = field::recip_of(static_cast<u64>(p));
+  const recip_t R = poly::recip_prepare(static_cast<u64>(p));
   const u64 is = inv << R.shift;
   for (int i = 0; i < d; ++i)
-    a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), is, R));
+    a[i] = static_cast<long>(poly::mulrec_bf(static_cast<u64>(a[i]), is, R));
   a[d] = 1;
 }
 

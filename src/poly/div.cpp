@@ -4,6 +4,7 @@
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
 #include "field/field.hpp"
 #include "poly/dot.hpp"
+#include "poly/fixed.hpp"
 
 using namespace gcd6;
 
@@ -20,9 +21,9 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");
   if (da < db) return da;
   const u64 pu = static_cast<u64>(p);
-  const recip_t R = field::recip_of(pu);
+  const recip_t R = poly::recip_prepare(pu);
   const u64 inv = static_cast<u64>(modinv64s(b[db], p));
-  const u64 invs = inv << R.shift;
+  const poly::Fixed INV = poly::fixed_prepare(inv, pu);
   const int dq = da - db;
   for (int i = da; i >= 0; --i) {
     const int e = i - dq;
@@ -32,7 +33,7 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
     // holds the quotient coefficient q[i - j].
     const u64 s = poly::dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, pu, R);
     const u64 t = field::subu(static_cast<u64>(a[i]), s, pu);
-    a[i] = static_cast<long>(i >= db && inv != 1 ? field::mulrec_shifted(t, invs, R) : t);
+    a[i] = static_cast<long>(i >= db && inv != 1 ? poly::fixed_mul(t, INV) : t);
   }
   int k = db - 1;
   while (k >= 0 && a[k] == 0) --k;

@@ -20,6 +20,18 @@
 
 namespace gcd6::poly {
 
+// The one-word record of a divisor d != 0 (the same record as recip1), with
+// its reciprocal word from one inline divq: the dividend ~dn*2^64 + 2^64-1
+// has a high word below dn, so the quotient fits and no library call is made.
+inline recip_t recip_prepare(u64 d) {
+  const u64 s = static_cast<u64>(__builtin_clzll(d));
+  const u64 dn = d << s;
+  u64 v, r;
+  asm("divq %[dn]" : "=a"(v), "=d"(r) : "a"(~u64{0}), "d"(~dn), [dn] "rm"(dn) : "cc");
+  (void)r;
+  return recip_t{s, v, dn, dn};
+}
+
 // Two-word accumulator, value hi*2^64 + lo.
 struct Acc {
   u64 hi = 0;
@@ -28,18 +40,31 @@ struct Acc {
 
 // acc += x * y, exactly (the carry out of lo enters hi).
 // Pre: acc.hi + floor(x*y / 2^64) + 1 <= 2^64 - 1 (true when acc.hi < 2p - c).
+// Written as mul/add/adc: g++ 12 keeps a 128-bit sum in memory across the
+// dot-product loops, which puts a store-to-load delay on every product.
 inline void acc_add(Acc& acc, u64 x, u64 y) {
-  const u128 t = static_cast<u128>(x) * y;
-  const u128 s = ((static_cast<u128>(acc.hi) << 64) | acc.lo) + t;
-  acc.hi = static_cast<u64>(s >> 64);
-  acc.lo = static_cast<u64>(s);
+  u64 lo = acc.lo, hi = acc.hi, rdx;
+  asm("mulq %[y]\n\t"
+      "addq %%rax, %[lo]\n\t"
+      "adcq %%rdx, %[hi]"
+      : [lo] "+r"(lo), [hi] "+r"(hi), "+a"(x), "=d"(rdx)
+      : [y] "rm"(y)
+      : "cc");
+  acc.lo = lo;
+  acc.hi = hi;
 }
 
-// If acc.hi >= p, subtract p from it. Branch-free.
+// If acc.hi >= p, subtract p from it, by a conditional move.
 // Pre: acc.hi < 2p. Post: acc.hi < p; residue mod p unchanged.
 inline void acc_fold(Acc& acc, u64 p) {
-  const u64 t = acc.hi - p;
-  acc.hi = acc.hi >= p ? t : acc.hi;
+  u64 hi = acc.hi, t;
+  asm("movq %[hi], %[t]\n\t"
+      "subq %[p], %[t]\n\t"
+      "cmovaeq %[t], %[hi]"
+      : [hi] "+r"(hi), [t] "=&r"(t)
+      : [p] "r"(p)
+      : "cc");
+  acc.hi = hi;
 }
 
 // acc += acc (the doubling of the square's cross products).
@@ -49,20 +74,34 @@ inline void acc_double(Acc& acc) {
   acc.lo <<= 1;
 }
 
+// Remainder of a normalised two-word value (u1*2^64 + u0) by the normalised
+// divisor R.d0, still shifted: the core of the reciprocal product, with both
+// corrections as masks or conditional moves (no data-dependent branch).
+// Pre: u1 < R.d0. Returns r < R.d0 with r == (u1*2^64 + u0) mod R.d0.
+inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
+  const u128 m = static_cast<u128>(R.v) * u1;
+  const u64 q0 = static_cast<u64>(m) + u0;
+  const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
+  u64 r = u0 - q1 * R.d0;
+  r += R.d0 & (u64{0} - static_cast<u64>(r > q0));
+  const u64 t = r - R.d0;
+  r = (r >= R.d0) ? t : r;
+  return r;
+}
+
 // (hi*2^64 + lo) mod p by the record R of p: the two-word division by an
 // invariant divisor, written with multiplications and conditional moves only.
 // Pre: hi < p; R = recip_of(p), p < 2^63. Returns a value in [0, p).
 inline u64 rem2(u64 hi, u64 lo, const recip_t& R) {
   const u64 s = R.shift;  // 1..63
-  const u64 u1 = (hi << s) | (lo >> (64 - s));
-  const u64 u0 = lo << s;
-  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
-  const u64 q1 = static_cast<u64>(q >> 64);
-  const u64 q0 = static_cast<u64>(q);
-  u64 r = u0 - q1 * R.d0;
-  r = (r > q0) ? r + R.d0 : r;
-  r = (r >= R.d0) ? r - R.d0 : r;
-  return r >> s;
+  return rem_normalised((hi << s) | (lo >> (64 - s)), lo << s, R) >> s;
+}
+
+// The reciprocal product (a * b) mod p with bs = b << R.shift prepared by the
+// caller, branch-free. Pre: b < p (so bs < R.d0); any a < 2^64.
+inline u64 mulrec_bf(u64 a, u64 bs, const recip_t& R) {
+  const u128 u = static_cast<u128>(a) * bs;
+  return rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
 }
 
 // The residue of an accumulator. Pre: acc.hi < p. Returns a value in [0, p).
@@ -81,6 +120,35 @@ inline void dot_rev_add(Acc& acc, const long* x, const long* y, long n, u64 p) {
   }
   if (t < n) acc_add(acc, static_cast<u64>(x[t]), static_cast<u64>(y[-t]));
   acc_fold(acc, p);
+}
+
+// Two neighbouring convolution coefficients in one pass, sharing the loads:
+// acc0 += sum over t in [0, n) of x[t] * y[-t] and
+// acc1 += sum over t in [0, n) of x[t] * y[-t-1].
+// Pre: acc0.hi, acc1.hi < p; n >= 0; x[0..n-1], y[-n..0] readable.
+// Post: acc0.hi, acc1.hi < p.
+inline void dot2_rev_add(Acc& acc0, Acc& acc1, const long* x, const long* y, long n, u64 p) {
+  if (n <= 0) return;
+  u64 y0 = static_cast<u64>(y[0]);
+  long t = 0;
+  for (; t + 1 < n; t += 2) {
+    const u64 x0 = static_cast<u64>(x[t]), x1 = static_cast<u64>(x[t + 1]);
+    const u64 y1 = static_cast<u64>(y[-t - 1]), y2 = static_cast<u64>(y[-t - 2]);
+    acc_add(acc0, x0, y0);
+    acc_add(acc1, x0, y1);
+    acc_fold(acc0, p);
+    acc_fold(acc1, p);
+    acc_add(acc0, x1, y1);
+    acc_add(acc1, x1, y2);
+    y0 = y2;
+  }
+  if (t < n) {
+    const u64 x0 = static_cast<u64>(x[t]);
+    acc_add(acc0, x0, y0);
+    acc_add(acc1, x0, static_cast<u64>(y[-t - 1]));
+  }
+  acc_fold(acc0, p);
+  acc_fold(acc1, p);
 }
 
 // (sum over t in [0, n) of x[t] * y[-t]) mod p, in [0, p); 0 when n <= 0.

@@ -1,0 +1,484 @@
+// Dense polynomials beside FLINT 2.9 (nmod_poly) and NTL (zz_pX), in one run.
+//
+//   taskset -c <core> build/bench/bench_poly [--benchmark_filter=...]
+//
+// Operations: product, square, division 2n by n, evaluation, derivative and
+// Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT. NTL's
+// single-precision zz_p cannot take a 63-bit prime: it runs at the largest
+// prime it accepts (printed), so its column is a reference, not a like-for-like
+// figure. Each call takes the next of kSets random input sets, so that branch
+// predictors cannot learn one input. At the end a table gives nanoseconds per
+// call and the ratio to FLINT. The dot-product kernel is measured against the
+// bare 64x64->128 multiply-accumulate at length 1024, per product.
+#include <benchmark/benchmark.h>
+#include <flint/nmod_poly.h>
+#include <flint/ulong_extras.h>
+
+#include <NTL/lzz_pX.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gcd6.h"
+#include "poly/dot.hpp"
+
+namespace {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+
+constexpr u64 kP = 9223372036854775783ULL;  // 2^63 - 25
+constexpr int kSets = 16;
+constexpr long kLengths[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+
+u64 ntl_prime() {
+  static const u64 q = [] {
+    u64 c = (1ULL << NTL_SP_NBITS) - 1;
+    while (!n_is_prime(c)) c -= 2;
+    return c;
+  }();
+  return q;
+}
+
+std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {
+  std::vector<long> v(static_cast<std::size_t>(n));
+  for (auto& c : v) c = static_cast<long>(g() % p);
+  if (n > 0 && v[n - 1] == 0) v[n - 1] = 1;
+  return v;
+}
+
+// kSets random inputs of one length, for ours, FLINT (at kP) and NTL (at its prime).
+struct Inputs {
+  std::vector<std::vector<long>> a, b, a2;  // a2: length 2n (the dividend)
+  std::vector<long> x;                      // points and shifts
+  std::vector<std::vector<long>> qa, qb, qa2;  // the same shape, mod the NTL prime
+  std::vector<long> qx;
+};
+
+const Inputs& inputs(long n) {
+  static std::map<long, Inputs> cache;
+  auto it = cache.find(n);
+  if (it != cache.end()) return it->second;
+  Inputs& in = cache[n];
+  std::mt19937_64 g(1000 + static_cast<u64>(n));
+  for (int k = 0; k < kSets; ++k) {
+    in.a.push_back(random_vec(g, n, kP));
+    in.b.push_back(random_vec(g, n, kP));
+    in.a2.push_back(random_vec(g, 2 * n, kP));
+    in.x.push_back(static_cast<long>(g() % kP));
+    in.qa.push_back(random_vec(g, n, ntl_prime()));
+    in.qb.push_back(random_vec(g, n, ntl_prime()));
+    in.qa2.push_back(random_vec(g, 2 * n, ntl_prime()));
+    in.qx.push_back(static_cast<long>(g() % ntl_prime()));
+  }
+  return in;
+}
+
+struct Flint {
+  explicit Flint(const std::vector<long>& v, u64 p = kP) {
+    nmod_poly_init(f, p);
+    for (long i = static_cast<long>(v.size()) - 1; i >= 0; --i)
+      nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(v[static_cast<std::size_t>(i)]));
+  }
+  explicit Flint(u64 p = kP) { nmod_poly_init(f, p); }
+  ~Flint() { nmod_poly_clear(f); }
+  Flint(const Flint&) = delete;
+  Flint(Flint&& o) noexcept {
+    std::memcpy(f, o.f, sizeof f);
+    nmod_poly_init(o.f, kP);
+  }
+  std::vector<long> coeffs() const {
+    std::vector<long> out(static_cast<std::size_t>(nmod_poly_length(f)));
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<long>(nmod_poly_get_coeff_ui(f, static_cast<slong>(i)));
+    return out;
+  }
+  nmod_poly_t f;
+};
+
+std::vector<Flint> flint_sets(const std::vector<std::vector<long>>& v) {
+  std::vector<Flint> out;
+  out.reserve(v.size());
+  for (const auto& x : v) out.emplace_back(x);
+  return out;
+}
+
+NTL::zz_pX ntl_poly(const std::vector<long>& v) {
+  NTL::zz_pX f;
+  for (long i = static_cast<long>(v.size()) - 1; i >= 0; --i)
+    NTL::SetCoeff(f, i, v[static_cast<std::size_t>(i)]);
+  return f;
+}
+
+std::vector<NTL::zz_pX> ntl_sets(const std::vector<std::vector<long>>& v) {
+  std::vector<NTL::zz_pX> out;
+  for (const auto& x : v) out.push_back(ntl_poly(x));
+  return out;
+}
+
+int g_mismatches = 0;
+void agree(const char* what, long n, const std::vector<long>& ours, const std::vector<long>& flint) {
+  if (ours != flint) {
+    std::printf("MISMATCH: %s at length %ld differs from FLINT\n", what, n);
+    ++g_mismatches;
+  }
+}
+
+// ---- product and square --------------------------------------------------------
+
+void mul_ours(benchmark::State& st, long n, bool square) {
+  const Inputs& in = inputs(n);
+  std::vector<long> c(static_cast<std::size_t>(2 * n));
+  int k = 0;
+  for (auto _ : st) {
+    const auto& a = in.a[k];
+    const auto& b = square ? in.a[k] : in.b[k];
+    int d = square ? polsqr64s(a.data(), c.data(), static_cast<int>(n - 1), kP)
+                   : polmul64s(a.data(), b.data(), c.data(), static_cast<int>(n - 1),
+                               static_cast<int>(n - 1), kP);
+    benchmark::DoNotOptimize(d);
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
+}
+
+void mul_flint(benchmark::State& st, long n, bool square) {
+  const Inputs& in = inputs(n);
+  std::vector<Flint> fa = flint_sets(in.a), fb = flint_sets(in.b);
+  Flint c;
+  int k = 0;
+  for (auto _ : st) {
+    nmod_poly_mul(c.f, fa[k].f, square ? fa[k].f : fb[k].f);
+    benchmark::DoNotOptimize(c.f->coeffs);
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
+}
+
+void mul_ntl(benchmark::State& st, long n, bool square) {
+  NTL::zz_p::init(static_cast<long>(ntl_prime()));
+  const Inputs& in = inputs(n);
+  std::vector<NTL::zz_pX> fa = ntl_sets(in.qa), fb = ntl_sets(in.qb);
+  NTL::zz_pX c;
+  int k = 0;
+  for (auto _ : st) {
+    if (square)
+      NTL::sqr(c, fa[k]);
+    else
+      NTL::mul(c, fa[k], fb[k]);
+    benchmark::DoNotOptimize(c.rep.elts());
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
+}
+
+// ---- division 2n by n -------------------------------------------------------------
+
+void div_ours(benchmark::State& st, long n) {
+  const Inputs& in = inputs(n);
+  std::vector<long> w(static_cast<std::size_t>(2 * n));
+  int k = 0;
+  for (auto _ : st) {
+    std::memcpy(w.data(), in.a2[k].data(), sizeof(long) * static_cast<std::size_t>(2 * n));
+    int d = poldiv64s(w.data(), in.b[k].data(), static_cast<int>(2 * n - 1),
+                      static_cast<int>(n - 1), kP);
+    benchmark::DoNotOptimize(d);
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * n * n);
+}
+
+void div_flint(benchmark::State& st, long n) {
+  const Inputs& in = inputs(n);
+  std::vector<Flint> fa = flint_sets(in.a2), fb = flint_sets(in.b);
+  Flint q, r;
+  int k = 0;
+  for (auto _ : st) {
+    nmod_poly_divrem(q.f, r.f, fa[k].f, fb[k].f);
+    benchmark::DoNotOptimize(q.f->coeffs);
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * n * n);
+}
+
+void div_ntl(benchmark::State& st, long n) {
+  NTL::zz_p::init(static_cast<long>(ntl_prime()));
+  const Inputs& in = inputs(n);
+  std::vector<NTL::zz_pX> fa = ntl_sets(in.qa2), fb = ntl_sets(in.qb);
+  NTL::zz_pX q, r;
+  int k = 0;
+  for (auto _ : st) {
+    NTL::DivRem(q, r, fa[k], fb[k]);
+    benchmark::DoNotOptimize(q.rep.elts());
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * n * n);
+}
+
+// ---- evaluation, derivative, Taylor shift -------------------------------------------
+
+enum class Lin { kEval, kDiff, kTaylor };
+
+long lin_items(Lin op, long n) { return op == Lin::kTaylor ? n * (n - 1) / 2 : n; }
+
+void lin_ours(benchmark::State& st, Lin op, long n) {
+  const Inputs& in = inputs(n);
+  std::vector<long> c(static_cast<std::size_t>(n));
+  int k = 0;
+  const int d = static_cast<int>(n - 1);
+  for (auto _ : st) {
+    const long* a = in.a[k].data();
+    switch (op) {
+      case Lin::kEval: {
+        long v = poleval64s(a, d, in.x[k], kP);
+        benchmark::DoNotOptimize(v);
+        break;
+      }
+      case Lin::kDiff: {
+        int r = poldiff64s(a, d, c.data(), kP);
+        benchmark::DoNotOptimize(r);
+        break;
+      }
+      case Lin::kTaylor: poltranslate64s(a, d, in.x[k], c.data(), kP); break;
+    }
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * lin_items(op, n));
+}
+
+void lin_flint(benchmark::State& st, Lin op, long n) {
+  const Inputs& in = inputs(n);
+  std::vector<Flint> fa = flint_sets(in.a);
+  Flint c;
+  int k = 0;
+  for (auto _ : st) {
+    switch (op) {
+      case Lin::kEval: {
+        mp_limb_t v = nmod_poly_evaluate_nmod(fa[k].f, static_cast<mp_limb_t>(in.x[k]));
+        benchmark::DoNotOptimize(v);
+        break;
+      }
+      case Lin::kDiff: nmod_poly_derivative(c.f, fa[k].f); break;
+      case Lin::kTaylor: nmod_poly_taylor_shift(c.f, fa[k].f, static_cast<mp_limb_t>(in.x[k])); break;
+    }
+    benchmark::DoNotOptimize(c.f->coeffs);
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * lin_items(op, n));
+}
+
+void lin_ntl(benchmark::State& st, Lin op, long n) {
+  NTL::zz_p::init(static_cast<long>(ntl_prime()));
+  const Inputs& in = inputs(n);
+  std::vector<NTL::zz_pX> fa = ntl_sets(in.qa);
+  NTL::zz_pX c;
+  int k = 0;
+  for (auto _ : st) {
+    if (op == Lin::kEval) {
+      NTL::zz_p v = NTL::eval(fa[k], NTL::zz_p(in.qx[k]));
+      benchmark::DoNotOptimize(v);
+    } else {
+      NTL::diff(c, fa[k]);
+      benchmark::DoNotOptimize(c.rep.elts());
+    }
+    benchmark::ClobberMemory();
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * lin_items(op, n));
+}
+
+// ---- the kernel against the bare multiply --------------------------------------------
+
+constexpr long kKernelLen = 1024;
+
+void kernel_dot(benchmark::State& st) {
+  const Inputs& in = inputs(kKernelLen);
+  const recip_t R = recip1(kP);
+  int k = 0;
+  for (auto _ : st) {
+    const long* x = in.a[k].data();
+    const long* y = in.b[k].data() + (kKernelLen - 1);
+    u64 v = gcd6::poly::dot_rev(x, y, kKernelLen, kP, R);
+    benchmark::DoNotOptimize(v);
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * kKernelLen);
+}
+
+// The same walk over the operands with a plain 128-bit multiply-accumulate
+// (mul, add, adc per product, wrapping modulo 2^128, no folds and no final
+// reduction): the floor a dot product of 64-bit words can reach.
+void kernel_bare(benchmark::State& st) {
+  const Inputs& in = inputs(kKernelLen);
+  int k = 0;
+  for (auto _ : st) {
+    const long* x = in.a[k].data();
+    const long* y = in.b[k].data() + (kKernelLen - 1);
+    gcd6::poly::Acc s;
+    for (long t = 0; t < kKernelLen; ++t)
+      gcd6::poly::acc_add(s, static_cast<u64>(x[t]), static_cast<u64>(y[-t]));
+    u64 v = s.lo ^ s.hi;
+    benchmark::DoNotOptimize(v);
+    k = (k + 1) % kSets;
+  }
+  st.SetItemsProcessed(st.iterations() * kKernelLen);
+}
+
+// ---- agreement, once per operation and length ----------------------------------------
+
+void check_agreement(long n) {
+  const Inputs& in = inputs(n);
+  const int d = static_cast<int>(n - 1);
+  Flint fa(in.a[0]), fb(in.b[0]), fa2(in.a2[0]), fc, fr;
+  std::vector<long> c(static_cast<std::size_t>(2 * n));
+
+  int dc = polmul64s(in.a[0].data(), in.b[0].data(), c.data(), d, d, kP);
+  nmod_poly_mul(fc.f, fa.f, fb.f);
+  agree("mul", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
+
+  dc = polsqr64s(in.a[0].data(), c.data(), d, kP);
+  nmod_poly_mul(fc.f, fa.f, fa.f);
+  agree("sqr", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
+
+  std::vector<long> w = in.a2[0];
+  dc = poldiv64s(w.data(), in.b[0].data(), 2 * d + 1, d, kP);
+  nmod_poly_divrem(fc.f, fr.f, fa2.f, fb.f);
+  agree("divrem (quotient)", n, std::vector<long>(w.begin() + d, w.end()), fc.coeffs());
+  agree("divrem (remainder)", n, std::vector<long>(w.begin(), w.begin() + (dc + 1)), fr.coeffs());
+
+  const long v = poleval64s(in.a[0].data(), d, in.x[0], kP);
+  agree("eval", n, {v}, {static_cast<long>(nmod_poly_evaluate_nmod(fa.f, in.x[0]))});
+
+  dc = poldiff64s(in.a[0].data(), d, c.data(), kP);
+  nmod_poly_derivative(fc.f, fa.f);
+  agree("diff", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
+
+  poltranslate64s(in.a[0].data(), d, in.x[0], c.data(), kP);
+  nmod_poly_taylor_shift(fc.f, fa.f, in.x[0]);
+  agree("taylor", n, std::vector<long>(c.begin(), c.begin() + n), fc.coeffs());
+}
+
+// ---- the closing table ---------------------------------------------------------------
+
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      std::string name = r.run_name.str();
+      times_[name] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Aggregate) medians_.insert(name);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  double get(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? -1 : it->second;
+  }
+
+  void table() const {
+    std::printf("\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, %d bits,\n"
+                "the largest its zz_p accepts, so NTL is not like-for-like)\n",
+                static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
+    std::printf("%-8s %6s %12s %12s %12s %10s %10s\n", "op", "n", "ours", "flint", "ntl",
+                "ours/flint", "ntl/flint");
+    for (const char* op : {"mul", "sqr", "divrem", "eval", "diff", "taylor"}) {
+      for (long n : kLengths) {
+        const std::string base = std::string(op) + "/";
+        const std::string suffix = "/" + std::to_string(n);
+        const double o = get(base + "ours" + suffix), f = get(base + "flint" + suffix),
+                     t = get(base + "ntl" + suffix);
+        if (o < 0 && f < 0) continue;
+        std::printf("%-8s %6ld %12.0f %12.0f ", op, n, o, f);
+        if (t < 0)
+          std::printf("%12s ", "n/a");
+        else
+          std::printf("%12.0f ", t);
+        std::printf("%10.2f ", o > 0 && f > 0 ? o / f : 0.0);
+        if (t > 0 && f > 0)
+          std::printf("%10.2f\n", t / f);
+        else
+          std::printf("%10s\n", "n/a");
+      }
+    }
+    const double kd = get("kernel/dot/1024"), kb = get("kernel/bare/1024");
+    if (kd > 0 && kb > 0)
+      std::printf("\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
+                  "ratio %.2f\n",
+                  kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::set<std::string> medians_;
+};
+
+void register_all() {
+  for (long n : kLengths) {
+    const std::string s = "/" + std::to_string(n);
+    for (bool sq : {false, true}) {
+      const std::string op = sq ? "sqr" : "mul";
+      benchmark::RegisterBenchmark((op + "/ours" + s).c_str(), mul_ours, n, sq);
+      benchmark::RegisterBenchmark((op + "/flint" + s).c_str(), mul_flint, n, sq);
+      benchmark::RegisterBenchmark((op + "/ntl" + s).c_str(), mul_ntl, n, sq);
+    }
+    benchmark::RegisterBenchmark(("divrem/ours" + s).c_str(), div_ours, n);
+    benchmark::RegisterBenchmark(("divrem/flint" + s).c_str(), div_flint, n);
+    benchmark::RegisterBenchmark(("divrem/ntl" + s).c_str(), div_ntl, n);
+    const std::pair<const char*, Lin> lins[] = {
+        {"eval", Lin::kEval}, {"diff", Lin::kDiff}, {"taylor", Lin::kTaylor}};
+    for (const auto& [name, op] : lins) {
+      benchmark::RegisterBenchmark((std::string(name) + "/ours" + s).c_str(), lin_ours, op, n);
+      benchmark::RegisterBenchmark((std::string(name) + "/flint" + s).c_str(), lin_flint, op, n);
+      if (op != Lin::kTaylor)  // zz_pX has no Taylor shift
+        benchmark::RegisterBenchmark((std::string(name) + "/ntl" + s).c_str(), lin_ntl, op, n);
+    }
+  }
+  benchmark::RegisterBenchmark("kernel/dot/1024", kernel_dot);
+  benchmark::RegisterBenchmark("kernel/bare/1024", kernel_bare);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Defaults for a shared machine: repeated, randomly interleaved runs and
+  // their medians, so that a slow spell hits every column alike. Flags given
+  // on the command line come later and win.
+  std::vector<char*> args(argv, argv + argc);
+  static char reps[] = "--benchmark_repetitions=5";
+  static char inter[] = "--benchmark_enable_random_interleaving=true";
+  static char mintime[] = "--benchmark_min_time=0.05";
+  static char aggr[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {reps, inter, mintime, aggr});
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
+  benchmark::AddCustomContext("compiler", __VERSION__);
+  benchmark::AddCustomContext("NTL prime", std::to_string(ntl_prime()) + " (" +
+                                               std::to_string(NTL_SP_NBITS) +
+                                               " bits; zz_p cannot take 2^63-25)");
+  for (long n : kLengths) check_agreement(n);
+  if (g_mismatches) std::printf("%d mismatches with FLINT: timings below are suspect\n",
+                                g_mismatches);
+  register_all();
+  TableReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  rep.table();
+  benchmark::Shutdown();
+  return g_mismatches ? 1 : 0;
+}

@@ -1,0 +1,43 @@
+// Products by a fixed field element, for loops that multiply many values by
+// one factor (Horner steps, Taylor shifts): the factor w carries its scaled
+// quotient w' = floor(w * 2^64 / p), so each product costs one high product,
+// two low products and one conditional move, and no division.
+//
+// Defaults: p < 2^63; w in [0, p). Prepare once per factor (one division),
+// then use freely; the record is a value.
+#pragma once
+
+#include "field/field.hpp"
+
+namespace gcd6::poly {
+
+struct Fixed {
+  u64 w;   // the factor
+  u64 wq;  // floor(w * 2^64 / p)
+  u64 p;
+};
+
+// The record of the factor w modulo p. Pre: w < p, p < 2^63.
+inline Fixed fixed_prepare(u64 w, u64 p) {
+  u64 q, r;
+  asm("divq %[p]" : "=a"(q), "=d"(r) : "a"(u64{0}), "d"(w), [p] "rm"(p) : "cc");
+  (void)r;
+  return Fixed{w, q, p};
+}
+
+// (a * f.w) mod p, in [0, p), for any a < 2^64. The estimated quotient
+// floor(a * wq / 2^64) is the true one or one less, so a*w - q*p lies in [0, 2p).
+inline u64 fixed_mul(u64 a, const Fixed& f) {
+  const u64 q = static_cast<u64>((static_cast<u128>(a) * f.wq) >> 64);
+  u64 r = a * f.w - q * f.p;
+  u64 t;
+  asm("movq %[r], %[t]\n\t"
+      "subq %[p], %[t]\n\t"
+      "cmovaeq %[t], %[r]"
+      : [r] "+r"(r), [t] "=&r"(t)
+      : [p] "r"(f.p)
+      : "cc");
+  return r;
+}
+
+}  // namespace gcd6::poly

@@ -1,0 +1,83 @@
+// The internal kernels the polynomial code shares: the reciprocal record, the
+// two-word remainder, the fixed-factor product, and the delayed-reduction dot
+// products at their largest sums, against plain 128-bit arithmetic.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gcd6.h"
+#include "poly/dot.hpp"
+#include "poly/fixed.hpp"
+#include "poly/poly_support.hpp"
+
+using namespace gcd6::test;
+using gcd6::u128;
+using gcd6::u64;
+namespace poly = gcd6::poly;
+
+namespace {
+
+u64 naive_dot(const long* x, const long* y, long n, u64 p) {
+  u64 s = 0;
+  for (long t = 0; t < n; ++t)
+    s = static_cast<u64>((static_cast<u128>(s) +
+                          static_cast<u128>(static_cast<u64>(x[t])) * static_cast<u64>(y[-t])) %
+                         p);
+  return s;
+}
+
+TEST(DotKernel, RecordMatchesRecip1) {
+  const u64 ds[] = {1, 2, 3, 11, 101, 1ULL << 62, (1ULL << 63) - 25, 1ULL << 63, ~0ULL,
+                    4611686018427387847ULL};
+  for (u64 d : ds) {
+    const recip_t a = poly::recip_prepare(d), b = recip1(d);
+    EXPECT_EQ(a.shift, b.shift) << d;
+    EXPECT_EQ(a.v, b.v) << d;
+    EXPECT_EQ(a.d0, b.d0) << d;
+    EXPECT_EQ(a.d1, b.d1) << d;
+  }
+}
+
+TEST(DotKernel, RemainderAndProducts) {
+  Rng r(test_seed(51));
+  for (u64 p : poly_primes()) {
+    const recip_t R = poly::recip_prepare(p);
+    for (int it = 0; it < scaled(2000); ++it) {
+      const u64 hi = r.biased(p), lo = r.biased_word();
+      ASSERT_EQ(poly::rem2(hi, lo, R), static_cast<u64>(((static_cast<u128>(hi) << 64) | lo) % p))
+          << "p " << p << " hi " << hi << " lo " << lo;
+      const u64 a = r.biased_word(), b = r.biased(p);
+      const u64 want = static_cast<u64>(static_cast<u128>(a) * b % p);
+      ASSERT_EQ(poly::mulrec_bf(a, b << R.shift, R), want) << "p " << p << " a " << a << " b " << b;
+      ASSERT_EQ(poly::fixed_mul(a, poly::fixed_prepare(b, p)), want)
+          << "p " << p << " a " << a << " w " << b;
+    }
+  }
+}
+
+// Every length up to 40 with all operands p - 1 (the fastest growth of the
+// high word) and random ones, for the single and the paired kernel.
+TEST(DotKernel, DotProductsAtTheirLargestSums) {
+  Rng r(test_seed(52));
+  for (u64 p : poly_primes()) {
+    const recip_t R = poly::recip_prepare(p);
+    for (long n = 0; n <= 40; ++n)
+      for (int kind = 0; kind < 2; ++kind) {
+        std::vector<long> x(n + 1), y(n + 2);
+        for (auto& v : x) v = kind ? static_cast<long>(r.below(p)) : static_cast<long>(p - 1);
+        for (auto& v : y) v = kind ? static_cast<long>(r.below(p)) : static_cast<long>(p - 1);
+        const long* yend = y.data() + n;  // y[-t] for t < n, y[-t-1] reaches y[-n]
+        ASSERT_EQ(poly::dot_rev(x.data(), yend, n, p, R), naive_dot(x.data(), yend, n, p))
+            << "p " << p << " n " << n << "\n" << show("x", x) << show("y", y);
+        poly::Acc a0, a1;
+        poly::dot2_rev_add(a0, a1, x.data(), yend, n, p);
+        ASSERT_LT(a0.hi, p);
+        ASSERT_LT(a1.hi, p);
+        ASSERT_EQ(poly::acc_mod(a0, R), naive_dot(x.data(), yend, n, p)) << "p " << p << " n " << n;
+        ASSERT_EQ(poly::acc_mod(a1, R), naive_dot(x.data(), yend - 1, n, p))
+            << "p " << p << " n " << n;
+      }
+  }
+}
+
+}  // namespace
