@@ -265,21 +265,28 @@ void powmod_ntl(benchmark::State& st) {
   st.SetLabel("p = " + std::to_string(ntl_prime()));
 }
 
-void lengths(benchmark::internal::Benchmark* b) {
-  for (int n = 8; n <= 2048; n *= 2) b->Arg(n);
-}
-
 }  // namespace
 
-BENCHMARK(gcd_ours)->Apply(lengths);
-BENCHMARK(gcd_flint)->Apply(lengths);
-BENCHMARK(gcd_ntl)->Apply(lengths);
-BENCHMARK(xgcd_ours)->Apply(lengths);
-BENCHMARK(xgcd_flint)->Apply(lengths);
-BENCHMARK(xgcd_ntl)->Apply(lengths);
-BENCHMARK(powmod_ours)->Apply(lengths);
-BENCHMARK(powmod_flint)->Apply(lengths);
-BENCHMARK(powmod_flint_preinv)->Apply(lengths);
-BENCHMARK(powmod_ntl)->Apply(lengths);
-
-BENCHMARK_MAIN();
+// Registered length by length, ours beside the peers, so that drifts of a shared
+// machine hit all of them alike.
+int main(int argc, char** argv) {
+  struct Entry {
+    const char* name;
+    void (*fn)(benchmark::State&);
+  };
+  const Entry groups[][4] = {
+      {{"gcd/ours", gcd_ours}, {"gcd/flint", gcd_flint}, {"gcd/ntl", gcd_ntl}, {nullptr, nullptr}},
+      {{"xgcd/ours", xgcd_ours}, {"xgcd/flint", xgcd_flint}, {"xgcd/ntl", xgcd_ntl},
+       {nullptr, nullptr}},
+      {{"powmod/ours", powmod_ours}, {"powmod/flint", powmod_flint},
+       {"powmod/flint_preinv", powmod_flint_preinv}, {"powmod/ntl", powmod_ntl}},
+  };
+  for (const auto& g : groups)
+    for (int n = 8; n <= 2048; n *= 2)
+      for (const Entry& e : g)
+        if (e.name) benchmark::RegisterBenchmark(e.name, e.fn)->Arg(n);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -11,19 +11,16 @@ namespace gcd6::field {
 // Pre:     p > 1, 0 <= a < p.
 // Returns: the inverse in [0, p), or 0.
 // The extended Euclidean algorithm on (p, a) in unsigned words, tracking the
-// cofactor of a only. Quotients of 1 (about 40% of all steps) are found by one
-// subtraction and a comparison; larger ones take the hardware division.
+// cofactor of a only and stopping at remainder 1, one step before the plain
+// algorithm does. (Shortcuts for small quotients lose more to mispredicted
+// branches than they save in divisions on the machines we measured.)
 inline u64 inverse(u64 a, u64 p) {
   u64 r0 = p, r1 = a;
   i64 s0 = 0, s1 = 1;  // s0 * a = r0 and s1 * a = r1 (mod p)
   while (r1 > 1) {
-    u64 r = r0 - r1;
-    i64 s = s0 - s1;
-    if (r >= r1) {
-      const u64 q = r0 / r1;
-      r = r0 - q * r1;
-      s = s0 - static_cast<i64>(q) * s1;
-    }
+    const u64 q = r0 / r1;
+    const u64 r = r0 - q * r1;
+    const i64 s = s0 - static_cast<i64>(q) * s1;
     r0 = r1;
     r1 = r;
     s0 = s1;

@@ -1,7 +1,10 @@
 // GCD and extended GCD of dense polynomials over Z/p. The Euclidean remainder
 // sequence runs in place in the caller's two arrays; a step whose divisor is one
 // degree below the dividend takes its linear quotient from one inverse and
-// subtracts it in one pass instead of a general division.
+// subtracts it in one pass instead of a general division. While the operands
+// are short, that step skips the inverse altogether and forms a constant multiple
+// of the remainder (see combine_step): the gcd is made monic once at the end, so
+// the constants cancel out of every result.
 #include <cstdio>
 
 #include "field/field.hpp"
@@ -93,6 +96,88 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
     a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
 }
 
+
+// Steps shorter than this many coefficients (the remainder and the cofactors
+// updated with it) scale instead of inverting: the inverse costs about as much
+// as 190 extra products (bench/gcd.cpp, gcd_ours and xgcd_ours at lengths 64 to
+// 512 against the threshold, AMD EPYC, g++ 12 -O2).
+constexpr int kScaledStepMax = 160;
+
+// (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
+// The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
+// the third raises it below 3p^2 < 2^128, and one fold brings the high word back
+// below p.
+inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, const recip_t& R) {
+  u128 u = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
+  u += static_cast<u128>(x2) * y2;
+  u64 hi = static_cast<u64>(u >> 64);
+  const u64 lo = static_cast<u64>(u);
+  hi = hi >= p ? hi - p : hi;
+  const u64 s = R.shift;  // >= 1 for p < 2^63
+  return reduce_shifted((static_cast<u128>((hi << s) | (lo >> (64 - s))) << 64) | (lo << s), R);
+}
+
+// The scaled linear step: with u = U's leading and v = V's leading coefficient
+// (deg U = dV + 1), c2 = v^2 and v^2 times the linear quotient being c1 x + c0,
+//   c1 = u v,  c0 = v U[dV] - u V[dV - 1],
+// c2 U - (c1 x + c0) V is v^2 times the remainder of U by V. The step returns
+// c2 and the negated n1 = -c1, n0 = -c0.
+inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R,
+                            u64& c2, u64& n1, u64& n0) {
+  const u64 u = static_cast<u64>(U[dV + 1]), v = static_cast<u64>(V[dV]);
+  const u64 vs = v << R.shift;
+  c2 = field::mulrec_shifted(v, vs, R);
+  const u64 c1 = field::mulrec_shifted(u, vs, R);
+  const u64 c0 = subu(field::mulrec_shifted(static_cast<u64>(U[dV]), vs, R),
+                      field::mulrec(u, static_cast<u64>(V[dV - 1]), R), p);
+  n1 = c1 ? p - c1 : 0;
+  n0 = c0 ? p - c0 : 0;
+}
+
+// U := c2 U + (n1 x + n0) V for deg U = dV + 1 whose two top coefficients the
+// step cancels (as scaled_quotient makes them): only U[0..dV-1] are formed.
+// Pre: dV >= 1. Returns the trimmed degree, below dV.
+inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u64 p,
+                       const recip_t& R) {
+  u64* a = reinterpret_cast<u64*>(U);
+  const u64* b = reinterpret_cast<const u64*>(V);
+  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+  for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  return trim(a, dV - 1);
+}
+
+// The scaled step of equal degrees: U := v U - u V with u, v the leading
+// coefficients, v times the remainder of U by V; its top coefficient cancels and
+// only U[0..dV-1] are formed. Pre: dV >= 1. Returns the trimmed degree, below dV.
+// The coefficients of the cofactors follow with combine(..., c2 = v, n1 = 0, n0 = -u).
+inline int scaled_step0(long* U, const long* V, int dV, u64 v, u64 nu, const recip_t& R) {
+  u64* a = reinterpret_cast<u64*>(U);
+  const u64* b = reinterpret_cast<const u64*>(V);
+  const u64 vs = v << R.shift, ns = nu << R.shift;
+  for (int i = 0; i < dV; ++i)
+    a[i] = reduce_shifted(static_cast<u128>(a[i]) * vs + static_cast<u128>(b[i]) * ns, R);
+  return trim(a, dV - 1);
+}
+
+// The same combination for the cofactors, of any degrees: A := c2 A + (n1 x + n0) B.
+// Room: A holds max(dA, dB + 1) + 1 words, zeroed above dA first. Returns the
+// trimmed degree.
+inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int dB, u64 p,
+                   const recip_t& R) {
+  u64* a = reinterpret_cast<u64*>(A);
+  const u64* b = reinterpret_cast<const u64*>(B);
+  if (dB < 0) {
+    for (int i = 0; i <= dA; ++i) a[i] = field::mulrec(a[i], c2, R);
+    return trim(a, dA);
+  }
+  const int d = widen(a, dA, dB);
+  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+  for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  a[dB + 1] = field::addu(field::mulrec(a[dB + 1], c2, R), field::mulrec(b[dB], n1, R), p);
+  for (int i = dB + 2; i <= d; ++i) a[i] = field::mulrec(a[i], c2, R);
+  return trim(a, d);
+}
+
 }  // namespace gcd6::poly
 
 using namespace gcd6;
@@ -138,7 +223,19 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   }
   for (;;) {
     int r;
-    if (dV > 0 && dU - dV == 1) {
+    // A nonzero constant divides everything: the gcd is 1, with no division.
+    if (dV == 0 && V[0] != 0) {
+      A[0] = 1;
+      return 0;
+    }
+    if (dV > 0 && dU == dV && dV < poly::kScaledStepMax && V[dV] != 0) {
+      const u64 u = static_cast<u64>(U[dU]);
+      r = poly::scaled_step0(U, V, dV, static_cast<u64>(V[dV]), m - u, R);
+    } else if (dV > 0 && dU - dV == 1 && dV < poly::kScaledStepMax && V[dV] != 0) {
+      u64 c2, n1, n0;
+      poly::scaled_quotient(U, V, dV, m, R, c2, n1, n0);
+      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R);
+    } else if (dV > 0 && dU - dV == 1) {
       u64 q1, q0;
       poly::linear_quotient(U, V, dV, m, R, q1, q0);
       r = poly::submul_recip(U, V, q1, q0, dU, dV, m, R);
@@ -182,7 +279,23 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   if (T) W[n] = 1;
   for (;;) {
     int r;
-    if (dB != 0 && dA - dB == 1) {
+    // A nonzero constant B divides A: the remainder is zero, and the cofactors
+    // this step would form are not needed.
+    if (dB == 0 && B[0] != 0) break;
+    const int width = dB + (S ? dsc : 0) + (T ? dtc : 0);
+    const bool scaled = width < poly::kScaledStepMax && dB > 0 && B[dB] != 0;
+    if (scaled && dA == dB) {
+      const u64 v = static_cast<u64>(B[dB]), nu = m - static_cast<u64>(A[dA]);
+      r = poly::scaled_step0(A, B, dB, v, nu, R);
+      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R);
+      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R);
+    } else if (scaled && dA - dB == 1) {
+      u64 c2, n1, n0;
+      poly::scaled_quotient(A, B, dB, m, R, c2, n1, n0);
+      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R);
+      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R);
+      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R);
+    } else if (dB != 0 && dA - dB == 1) {
       u64 q1, q0;
       poly::linear_quotient(A, B, dB, m, R, q1, q0);
       r = poly::submul_recip(A, B, q1, q0, dA, dB, m, R);
