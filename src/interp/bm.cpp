@@ -1,8 +1,129 @@
 // Berlekamp-Massey by the extended Euclidean algorithm on x^n and the reversed
-// sequence, stopped at the first remainder of degree below n/2.
+// sequence S, stopped at the first remainder of degree below m = n/2.
+//
+// Only the cofactors T are kept as polynomials. Every remainder satisfies
+// R = T S mod x^n, so the few remainder coefficients that a step needs (the
+// top two in the usual step with a linear quotient) are formed on demand as
+// dot products of T with the sequence: delayed-reduction sums that cost far
+// less than updating each remainder in full. The quotients, cofactors and the
+// result are those of the full remainder sequence.
 //
 // Defaults: p a prime below 2^63; a[i] in [0, p); a, L and work disjoint.
 #include "interp/kernels.hpp"
+
+namespace gcd6::interp {
+namespace {
+
+// Coefficient j (< n) of T S mod x^n, T of degree e, where S[i] = a[n-1-i]:
+// sum over k of T[k] a[n-1-j+k].
+inline u64 rem_coef(const u64* T, int e, const u64* a, int n, int j, const Mod& M) {
+  const int hi = e < j ? e : j;
+  const u64* s = a + (n - 1 - j);
+  Acc A;
+  int k = 0;
+  for (; k + 1 <= hi; k += 2) {
+    A.add(T[k], s[k]);
+    A.add(T[k + 1], s[k + 1]);
+    A.fold(M.p);
+  }
+  if (k <= hi) A.add(T[k], s[k]);
+  return M.reduce(A.v);
+}
+
+int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
+  int np = N;
+  if (N > 0 && a[N - 1] == 0) {
+    np = N - 1;
+    while (np > 0 && a[np - 1] == 0) --np;
+  }
+  const int m = np / 2;
+  const int n = 2 * m;
+  if (n == 0) {
+    L[0] = 1;
+    return 0;
+  }
+  const Mod M(p);
+  // S = a[n-1], a[n-2], ..., a[0]: its degree is that of the first nonzero a.
+  int ds = -1;
+  for (int i = 0; i < n; ++i)
+    if (a[i] != 0) {
+      ds = n - 1 - i;
+      break;
+    }
+  if (ds < 0) return -1;
+  if (ds < m) {
+    L[0] = 1;
+    return 0;
+  }
+  // The work array: R0's place (n + 1 words) holds the top coefficients of the
+  // divisor in a long division; T0 and T1 keep their places.
+  u64* top = w;
+  u64* T0 = w + 2 * n + 1;
+  u64* T1 = w + 2 * n + m + 2;
+  T1[0] = 1;
+  int d0 = n, d1 = ds, e0 = -1, e1 = 0;
+  bool r0_is_xn = true;  // R0 = x^n, which is not T0 S mod x^n
+  // Top coefficients R0[d0], R0[d0-1], R1[d1], R1[d1-1].
+  u64 c0 = 1, c0b = 0, c1 = a[n - 1 - ds], c1b = a[n - ds];
+  for (;;) {
+    const u64 h = inv(c1, p);
+    const int dq = d0 - d1;
+    int e;
+    if (dq == 1) {
+      const u64 q1 = M.mul(c0, h);
+      const u64 q0 = M.mul(h, M.sub(c0b, M.mul(q1, c1b)));
+      e = submul_ext(T0, e0, T1, e1, q1, q0, M);
+    } else {
+      // q = R0 div R1 from R0[d1..d0] and R1[d1-dq..d1], top down, into L.
+      const int lo = d1 - dq;
+      for (int j = lo > 0 ? lo : 0; j <= d1; ++j) top[j - lo] = rem_coef(T1, e1, a, n, j, M);
+      for (int j = lo; j < 0; ++j) top[j - lo] = 0;
+      const u64 hs = M.shoup(h);
+      for (int j = dq; j >= 0; --j) {
+        const int k = d1 + j;
+        u64 v = r0_is_xn ? (k == n ? 1 : 0) : rem_coef(T0, e0, a, n, k, M);
+        Acc A;
+        for (int l = 1; l <= dq - j; ++l) {
+          A.add(top[dq - l], L[j + l]);
+          A.fold(p);
+        }
+        v = M.sub(v, M.reduce(A.v));
+        L[j] = mul_shoup(v, h, hs, p);
+      }
+      e = submul_poly(T0, e0, L, dq, T1, e1, M);
+    }
+    u64* t = T0;
+    T0 = T1;
+    T1 = t;
+    e0 = e1;
+    e1 = e;
+    d0 = d1;
+    c0 = c1;
+    c0b = c1b;
+    r0_is_xn = false;
+    // The new remainder T1 S mod x^n has degree below d1; stop below m.
+    int r = -1;
+    u64 c = 0;
+    for (int j = d1 - 1; j >= m; --j) {
+      c = rem_coef(T1, e1, a, n, j, M);
+      if (c != 0) {
+        r = j;
+        break;
+      }
+    }
+    if (r < 0) break;
+    d1 = r;
+    c1 = c;
+    c1b = rem_coef(T1, e1, a, n, r - 1, M);
+  }
+  const u64 hl = inv(T1[e1], p);
+  for (int i = 0; i < e1; ++i) L[i] = M.mul(T1[i], hl);
+  L[e1] = 1;
+  return e1;
+}
+
+}  // namespace
+}  // namespace gcd6::interp
 
 using namespace gcd6;
 using namespace gcd6::interp;
@@ -12,68 +133,14 @@ extern "C" {
 // Lambda, the minimal polynomial of a[0..N'-1] with its roots the m_i of
 // a_j = sum c_i m_i^j, into L[0..t], monic.
 // Pre:     N >= 0; a[0..N-1] in [0, p); p prime.
-// Room:    L holds floor(N/2) + 1 words; written only when the result is >= 0.
+// Room:    L holds floor(N/2) + 1 words; written only when the result is >= 0
+//          (also as scratch then).
 // Scratch: work holds 6m + 3 words, m = floor(N'/2) with N' the length after
 //          dropping trailing zeros (6 floor(N/2) + 3 always suffice).
 // Returns: t = deg Lambda, 0 <= t <= m; -1 when a[0..2m-1] are all zero.
 int BerlekampMassey64s(const long* a, int N, long* L, long* work, UINT64 p) {
-  int np = N;
-  if (N > 0 && a[N - 1] == 0) {
-    np = N - 1;
-    while (np > 0 && a[np - 1] == 0) --np;
-  }
-  const int m = np / 2;
-  const int n = 2 * m;
-  u64* out = reinterpret_cast<u64*>(L);
-  if (n == 0) {
-    out[0] = 1;
-    return 0;
-  }
-  const Mod M(p);
-  u64* w = reinterpret_cast<u64*>(work);
-  u64* R0 = w;
-  u64* R1 = w + n + 1;
-  u64* T0 = w + 2 * n + 1;
-  u64* T1 = w + 2 * n + m + 2;
-  for (int i = 0; i < n; ++i) R0[i] = 0;
-  R0[n] = 1;
-  for (int i = 0; i < n; ++i) R1[i] = static_cast<u64>(a[n - 1 - i]);
-  T1[0] = 1;
-  const int ds = trim(R1, n - 1);
-  if (ds < 0) return -1;
-  if (ds < m) {
-    out[0] = 1;
-    return 0;
-  }
-  int d0 = n, d1 = ds, e0 = -1, e1 = 0;
-  for (;;) {
-    const u64 h = inv(R1[d1], M.p);
-    int r, e;
-    if (d0 - d1 == 1) {
-      const u64 q1 = M.mul(R0[d0], h);
-      const u64 q0 = M.mul(h, M.sub(R0[d0 - 1], M.mul(q1, R1[d1 - 1])));
-      r = submul_step(R0, R1, d1, q1, q0, M);
-      e = submul_ext(T0, e0, T1, e1, q1, q0, M);
-    } else {
-      r = divrem(R0, d0, R1, d1, h, M);
-      e = submul_poly(T0, e0, R0 + d1, d0 - d1, T1, e1, M);
-    }
-    u64* t = R0;
-    R0 = R1;
-    R1 = t;
-    t = T0;
-    T0 = T1;
-    T1 = t;
-    d0 = d1;
-    d1 = r;
-    e0 = e1;
-    e1 = e;
-    if (r < m) break;
-  }
-  const u64 h = inv(T1[e1], M.p);
-  for (int i = 0; i < e1; ++i) out[i] = M.mul(T1[i], h);
-  out[e1] = 1;
-  return e1;
+  return berlekamp_massey(reinterpret_cast<const u64*>(a), N, reinterpret_cast<u64*>(L),
+                          reinterpret_cast<u64*>(work), p);
 }
 
 }  // extern "C"

@@ -22,7 +22,8 @@ inline void conv(Acc& A, const u64* x, const u64* y, int n, u64 p) {
 
 // Quotient of w (degree dw) by b (degree db <= dw, leading coefficient with
 // inverse hinv; hinv = 1 for a monic b), written top-down into w[db..dw].
-inline void quotient(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& M) {
+inline void quotient(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const int dq = dw - db;
   u64* q = w + db;
   const u64 hs = M.shoup(hinv);
@@ -37,7 +38,8 @@ inline void quotient(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& 
 }
 
 // Remainder of w by b after quotient(): w[i] for i < db, given q at w + db.
-inline int remainder(u64* w, int dw, const u64* b, int db, const Mod& M) {
+inline int remainder(u64* w, int dw, const u64* b, int db, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const int dq = dw - db;
   const u64* q = w + db;
   for (int i = 0; i < db; ++i) {
@@ -51,13 +53,15 @@ inline int remainder(u64* w, int dw, const u64* b, int db, const Mod& M) {
 
 }  // namespace
 
-int divrem(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& M) {
+int divrem(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (dw < db) return dw;
   quotient(w, dw, b, db, hinv, M);
   return remainder(w, dw, b, db, M);
 }
 
-int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, const Mod& M) {
+int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (e1 < 0 || dq < 0) return e0;
   const int dt = dq + e1;
   const int top = dt > e0 ? dt : e0;
@@ -72,7 +76,8 @@ int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, co
   return trim(T0, top);
 }
 
-void sqr(const u64* a, int d, u64* w, const Mod& M) {
+void sqr(const u64* a, int d, u64* w, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const u64 p = M.p;
   for (int k = 2 * d; k >= 0; --k) {
     int i = k > d ? k - d : 0;
@@ -98,13 +103,15 @@ void sqr(const u64* a, int d, u64* w, const Mod& M) {
   }
 }
 
-int rem_monic(u64* w, int dw, const u64* f, int df, const Mod& M) {
+int rem_monic(u64* w, int dw, const u64* f, int df, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (dw < df) return trim(w, dw);
   quotient(w, dw, f, df, 1, M);
   return remainder(w, dw, f, df, M);
 }
 
-int submul_step(u64* A, const u64* B, int dB, u64 q1, u64 q0, const Mod& M) {
+int submul_step(u64* A, const u64* B, int dB, u64 q1, u64 q0, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (dB <= 0) return -1;
   A[0] = M.sub(A[0], M.mul(q0, B[0]));
   for (int i = 1; i < dB; ++i) {
@@ -114,7 +121,8 @@ int submul_step(u64* A, const u64* B, int dB, u64 q1, u64 q0, const Mod& M) {
   return trim(A, dB - 1);
 }
 
-int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod& M) {
+int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (e1 < 0) return e0;
   const int top = e1 + 1 > e0 ? e1 + 1 : e0;
   for (int i = e0 + 1; i <= e1 + 1; ++i) T0[i] = 0;
@@ -127,7 +135,8 @@ int submul_ext(u64* T0, int e0, const u64* T1, int e1, u64 q1, u64 q0, const Mod
   return trim(T0, top);
 }
 
-int gcd(u64* A, int dA, u64* B, int dB, const Mod& M) {
+int gcd(u64* A, int dA, u64* B, int dB, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   u64 *U = A, *V = B;
   int dU = dA, dV = dB;
   if (dB > dA) {
@@ -169,7 +178,8 @@ int gcd(u64* A, int dA, u64* B, int dB, const Mod& M) {
   return dV;
 }
 
-void divexact_monic(u64* a, int da, const u64* b, int db, const Mod& M) {
+void divexact_monic(u64* a, int da, const u64* b, int db, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   quotient(a, da, b, db, 1, M);
 }
 

@@ -28,8 +28,10 @@ struct Mod {
     const u64 q1 = static_cast<u64>(q >> 64);
     const u64 q0 = static_cast<u64>(q);
     u64 r = u0 - q1 * R.d0;
-    r = (r > q0) ? r + R.d0 : r;
-    r = (r >= R.d0) ? r - R.d0 : r;
+    // Both corrections by masks: as ternaries g++ 12 turns the first into a
+    // branch that mispredicts on random data.
+    r += R.d0 & (0 - static_cast<u64>(r > q0));
+    r -= R.d0 & (0 - static_cast<u64>(r >= R.d0));
     return r >> s;
   }
   // x mod p for an accumulator whose high word is below 2p.

@@ -18,7 +18,8 @@ constexpr int kMaxFailedDraws = 128;
 
 // R <- R * (x + r) mod f, R of degree dr < d; f monic of degree d. Returns the
 // new degree.
-int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& M) {
+int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (dr < 0) return -1;
   if (dr + 1 < d) {
     R[dr + 1] = R[dr];
@@ -47,7 +48,8 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& M) {
 
 // R = (x + r)^e mod f, f monic of degree d >= 2, e >= 1. R has room for d words,
 // W for 2d - 1. Returns the degree of R.
-int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* R, u64* W, const Mod& M) {
+int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* R, u64* W, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   int top = 63 - __builtin_clzll(e);
   int dr = 1;
   R[0] = r;
@@ -80,7 +82,8 @@ void copy(const u64* a, int d, u64* b) {
 
 // Splits the monic f of degree d, a product of distinct x - a with a != 0, into
 // roots[0..d-1]. work holds 3d - 1 words.
-void split(u64* f, int d, u64* roots, u64* work, const Mod& M) {
+void split(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
   for (;;) {
@@ -124,7 +127,8 @@ void split(u64* f, int d, u64* roots, u64* work, const Mod& M) {
   }
 }
 
-int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& M) {
+int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   int found = 0;
   if (d >= 1 && f[0] == 0) {
     int z = 0;

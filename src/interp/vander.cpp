@@ -19,7 +19,8 @@ constexpr int kVanderLanes = 3;
 constexpr int kVanderBatch = 48;
 
 // L[0..n] = prod (x - m_i), one factor at a time. n >= 1.
-void lambda_iter(const u64* m, int n, u64* L, const Mod& M) {
+void lambda_iter(const u64* m, int n, u64* L, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   L[0] = M.neg(m[0]);
   L[1] = 1;
   for (int i = 1; i < n; ++i) {
@@ -32,7 +33,8 @@ void lambda_iter(const u64* m, int n, u64* L, const Mod& M) {
 }
 
 // L[0..n] = prod (x - m_i) by halving; T holds n words.
-void lambda(const u64* m, int n, u64* L, u64* T, const Mod& M) {
+void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   if (n <= 0) {
     L[0] = 1;
     return;
@@ -74,7 +76,8 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& M) {
 // Horner, and the dot product with a, all in one sweep from the top.
 template <int B>
 void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64* val,
-                 const Mod& M) {
+                 const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const u64 p = M.p;
   u64 ws[B], q[B], e[B];
   u128 acc[B];
@@ -108,7 +111,8 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
 
 // w^s for B values in lockstep, s >= 1.
 template <int B>
-void pow_lanes(u64* w, u64 s, const Mod& M) {
+void pow_lanes(u64* w, u64 s, const Mod& Mref) {
+  const Mod M = Mref;  // local: stores to the arrays cannot alias it
   u64 r[B], b[B];
   for (int j = 0; j < B; ++j) {
     r[j] = 1;

@@ -1,0 +1,320 @@
+// Interpolation toolkit beside FLINT 2.9 and NTL: Berlekamp-Massey on 2t terms,
+// roots of t distinct linear factors, the product of t linear factors, and the
+// transposed Vandermonde solve (master polynomial included), t = 8 .. 4096.
+//
+// Ours and FLINT run at p = 2^63 - 25; NTL's zz_p stops below 2^60 or so, so it
+// runs at its largest single-precision prime (printed at start).
+#include <benchmark/benchmark.h>
+#include <flint/n_poly.h>
+#include <flint/nmod_poly.h>
+
+#include <NTL/lzz_pX.h>
+#include <NTL/lzz_pXFactoring.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "gcd6.h"
+
+namespace {
+
+constexpr UINT64 kP = 9223372036854775783ULL;  // 2^63 - 25
+
+long ntl_prime() {
+  static long q = [] {
+    long x = NTL_SP_BOUND - 1;
+    while (!NTL::ProbPrime(x)) --x;
+    std::printf("NTL runs at p = %ld (%d bits)\n", x, NTL::NumBits(x));
+    return x;
+  }();
+  return q;
+}
+
+struct Input {
+  UINT64 p;
+  std::vector<long> m, c, a;  // monomial values, coefficients, values a_k, k < 2t
+};
+
+// t distinct nonzero m_i, coefficients c_i, and a_k = sum c_i m_i^(k+1) (s = 1).
+const Input& input(int t, UINT64 p) {
+  static std::vector<Input*> cache;
+  for (auto* in : cache)
+    if (in->p == p && static_cast<int>(in->m.size()) == t) return *in;
+  auto* in = new Input{p, {}, {}, {}};
+  std::mt19937_64 g(1000 + t);
+  std::set<long> seen;
+  while (static_cast<int>(in->m.size()) < t) {
+    long x = static_cast<long>(1 + g() % (p - 1));
+    if (seen.insert(x).second) in->m.push_back(x);
+  }
+  for (int i = 0; i < t; ++i) in->c.push_back(static_cast<long>(1 + g() % (p - 1)));
+  in->a.assign(2 * t, 0);
+  for (int i = 0; i < t; ++i) {
+    UINT64 pw = mul64s(in->c[i], in->m[i], p);
+    for (int k = 0; k < 2 * t; ++k) {
+      in->a[k] = add64s(in->a[k], pw, p);
+      pw = mul64s(pw, in->m[i], p);
+    }
+  }
+  cache.push_back(in);
+  return *in;
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "results differ: %s\n", what);
+    std::exit(1);
+  }
+}
+
+std::vector<long> lambda_of(const Input& in) {
+  const int t = static_cast<int>(in.m.size());
+  std::vector<long> L(t + 1), T(t);
+  polLambda64s(in.m.data(), t, L.data(), T.data(), in.p);
+  return L;
+}
+
+void set_ntl(NTL::vec_zz_p& v, const std::vector<long>& x) {
+  v.SetLength(static_cast<long>(x.size()));
+  for (size_t i = 0; i < x.size(); ++i) v[static_cast<long>(i)] = NTL::to_zz_p(x[i]);
+}
+
+// ---- Berlekamp-Massey ---------------------------------------------------------
+
+void BM_ours(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  std::vector<long> L(t + 1), W(6 * t + 3);
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(BerlekampMassey64s(in.a.data(), 2 * t, L.data(), W.data(), kP));
+    benchmark::ClobberMemory();
+  }
+  check(L == lambda_of(in), "BerlekampMassey64s");
+  st.SetItemsProcessed(st.iterations() * 2 * t);
+}
+
+void BM_flint(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  nmod_berlekamp_massey_t B;
+  nmod_berlekamp_massey_init(B, kP);
+  for (auto _ : st) {
+    nmod_berlekamp_massey_start_over(B);
+    nmod_berlekamp_massey_add_points(B, reinterpret_cast<const mp_limb_t*>(in.a.data()), 2 * t);
+    benchmark::DoNotOptimize(nmod_berlekamp_massey_reduce(B));
+  }
+  const nmod_poly_struct* V = nmod_berlekamp_massey_V_poly(B);
+  auto L = lambda_of(in);
+  const ulong h = n_invmod(nmod_poly_get_coeff_ui(V, t), kP);
+  bool ok = nmod_poly_degree(V) == t;
+  for (int i = 0; i <= t && ok; ++i)
+    ok = nmod_mul(nmod_poly_get_coeff_ui(V, i), h, V->mod) == static_cast<ulong>(L[i]);
+  check(ok, "nmod_berlekamp_massey");
+  nmod_berlekamp_massey_clear(B);
+  st.SetItemsProcessed(st.iterations() * 2 * t);
+}
+
+void BM_ntl(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  NTL::zz_p::init(ntl_prime());
+  const Input& in = input(t, ntl_prime());
+  NTL::vec_zz_p a;
+  set_ntl(a, in.a);
+  NTL::zz_pX h;
+  for (auto _ : st) {
+    NTL::MinPolySeq(h, a, t);
+    benchmark::DoNotOptimize(h);
+  }
+  check(NTL::deg(h) == t, "MinPolySeq");
+  st.SetItemsProcessed(st.iterations() * 2 * t);
+}
+
+// ---- Roots of t distinct linear factors -----------------------------------------
+
+void Roots_ours(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  const auto L = lambda_of(in);
+  std::vector<long> f(t + 1), r(t), W(3 * t - 1);
+  int n = 0;
+  for (auto _ : st) {
+    std::copy(L.begin(), L.end(), f.begin());
+    n = polroots64s(f.data(), t, r.data(), W.data(), kP);
+    benchmark::DoNotOptimize(r.data());
+  }
+  std::set<long> a(r.begin(), r.end()), b(in.m.begin(), in.m.end());
+  check(n == t && a == b, "polroots64s");
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void Roots_flint(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  const auto L = lambda_of(in);
+  nmod_poly_t f;
+  nmod_poly_init(f, kP);
+  for (int i = 0; i <= t; ++i) nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(L[i]));
+  nmod_poly_factor_t R;
+  nmod_poly_factor_init(R);
+  for (auto _ : st) {
+    R->num = 0;
+    nmod_poly_roots(R, f, 0);
+    benchmark::DoNotOptimize(R->p);
+  }
+  check(R->num == t, "nmod_poly_roots");
+  nmod_poly_factor_clear(R);
+  nmod_poly_clear(f);
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void Roots_flint_edf(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  const auto L = lambda_of(in);
+  nmod_poly_t f;
+  nmod_poly_init(f, kP);
+  for (int i = 0; i <= t; ++i) nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(L[i]));
+  nmod_poly_factor_t R;
+  nmod_poly_factor_init(R);
+  for (auto _ : st) {
+    R->num = 0;
+    nmod_poly_factor_equal_deg(R, f, 1);
+    benchmark::DoNotOptimize(R->p);
+  }
+  check(R->num == t, "nmod_poly_factor_equal_deg");
+  nmod_poly_factor_clear(R);
+  nmod_poly_clear(f);
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void Roots_ntl(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  NTL::zz_p::init(ntl_prime());
+  const Input& in = input(t, ntl_prime());
+  NTL::vec_zz_p m;
+  set_ntl(m, in.m);
+  NTL::zz_pX f;
+  NTL::BuildFromRoots(f, m);
+  NTL::vec_zz_p r;
+  for (auto _ : st) {
+    NTL::FindRoots(r, f);
+    benchmark::DoNotOptimize(r);
+  }
+  check(r.length() == t, "FindRoots");
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+// ---- Product of linear factors ---------------------------------------------------
+
+void Lambda_ours(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  std::vector<long> L(t + 1), T(t);
+  for (auto _ : st) {
+    polLambda64s(in.m.data(), t, L.data(), T.data(), kP);
+    benchmark::DoNotOptimize(L.data());
+    benchmark::ClobberMemory();
+  }
+  nmod_t mod;
+  nmod_init(&mod, kP);
+  std::vector<long> want(t + 1);
+  _nmod_poly_product_roots_nmod_vec(reinterpret_cast<mp_ptr>(want.data()),
+                                    reinterpret_cast<mp_srcptr>(in.m.data()), t, mod);
+  check(L == want, "polLambda64s");
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void Lambda_flint(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  nmod_t mod;
+  nmod_init(&mod, kP);
+  std::vector<mp_limb_t> L(t + 1);
+  for (auto _ : st) {
+    _nmod_poly_product_roots_nmod_vec(L.data(), reinterpret_cast<mp_srcptr>(in.m.data()), t, mod);
+    benchmark::DoNotOptimize(L.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void Lambda_ntl(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  NTL::zz_p::init(ntl_prime());
+  const Input& in = input(t, ntl_prime());
+  NTL::vec_zz_p m;
+  set_ntl(m, in.m);
+  NTL::zz_pX f;
+  for (auto _ : st) {
+    NTL::BuildFromRoots(f, m);
+    benchmark::DoNotOptimize(f);
+  }
+  check(NTL::deg(f) == t, "BuildFromRoots");
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+// ---- Transposed Vandermonde solve, master polynomial included ------------------
+
+void Vander_ours(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  std::vector<long> c(t), L(t + 1), Q(t + 1), D(2);
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(
+        Vander(c.data(), in.a.data(), in.m.data(), L.data(), Q.data(), D.data(), t, kP, 1));
+    benchmark::ClobberMemory();
+  }
+  check(c == in.c, "Vander");
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void Vander_flint(benchmark::State& st) {
+  const int t = static_cast<int>(st.range(0));
+  const Input& in = input(t, kP);
+  nmod_t mod;
+  nmod_init(&mod, kP);
+  std::vector<mp_limb_t> c(t), master(t + 1), scratch(2 * t + 2);
+  for (auto _ : st) {
+    _nmod_poly_product_roots_nmod_vec(master.data(), reinterpret_cast<mp_srcptr>(in.m.data()), t,
+                                      mod);
+    benchmark::DoNotOptimize(_nmod_zip_vand_solve(c.data(),
+                                                  reinterpret_cast<mp_srcptr>(in.m.data()), t,
+                                                  reinterpret_cast<mp_srcptr>(in.a.data()), t,
+                                                  master.data(), scratch.data(), mod));
+    benchmark::ClobberMemory();
+  }
+  check(std::equal(c.begin(), c.end(), in.c.begin(),
+                   [](mp_limb_t x, long y) { return x == static_cast<mp_limb_t>(y); }),
+        "_nmod_zip_vand_solve");
+  st.SetItemsProcessed(st.iterations() * t);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  for (int t = 8; t <= 4096; t *= 2) b->Arg(t);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+void sizes_roots(benchmark::internal::Benchmark* b) {
+  for (int t = 8; t <= 4096; t *= 2) b->Arg(t);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ours)->Apply(sizes);
+BENCHMARK(BM_flint)->Apply(sizes);
+BENCHMARK(BM_ntl)->Apply(sizes);
+BENCHMARK(Roots_ours)->Apply(sizes_roots);
+BENCHMARK(Roots_flint)->Apply(sizes_roots);
+BENCHMARK(Roots_flint_edf)->Apply(sizes_roots);
+BENCHMARK(Roots_ntl)->Apply(sizes_roots);
+BENCHMARK(Lambda_ours)->Apply(sizes);
+BENCHMARK(Lambda_flint)->Apply(sizes);
+BENCHMARK(Lambda_ntl)->Apply(sizes);
+BENCHMARK(Vander_ours)->Apply(sizes);
+BENCHMARK(Vander_flint)->Apply(sizes);
+
+BENCHMARK_MAIN();
