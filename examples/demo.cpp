@@ -365,7 +365,7 @@ class Interpolator {
     std::vector<long> L, work;
     int t = 0;
     for (;;) {
-      while (static_cast<int>(values_.size()) < N) probe(out);
+      while (static_cast<int>(values_.size()) < N) probe();
       st_.bm.start();
       L.assign(static_cast<size_t>(N / 2 + 1), 0);
       work.assign(static_cast<size_t>(6 * (N / 2) + 3), 0);
@@ -448,7 +448,7 @@ class Interpolator {
   }
 
   // Value number k = values_.size(): f at alpha^k, through the host evaluator.
-  void probe(Outcome&) {
+  void probe() {
     st_.probes.start();
     for (int i = 0; i < n_; ++i) {
       long* T = P_[static_cast<size_t>(i) + 1];
