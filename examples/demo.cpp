@@ -618,11 +618,11 @@ int main(int argc, char** argv) {
     what = "text, " + count(f.terms.size(), "term") + " in " + count(f.vars.size(), "variable");
   } else {
     f = random_poly(opt.terms, opt.vars, opt.degree, opt.seed);
-    what = std::string(opt.random_given ? "random" : "built-in random") + ", " +
+    what = std::string(opt.random_given ? "random" : "built-in random") + ": " +
            count(static_cast<size_t>(opt.terms), "term") + " in " +
            count(static_cast<size_t>(opt.vars), "variable") +
            ", partial degrees <= " + std::to_string(opt.degree) +
-           ", coefficients in [-999, 999], seed " + std::to_string(opt.seed);
+           ",\n           coefficients in [-999, 999], seed " + std::to_string(opt.seed);
   }
   const Fit fit = kronecker_fit(f);
   if (opt.support && f.vars.empty()) {
