@@ -325,14 +325,14 @@ Times chain_flint(Instance& in) {
   return tm;
 }
 
-void run_chain(benchmark::State& state, int chain) {
+void chain(benchmark::State& state, int which) {
   const int t = static_cast<int>(state.range(0));
   Instance& in = instance(t);
   if (in.values.empty()) chain_ours(in);  // the shared values
   Times best;
   best.fill(1e300);
   for (auto _ : state) {
-    const Times tm = chain == 0 ? chain_ours(in) : chain_flint(in);
+    const Times tm = which == 0 ? chain_ours(in) : chain_flint(in);
     double total = 0;
     for (int s = 0; s < kStages; ++s) {
       best[s] = std::min(best[s], tm[s]);
@@ -342,7 +342,7 @@ void run_chain(benchmark::State& state, int chain) {
   }
   for (int s = 0; s < kStages; ++s) state.counters[kStageName[s]] = best[s];
   state.SetItemsProcessed(state.iterations() * t);
-  g_best[{t, chain}] = best;
+  g_best[{t, which}] = best;
 }
 
 void chain_args(benchmark::internal::Benchmark* b) {
@@ -350,12 +350,14 @@ void chain_args(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(run_chain, ours, 0)->Apply(chain_args);
-BENCHMARK_CAPTURE(run_chain, flint, 1)->Apply(chain_args);
+BENCHMARK_CAPTURE(chain, ours, 0)->Apply(chain_args);
+BENCHMARK_CAPTURE(chain, flint, 1)->Apply(chain_args);
 
 void print_table() {
   std::printf(
       "\nSparse interpolation chain, p = 29*2^57 + 1, 5 variables, fastest run per stage (ms)\n");
+  std::printf("compiler %s, FLINT %s; total = bm + roots + logs + vander\n", __VERSION__,
+              flint_version);
   std::printf("%6s  %-7s %12s %12s %8s\n", "t", "stage", "ours", "FLINT", "ratio");
   std::set<int> ts;
   for (auto& [k, v] : g_best) ts.insert(k.first);
