@@ -23,7 +23,9 @@ namespace gcd6::poly {
 // The one-word record of a divisor d != 0 (the same record as recip1), with
 // its reciprocal word from one inline divq: the dividend ~dn*2^64 + 2^64-1
 // has a high word below dn, so the quotient fits and no library call is made.
+// Fatal: "division by zero" when d == 0 (d = 0 is passed on to recip1).
 inline recip_t recip_prepare(u64 d) {
+  if (__builtin_expect(d == 0, 0)) return recip1(d);
   const u64 s = static_cast<u64>(__builtin_clzll(d));
   const u64 dn = d << s;
   u64 v, r;

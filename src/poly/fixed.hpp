@@ -18,7 +18,15 @@ struct Fixed {
 };
 
 // The record of the factor w modulo p. Pre: w < p, p < 2^63.
+// SLACK: a factor at or above p is reduced first, so that the division below
+// cannot overflow; p = 0 goes to recip1, which stops the process.
+// Fatal: "division by zero" when p == 0 (through recip1).
 inline Fixed fixed_prepare(u64 w, u64 p) {
+  if (__builtin_expect(p == 0, 0)) {
+    (void)recip1(0);
+    return Fixed{0, 0, 0};
+  }
+  if (__builtin_expect(w >= p, 0)) w %= p;
   u64 q, r;
   asm("divq %[p]" : "=a"(q), "=d"(r) : "a"(u64{0}), "d"(w), [p] "rm"(p) : "cc");
   (void)r;

@@ -98,7 +98,7 @@ TEST(PolDiv, ScaledDivisor) {
 TEST(PolDiv, MatchesFlint) {
   Rng r(test_seed(22));
   for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(200); ++it) {
+    for (int it = 0; it < scaled(400); ++it) {
       int da = random_degree(r), db = random_degree(r);
       if (it % 3 == 0 && da < db) std::swap(da, db);
       if (db < 0) db = 0;

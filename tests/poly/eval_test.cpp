@@ -92,7 +92,7 @@ TEST(PolTranslate, EdgeCases) {
 TEST(PolEvalDiffTranslate, MatchFlint) {
   Rng r(test_seed(43));
   for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(60); ++it) {
+    for (int it = 0; it < scaled(150); ++it) {
       const int d = random_degree(r);
       std::vector<long> a = r.poly(d, p);
       if (it % 10 == 0) std::fill(a.begin(), a.end(), static_cast<long>(p - 1));

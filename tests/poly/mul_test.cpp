@@ -106,7 +106,7 @@ TEST(PolMul, AllowedAliasesMatchSeparateOutput) {
 TEST(PolMul, MatchesFlint) {
   Rng r(test_seed(12));
   for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(150); ++it) {
+    for (int it = 0; it < scaled(400); ++it) {
       const int da = random_degree(r), db = random_degree(r);
       std::vector<long> a = r.poly(da, p), b = r.poly(db, p);
       if (it % 10 == 0) {  // the largest accumulations: every coefficient p - 1
@@ -161,7 +161,7 @@ TEST(PolSqr, MatchesProductAndWorksInPlace) {
 TEST(PolSqr, MatchesFlint) {
   Rng r(test_seed(14));
   for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(150); ++it) {
+    for (int it = 0; it < scaled(400); ++it) {
       const int d = random_degree(r);
       std::vector<long> a = r.poly(d, p);
       if (it % 10 == 0) std::fill(a.begin(), a.end(), static_cast<long>(p - 1));
