@@ -34,7 +34,9 @@ inline u64 reduce_shifted(u128 u, const recip_t& R) {
   const u64 q1 = static_cast<u64>(q >> 64);
   const u64 q0 = static_cast<u64>(q);
   u64 r = u0 - q1 * R.d0;
-  r = (r > q0) ? r + R.d0 : r;
+  // Both corrections as masks: g++ 12 turns the first one, written as a
+  // conditional, into a branch that the data mispredicts about half the time.
+  r += R.d0 & (0 - static_cast<u64>(r > q0));
   r = (r >= R.d0) ? r - R.d0 : r;
   return r >> R.shift;
 }
@@ -51,6 +53,36 @@ inline int trim(const u64* a, int d) {
   return d;
 }
 
+// A factor w in [0, p) fixed for a whole pass, with its quotient ww =
+// floor(w 2^64 / p), so that w x mod p costs one high and two low products
+// (Shoup's multiplication) where the reciprocal product needs three wide ones.
+struct Fixed {
+  u64 w, ww;
+};
+
+// ww by the reciprocal record, without a hardware division: the quotient of the
+// two-word division of (w << s) * 2^64 by the normalised divisor.
+inline Fixed fixed(u64 w, const recip_t& R) {
+  const u64 u1 = w << R.shift;
+  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64);
+  u64 q1 = static_cast<u64>(q >> 64);
+  const u64 q0 = static_cast<u64>(q);
+  u64 r = 0 - q1 * R.d0;
+  if (r > q0) {
+    --q1;
+    r += R.d0;
+  }
+  if (r >= R.d0) ++q1;
+  return Fixed{w, q1};
+}
+
+// w x mod p for any x < 2^64. Pre: p < 2^63 (the first value lies in [0, 2p)).
+inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
+  const u64 h = static_cast<u64>((static_cast<u128>(f.ww) * x) >> 64);
+  const u64 r = f.w * x - h * p;
+  return r >= p ? r - p : r;
+}
+
 }  // namespace
 
 // A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
@@ -58,30 +90,63 @@ inline int trim(const u64* a, int d) {
 // Room:    A holds max(dA, dB + 1) + 1 words; A[dA+1..dB+1] are zeroed first
 //          when dB >= dA.
 // Alias:   B must not overlap A.
+// Scratch: pending, when given, takes one Euclidean step per two coefficients.
 // Returns: the trimmed degree of A; dA untouched when dB = -1.
-// Each inner coefficient sums its two products in 128 bits (the factors q1, q0
-// carry the record's shift) and reduces the sum once: no hardware division.
+// The factors q1, q0 are fixed for the pass: Shoup's multiplication, with their
+// quotients found by the record, so no hardware division.
 int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p,
-                 const recip_t& R) {
+                 const recip_t& R, field::InverseInProgress* pending = nullptr) {
   if (dB < 0) return dA;
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
   const int d = widen(a, dA, dB);
-  const u64 q1s = q1 << R.shift, q0s = q0 << R.shift;
-  a[0] = subu(a[0], field::mulrec_shifted(b[0], q0s, R), p);
-  for (int i = 1; i <= dB; ++i) {
-    const u128 u = static_cast<u128>(b[i - 1]) * q1s + static_cast<u128>(b[i]) * q0s;
-    a[i] = subu(a[i], reduce_shifted(u, R), p);
+  const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
+  a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
+  if (pending) {
+    for (int i = 1; i <= dB; ++i) {
+      a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
+      if (i & 1) pending->step();
+    }
+  } else {
+    for (int i = 1; i <= dB; ++i)
+      a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
   }
-  a[dB + 1] = subu(a[dB + 1], field::mulrec_shifted(b[dB], q1s, R), p);
+  a[dB + 1] = subu(a[dB + 1], mul_fixed(b[dB], f1, p), p);
   return trim(a, d);
 }
 
-// The linear quotient q1 x + q0 of U (degree dV + 1) by V (degree dV >= 1).
-// Pre: V[dV] invertible mod p; R = recip1(p).
-inline void linear_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R,
-                            u64& q1, u64& q0) {
-  const u64 inv = field::inverse(static_cast<u64>(V[dV]), p);
+// The fast step U := U - (q1 x + q0) V for deg U = dV + 1, from the top down:
+// the new leading coefficient U[dV-1] comes first, and when next is given the
+// inverse the following step needs starts on it and advances through the pass.
+// Returns the trimmed degree (dV + 1 and dV only for inputs outside the contract).
+int submul_step(long* U, const long* V, u64 q1, u64 q0, int dV, u64 p, const recip_t& R,
+                field::InverseInProgress* next) {
+  u64* a = reinterpret_cast<u64*>(U);
+  const u64* b = reinterpret_cast<const u64*>(V);
+  const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
+  a[dV + 1] = subu(a[dV + 1], mul_fixed(b[dV], f1, p), p);
+  for (int i = dV; i >= 1; --i) {
+    a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
+    if (next) {
+      if (i == dV - 1) next->start(a[i], p);
+      else if (i & 1) next->step();
+    }
+  }
+  a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
+  return trim(a, dV + 1);
+}
+
+// The inverse of x: the one in progress when it was started on x, else a new one.
+inline u64 inverse_of(u64 x, u64 p, field::InverseInProgress& pending) {
+  const u64 inv = pending.a == x && x != 0 ? pending.finish(p) : field::inverse(x, p);
+  pending.a = 0;
+  return inv;
+}
+
+// The linear quotient q1 x + q0 of U (degree dV + 1) by V (degree dV >= 1), given
+// inv = V[dV]^-1. Pre: R = recip1(p).
+inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p,
+                            const recip_t& R, u64& q1, u64& q0) {
   const u64 invs = inv << R.shift;
   q1 = field::mulrec_shifted(static_cast<u64>(U[dV + 1]), invs, R);
   const u64 t = subu(static_cast<u64>(U[dV]), field::mulrec(q1, static_cast<u64>(V[dV - 1]), R), p);
@@ -97,11 +162,18 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
 }
 
 
-// Steps shorter than this many coefficients (the remainder and the cofactors
-// updated with it) scale instead of inverting: the inverse costs about as much
-// as 190 extra products (bench/gcd.cpp, gcd_ours and xgcd_ours at lengths 64 to
-// 512 against the threshold, AMD EPYC, g++ 12 -O2).
-constexpr int kScaledStepMax = 160;
+// Steps shorter than these scale instead of inverting. A longer pass hides the
+// inverse: its divisions run beside the products of the step before, one
+// Euclidean step per two coefficients, which needs some 80 coefficients. In the
+// extended GCD the pass spans the remainder and both cofactors, about n words at
+// every step. (bench/gcd.cpp, ratios to FLINT at lengths 32 to 256 for
+// thresholds 1, 48, 160 and 400; AMD EPYC 7002, g++ 12 -O2.)
+constexpr int kScaledStepMax = 96;      // polgcd64s: the degree of the divisor
+constexpr int kScaledStepMaxExt = 48;   // polgcdext64s: the width of the pass
+
+// Scaled passes of at least this many coefficients multiply by Shoup's method;
+// shorter ones do not repay the three quotients it needs.
+constexpr int kFixedMin = 16;
 
 // (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
 // The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
@@ -141,8 +213,16 @@ inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u
                        const recip_t& R) {
   u64* a = reinterpret_cast<u64*>(U);
   const u64* b = reinterpret_cast<const u64*>(V);
-  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
-  for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  if (dV < kFixedMin) {
+    a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+    for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+    return trim(a, dV - 1);
+  }
+  const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+  a[0] = field::addu(mul_fixed(a[0], f2, p), mul_fixed(b[0], f0, p), p);
+  for (int i = 1; i < dV; ++i)
+    a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                       mul_fixed(b[i], f0, p), p);
   return trim(a, dV - 1);
 }
 
@@ -172,7 +252,14 @@ inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int d
   }
   const int d = widen(a, dA, dB);
   a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
-  for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  if (dB < kFixedMin) {
+    for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  } else {
+    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    for (int i = 1; i <= dB; ++i)
+      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                         mul_fixed(b[i], f0, p), p);
+  }
   a[dB + 1] = field::addu(field::mulrec(a[dB + 1], c2, R), field::mulrec(b[dB], n1, R), p);
   for (int i = dB + 2; i <= d; ++i) a[i] = field::mulrec(a[i], c2, R);
   return trim(a, d);
@@ -215,6 +302,7 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   const recip_t R = field::recip_of(m);
   long *U = A, *V = B;
   int dU = dA, dV = dB;
+  field::InverseInProgress pending;
   if (dB > dA) {
     U = B;
     V = A;
@@ -237,8 +325,10 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
       r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R);
     } else if (dV > 0 && dU - dV == 1) {
       u64 q1, q0;
-      poly::linear_quotient(U, V, dV, m, R, q1, q0);
-      r = poly::submul_recip(U, V, q1, q0, dU, dV, m, R);
+      const u64 inv = poly::inverse_of(static_cast<u64>(V[dV]), m, pending);
+      poly::linear_quotient(U, V, dV, inv, m, R, q1, q0);
+      r = poly::submul_step(U, V, q1, q0, dV, m, R,
+                            dV - 1 >= poly::kScaledStepMax ? &pending : nullptr);
       if (r >= dV) {
         // Only for inputs outside the contract (a zero leading coefficient, or a
         // modulus that is not prime). A general division of what is left brings
@@ -277,13 +367,14 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   int dsp = 0, dsc = -1, dtp = -1, dtc = 0;
   if (S) S[0] = 1;
   if (T) W[n] = 1;
+  field::InverseInProgress pending;
   for (;;) {
     int r;
     // A nonzero constant B divides A: the remainder is zero, and the cofactors
     // this step would form are not needed.
     if (dB == 0 && B[0] != 0) break;
     const int width = dB + (S ? dsc : 0) + (T ? dtc : 0);
-    const bool scaled = width < poly::kScaledStepMax && dB > 0 && B[dB] != 0;
+    const bool scaled = width < poly::kScaledStepMaxExt && dB > 0 && B[dB] != 0;
     if (scaled && dA == dB) {
       const u64 v = static_cast<u64>(B[dB]), nu = m - static_cast<u64>(A[dA]);
       r = poly::scaled_step0(A, B, dB, v, nu, R);
@@ -297,10 +388,13 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
       if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R);
     } else if (dB != 0 && dA - dB == 1) {
       u64 q1, q0;
-      poly::linear_quotient(A, B, dB, m, R, q1, q0);
-      r = poly::submul_recip(A, B, q1, q0, dA, dB, m, R);
-      if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R);
-      if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R);
+      const u64 inv = poly::inverse_of(static_cast<u64>(B[dB]), m, pending);
+      poly::linear_quotient(A, B, dB, inv, m, R, q1, q0);
+      // The next step inverts the new leading coefficient unless it scales.
+      field::InverseInProgress* next = width - 1 >= poly::kScaledStepMaxExt ? &pending : nullptr;
+      r = poly::submul_step(A, B, q1, q0, dB, m, R, next);
+      if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R, next);
+      if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R, next);
     } else {
       r = poldiv64s(A, B, dA, dB, p);
       // The quotient lies at A + dB with degree dA - dB; it is zero when dA < dB,

@@ -39,6 +39,96 @@ int reduce(long* a, int da, const Modulus& M) {
   return k;
 }
 
+// (s - m) mod p for two accumulators with high words below p: s plus the
+// complement p 2^64 - m, which is congruent to -m, stays below 2p 2^64.
+inline u64 acc_sub_mod(const Acc& s, const Acc& m, const Modulus& M) {
+  const u128 P = static_cast<u128>(M.p) << 64;
+  const u128 x = ((static_cast<u128>(s.hi) << 64) | s.lo) + (P - ((static_cast<u128>(m.hi) << 64) | m.lo));
+  u64 hi = static_cast<u64>(x >> 64);
+  hi = hi >= M.p ? hi - M.p : hi;
+  return rem2(hi, static_cast<u64>(x), M.R);
+}
+
+// w := (the polynomial whose coefficient i is coef(i), i <= e) mod M, in place in
+// w, with one reduction per coefficient: coefficient i of the product and the
+// dot product of the division that subtracts the quotient found so far share it.
+// coef(i) may read w[0..i] only (the input lives there, below dm, and is
+// overwritten from the top down), and adds its products to an accumulator that
+// it leaves with the high word below p. The values and layout are those of the
+// product formed in full and then divided by poldiv64s: the quotient above the
+// remainder. Returns the degree of the remainder (trimmed).
+template <class Coef>
+int fused_reduce(long* w, int e, const Modulus& M, Coef coef) {
+  const int db = M.dm;
+  const long* b = M.m;
+  const int dq = e - db;  // >= 0
+  for (int i = e; i >= 0; --i) {
+    Acc s;
+    coef(i, s);
+    const int lo = i - dq > 0 ? i - dq : 0;
+    const int hi = db - 1 < i ? db - 1 : i;
+    Acc m;
+    dot_rev_add(m, b + lo, w + (i + db - lo), hi - lo + 1, M.p);
+    const u64 t = acc_sub_mod(s, m, M);
+    w[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
+  }
+  int k = db - 1;
+  while (k >= 0 && w[k] == 0) --k;
+  return k;
+}
+
+// w := w^2 mod M in place, w of degree d < dm. Room: w holds max(2d + 1, dm)
+// words. Returns the degree of the remainder.
+int square_mod(long* w, int d, const Modulus& M) {
+  if (d < 0) return d;
+  const u64 p = M.p;
+  auto coef = [w, d, p](int k, Acc& acc) {
+    const int i = k > d ? k - d : 0;
+    dot_rev_add(acc, w + i, w + (k - i), (k - i - i + 1) / 2, p);
+    acc_double(acc);
+    acc_fold(acc, p);
+    if ((k & 1) == 0) {
+      const u64 m = static_cast<u64>(w[k >> 1]);
+      acc_add(acc, m, m);
+      acc_fold(acc, p);
+    }
+  };
+  if (2 * d < M.dm) {
+    for (int k = 2 * d; k >= 0; --k) {
+      Acc acc;
+      coef(k, acc);
+      w[k] = static_cast<long>(acc_mod(acc, M.R));
+    }
+    int k = 2 * d;
+    while (k >= 0 && w[k] == 0) --k;
+    return k;
+  }
+  return fused_reduce(w, 2 * d, M, coef);
+}
+
+// w := a w mod M in place, a of degree da and w of degree d, both below dm.
+// Room: w holds max(da + d + 1, dm) words. Returns the degree of the remainder.
+int mul_mod(const long* a, int da, long* w, int d, const Modulus& M) {
+  if (da < 0 || d < 0) return -1;
+  const u64 p = M.p;
+  auto coef = [a, da, w, d, p](int k, Acc& acc) {
+    const int lo = k > d ? k - d : 0;
+    const int hi = k < da ? k : da;
+    dot_rev_add(acc, a + lo, w + (k - lo), hi - lo + 1, p);
+  };
+  if (da + d < M.dm) {
+    for (int k = da + d; k >= 0; --k) {
+      Acc acc;
+      coef(k, acc);
+      w[k] = static_cast<long>(acc_mod(acc, M.R));
+    }
+    int k = da + d;
+    while (k >= 0 && w[k] == 0) --k;
+    return k;
+  }
+  return fused_reduce(w, da + d, M, coef);
+}
+
 }  // namespace
 }  // namespace gcd6::poly
 
@@ -46,6 +136,8 @@ using namespace gcd6;
 
 extern "C" {
 
+// The current power lives in W: each square or product is formed in place there
+// and reduced as it is formed, so only the final remainder is copied into R.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {
     R[0] = 1;
@@ -57,20 +149,19 @@ int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* 
   mod.inv = M[dM] == 1 ? 1 : field::inverse(static_cast<u64>(M[dM]), pu);
   mod.invs = mod.inv << mod.R.shift;
   if (dA >= dM) dA = poly::reduce(A, dA, mod);
-  polcopy64s(A, dA, R);
-  if (n < 0) return dA;
-  const int t = 63 - __builtin_clzl(static_cast<unsigned long>(n));
-  int d = dA;
-  for (int k = t - 1; k >= 0; --k) {
-    int e = polsqr64s(R, W, d, p);
-    d = poly::reduce(W, e, mod);
-    polcopy64s(W, d, R);
-    if ((n >> k) & 1) {
-      e = polmul64s(A, R, W, dA, d, p);
-      d = poly::reduce(W, e, mod);
-      polcopy64s(W, d, R);
-    }
+  if (n < 0 || n == 1 || dA < 0) {
+    polcopy64s(A, dA, R);
+    return dA;
   }
+  // dM >= 1 from here: a base of degree >= 0 below dM.
+  const int t = 63 - __builtin_clzl(static_cast<unsigned long>(n));
+  polcopy64s(A, dA, W);
+  int d = dA;
+  for (int k = t - 1; k >= 0 && d >= 0; --k) {
+    d = poly::square_mod(W, d, mod);
+    if ((n >> k) & 1) d = poly::mul_mod(A, dA, W, d, mod);
+  }
+  polcopy64s(W, d, R);
   return d;
 }
 

@@ -249,7 +249,8 @@ std::pair<Poly, Poly> diff_input(Rng& rng, std::uint64_t p, int kind) {
   const int d0 = static_cast<int>(rng.below(301));
   switch (kind) {
     case 0: {
-      const int d1 = static_cast<int>(rng.below(301));
+      // Equal degrees half the time: the first step then has a constant quotient.
+      const int d1 = rng.below(2) ? d0 : static_cast<int>(rng.below(301));
       return {rand_poly(rng, d0, p), rand_poly(rng, d1, p)};
     }
     case 1: {
