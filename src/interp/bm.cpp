@@ -27,7 +27,7 @@ inline u64 rem_coef(const u64* T, int e, const u64* a, int n, int j, const Mod& 
     A.fold(M.p);
   }
   if (k <= hi) A.add(T[k], s[k]);
-  return M.reduce(A.v);
+  return M.reduce(A.v());
 }
 
 int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
@@ -87,7 +87,7 @@ int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
           A.add(top[dq - l], L[j + l]);
           A.fold(p);
         }
-        v = M.sub(v, M.reduce(A.v));
+        v = M.sub(v, M.reduce(A.v()));
         L[j] = mul_shoup(v, h, hs, p);
       }
       e = submul_poly(T0, e0, L, dq, T1, e1, M);

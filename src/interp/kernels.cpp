@@ -31,7 +31,7 @@ inline void quotient(u64* w, int dw, const u64* b, int db, u64 hinv, const Mod& 
     const int len = dq - j < db ? dq - j : db;
     Acc A;
     conv(A, q + j + 1, b + db - 1, len, M.p);
-    u64 t = M.sub(q[j], M.reduce(A.v));
+    u64 t = M.sub(q[j], M.reduce(A.v()));
     if (hinv != 1) t = mul_shoup(t, hinv, hs, M.p);
     q[j] = t;
   }
@@ -46,7 +46,7 @@ inline int remainder(u64* w, int dw, const u64* b, int db, const Mod& Mref) {
     const int hi = i < dq ? i : dq;
     Acc A;
     conv(A, q, b + i, hi + 1, M.p);
-    w[i] = M.sub(w[i], M.reduce(A.v));
+    w[i] = M.sub(w[i], M.reduce(A.v()));
   }
   return trim(w, db - 1);
 }
@@ -71,7 +71,7 @@ int submul_poly(u64* T0, int e0, const u64* q, int dq, const u64* T1, int e1, co
     const int hi = j < dq ? j : dq;
     Acc A;
     conv(A, q + lo, T1 + (j - lo), hi - lo + 1, M.p);
-    T0[j] = M.sub(T0[j], M.reduce(A.v));
+    T0[j] = M.sub(T0[j], M.reduce(A.v()));
   }
   return trim(T0, top);
 }
@@ -96,10 +96,10 @@ void sqr(const u64* a, int d, u64* w, const Mod& Mref) {
       --j;
     }
     A.fold(p);
-    A.v <<= 1;
+    A.dbl();
     A.fold(p);
     if (i == j) A.add(a[i], a[i]);
-    w[k] = M.reduce(A.v);
+    w[k] = M.reduce(A.v());
   }
 }
 

@@ -59,14 +59,35 @@ struct Mod {
 };
 
 // Delayed-reduction accumulator: the high word is kept below 2p by one
-// conditional subtraction per two products.
+// conditional subtraction per two products, done with a mask (as a branch it
+// mispredicts about every other time on random data).
 struct Acc {
-  u128 v = 0;
-  void add(u64 a, u64 b) { v += static_cast<u128>(a) * b; }
-  void fold(u64 p) {
-    const u64 h = static_cast<u64>(v >> 64);
-    if (h >= p) v -= static_cast<u128>(p) << 64;
+  u64 lo = 0, hi = 0;
+  void add(u64 a, u64 b) {
+#if defined(__x86_64__)
+    // mul, add, adc: what the C below should compile to, but g++ 12 spills.
+    u64 d;
+    asm("mulq %[b]\n\taddq %%rax, %[lo]\n\tadcq %%rdx, %[hi]"
+        : [lo] "+r"(lo), [hi] "+r"(hi), "+a"(a), "=d"(d)
+        : [b] "rm"(b)
+        : "cc");
+#else
+    const u128 t = static_cast<u128>(a) * b + lo;
+    lo = static_cast<u64>(t);
+    hi += static_cast<u64>(t >> 64);
+#endif
   }
+  void add_word(u64 a) {
+    const u128 t = static_cast<u128>(lo) + a;
+    lo = static_cast<u64>(t);
+    hi += static_cast<u64>(t >> 64);
+  }
+  void fold(u64 p) { hi -= p & (0 - static_cast<u64>(hi >= p)); }
+  void dbl() {
+    hi = (hi << 1) | (lo >> 63);
+    lo <<= 1;
+  }
+  u128 v() const { return (static_cast<u128>(hi) << 64) | lo; }
 };
 
 // a * w mod p with ws = shoup(w). Any a < 2^64.

@@ -46,14 +46,15 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
   return trim(R, d - 1);
 }
 
-// R = (x + r)^e mod f, f monic of degree d >= 2, e >= 1. R has room for d words,
-// W for 2d - 1. Returns the degree of R.
-int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* R, u64* W, const Mod& Mref) {
+// W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
+// W has room for 2d - 1 words: each square is formed in place and reduced in
+// place, its remainder staying at the front.
+int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
   int top = 63 - __builtin_clzll(e);
   int dr = 1;
-  R[0] = r;
-  R[1] = 1;
+  W[0] = r;
+  W[1] = 1;
   if (r == 0) {
     // x^k for the leading bits while the power stays below degree d.
     u64 k = 1;
@@ -61,74 +62,198 @@ int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* R, u64* W, const Mod& Mre
       --top;
       k = 2 * k + ((e >> top) & 1);
     }
-    for (u64 i = 0; i < k; ++i) R[i] = 0;
-    R[k] = 1;
+    for (u64 i = 0; i < k; ++i) W[i] = 0;
+    W[k] = 1;
     dr = static_cast<int>(k);
   }
   for (int b = top - 1; b >= 0; --b) {
     if (dr < 0) return -1;
-    sqr(R, dr, W, M);
-    const int dw = rem_monic(W, 2 * dr, f, d, M);
-    for (int i = 0; i <= dw; ++i) R[i] = W[i];
-    dr = dw;
-    if ((e >> b) & 1) dr = mul_lin(R, dr, r, f, d, M);
+    sqr(W, dr, W, M);
+    dr = rem_monic(W, 2 * dr, f, d, M);
+    if ((e >> b) & 1) dr = mul_lin(W, dr, r, f, d, M);
   }
   return dr;
+}
+
+// sqrt(x) mod p for a nonzero square x (Tonelli-Shanks).
+u64 sqrt_mod(u64 x, const Mod& M) {
+  const u64 p = M.p;
+  if ((p & 3) == 3) return pow(x, (p + 1) / 4, M);
+  u64 q = p - 1;
+  int s = 0;
+  while ((q & 1) == 0) {
+    q >>= 1;
+    ++s;
+  }
+  u64 z = 2;
+  while (pow(z, (p - 1) / 2, M) != p - 1) ++z;
+  u64 c = pow(z, q, M), t = pow(x, q, M), r = pow(x, (q + 1) / 2, M);
+  int m = s;
+  while (t != 1) {
+    int i = 0;
+    for (u64 u = t; u != 1; u = M.mul(u, u)) ++i;
+    u64 b = c;
+    for (int j = 0; j < m - i - 1; ++j) b = M.mul(b, b);
+    m = i;
+    c = M.mul(b, b);
+    t = M.mul(t, c);
+    r = M.mul(r, b);
+  }
+  return r;
 }
 
 void copy(const u64* a, int d, u64* b) {
   for (int i = 0; i <= d; ++i) b[i] = a[i];
 }
 
-// Splits the monic f of degree d, a product of distinct x - a with a != 0, into
-// roots[0..d-1]. work holds 3d - 1 words.
-void split(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+// Writes the roots of f, in no particular order, into out[0..d-1]: f monic of
+// degree d >= 1, a product of distinct x - a with a != 0; work holds 3d - 1
+// words. f is overwritten. Splits by gcd(f, (x + s)^e - 1) for the shifts
+// s = shift, shift + 1, ..., where e = (p - 1)/2; when k0 >= -1 the first
+// attempt uses the power (x + shift)^e mod f already in work[0..k0].
+void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& Mref) {
+  const Mod M = Mref;
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
   for (;;) {
     if (d == 1) {
-      roots[0] = M.neg(f[0]);
+      out[0] = M.neg(f[0]);
+      return;
+    }
+    if (d == 2 && p > 3) {
+      // x^2 + b x + c = (x - u)(x - v): u, v = (-b +- sqrt(b^2 - 4c)) / 2.
+      const u64 b = f[1], c = f[0];
+      const u64 s = sqrt_mod(M.sub(M.mul(b, b), M.mul(4 % p, c)), M);
+      const u64 half = (p + 1) / 2;
+      out[0] = M.mul(M.sub(s, b), half);
+      out[1] = M.mul(M.sub(M.neg(s), b), half);
+      return;
+    }
+    int g;
+    for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = -2) {
+      const int k = k0 >= -1 ? k0 : powmod_lin(shift, e, f, d, work, M);
+      if (k <= 0) continue;  // one class: no split
+      work[0] = M.sub(work[0], 1);
+      copy(f, d, work + d);
+      g = gcd(work, k, work + d, d, M);
+      if (g > 0) break;
+    }
+    divexact_monic(f, d, work, g, M);
+    copy(work, g - 1, f);
+    shift = shift + 1 == p ? 0 : shift + 1;
+    find_set(f + g, d - g, out, work, shift, -2, M);
+    f[g] = 1;
+    out += d - g;
+    d = g;
+    k0 = -2;
+  }
+}
+
+constexpr u64 kMark = u64{1} << 63;  // above every field element
+
+// Marks (sets bit 63 of) the a[i] with a[i] + r a non-residue, and tells
+// whether the split by r is useful: some but not all marked, and not all
+// a[i] + r in one class. Classes come from (a[i] + r)^e, four at a time.
+bool classify(u64* a, int d, u64 r, int* marked, const Mod& Mref) {
+  const Mod M = Mref;
+  const u64 p = M.p;
+  const u64 e = (p - 1) / 2;
+  int cnt[3] = {0, 0, 0};  // zero, residue, non-residue
+  for (int i0 = 0; i0 < d; i0 += 4) {
+    u64 b[4], v[4];
+    for (int j = 0; j < 4; ++j) {
+      b[j] = i0 + j < d ? M.add(a[i0 + j], r) : 1;
+      v[j] = 1;
+    }
+    for (int bit = 63 - __builtin_clzll(e); bit >= 0; --bit) {
+      for (int j = 0; j < 4; ++j) v[j] = M.mul(v[j], v[j]);
+      if ((e >> bit) & 1)
+        for (int j = 0; j < 4; ++j) v[j] = M.mul(v[j], b[j]);
+    }
+    for (int j = 0; j < 4 && i0 + j < d; ++j) {
+      const int c = v[j] == 0 ? 0 : v[j] == 1 ? 1 : 2;
+      ++cnt[c];
+      if (c == 2) a[i0 + j] |= kMark;
+    }
+  }
+  *marked = cnt[2];
+  const bool one_class = cnt[0] == d || cnt[1] == d || cnt[2] == d;
+  return !one_class && cnt[2] > 0;
+}
+
+// Writes into out the roots a[0..d-1] (distinct, nonzero) in the order in which
+// splitting their product by gcd(f, (x + r)^e + 1), with r drawn by rand64s
+// for each attempt, puts them: the roots outside the gcd first, each part split
+// the same way in turn. (x + r)^e mod f is the polynomial through the values
+// (a + r)^e at the roots, so it is a constant exactly when all values agree,
+// and the gcd holds exactly the roots where it is -1: the attempts, the draws
+// and the order follow from those values alone. a is reordered.
+//
+// A generator that cannot vary would make the attempts repeat without end:
+// after a draw that leaves seed unchanged (every later draw repeats it), or
+// after kMaxFailedDraws useless draws in a row, the split takes the shifts
+// 1, 2, ..., p - 1, 0 of its own instead; some shift separates any two roots.
+void order_roots(u64* a, int d, u64* out, const Mod& M) {
+  const u64 p = M.p;
+  for (;;) {
+    if (d == 1) {
+      out[0] = a[0];
       return;
     }
     int g = 0;
     int failed = 0;
-    bool own_shifts = false;  // drawing from the generator is pointless
+    bool own_shifts = false;
     u64 next_shift = 1;
     for (;;) {
       u64 r;
       if (!own_shifts) {
         const UINT64 before = seed;
         r = static_cast<u64>(rand64s(static_cast<long>(p)));
-        // A state that a draw maps to itself repeats this value for ever.
         if (seed == before) own_shifts = true;
       } else {
         r = next_shift;
         next_shift = next_shift + 1 == p ? 0 : next_shift + 1;
       }
-      const int k = powmod_lin(r, e, f, d, work, work + d, M);
-      if (k > 0) {
-        work[0] = M.add(work[0], 1);
-        copy(f, d, work + d);
-        g = gcd(work, k, work + d, d, M);
-        if (g > 0) break;
-      }
+      if (classify(a, d, r, &g, M)) break;
+      for (int i = 0; i < d; ++i) a[i] &= ~kMark;
       if (!own_shifts && ++failed >= kMaxFailedDraws) own_shifts = true;
-      // Own shifts run through 1, 2, ..., p - 1, 0: for two distinct roots a, b
-      // some r makes exactly one of a + r, b + r a non-residue, so this ends.
     }
-    // f = quotient * gcd: quotient into f[g..d], gcd's tail into f[0..g-1].
-    divexact_monic(f, d, work, g, M);
-    copy(work, g - 1, f);
-    split(f + g, d - g, roots, work, M);
-    f[g] = 1;
-    roots += d - g;
+    // Unmarked roots (the quotient) first, marked ones (the gcd) after.
+    int lo = 0, hi = d - 1;
+    while (lo < hi) {
+      if (!(a[lo] & kMark)) {
+        ++lo;
+      } else if (a[hi] & kMark) {
+        --hi;
+      } else {
+        const u64 t = a[lo];
+        a[lo] = a[hi];
+        a[hi] = t;
+      }
+    }
+    for (int i = d - g; i < d; ++i) a[i] &= ~kMark;
+    order_roots(a, d - g, out, M);
+    a += d - g;
+    out += d - g;
     d = g;
   }
 }
 
+// The d roots of f (monic, a product of distinct x - a with a != 0) into
+// roots[0..d-1] in the order of the splitting from the current generator
+// state. work holds 3d - 1 words; when k0 >= -1, work[0..k0] holds x^e mod f.
+void split(u64* f, int d, u64* roots, u64* work, int k0, const Mod& M) {
+  if (d == 1) {
+    roots[0] = M.neg(f[0]);
+    return;
+  }
+  find_set(f, d, roots, work, 0, k0, M);
+  copy(roots, d - 1, work);
+  order_roots(work, d, roots, M);
+}
+
 int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+  const Mod M = Mref;
   int found = 0;
   if (d >= 1 && f[0] == 0) {
     int z = 0;
@@ -146,25 +271,35 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
     for (int i = 0; i < d; ++i) f[i] = mul_shoup(f[i], h, hs, M.p);
     f[d] = 1;
   }
-  int g;
+  // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and
+  // x^(p-1) = h^2 mod f formed in work[d..].
+  int g, kh = -2;
   if (d == 1) {
     g = 1;  // x + c with c != 0 divides x^(p-1) - 1
   } else {
-    const int k = powmod_lin(0, M.p - 1, f, d, work, work + d, M);
-    if (k < 0) {
-      work[0] = M.p - 1;  // h = 0, so h - 1 = -1 (not reached: f[0] != 0)
-      g = gcd(f, d, work, 0, M);
-    } else if (k == 0 && work[0] == 1) {
-      g = d;
+    kh = powmod_lin(0, (M.p - 1) / 2, f, d, work, M);
+    u64* h2 = work + d;
+    int k;
+    if (kh < 0) {
+      k = -1;
     } else {
-      work[0] = M.sub(work[0], 1);
-      g = gcd(f, d, work, trim(work, k), M);
+      sqr(work, kh, h2, M);
+      k = rem_monic(h2, 2 * kh, f, d, M);
     }
+    if (k == 0 && h2[0] == 1) {
+      g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
+    } else if (k < 0) {
+      g = 0;  // x^(p-1) - 1 = -1 mod f (not reached: f[0] != 0)
+    } else {
+      h2[0] = M.sub(h2[0], 1);
+      g = gcd(f, d, h2, k, M);
+    }
+    if (g >= 1 && g < d) kh = rem_monic(work, kh, f, g, M);  // h mod the gcd
   }
   if (g == 0) return found;
   seed = 1;
   mult = 0x5851f42d4c957f2bULL;
-  split(f, g, roots, work, M);
+  split(f, g, roots, work, g >= 2 ? kh : -2, M);
   return found + g;
 }
 
@@ -186,7 +321,7 @@ void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
   const Mod M(p);
   split(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
-        reinterpret_cast<u64*>(work), M);
+        reinterpret_cast<u64*>(work), -2, M);
 }
 
 }  // extern "C"

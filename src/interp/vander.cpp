@@ -64,9 +64,9 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
       S.fold(p);
     }
     if (i <= hi) S.add(A[i], B[j - i]);
-    if (j >= k) S.v += A[j - k];
-    if (j >= h) S.v += B[j - h];
-    L[j] = M.reduce(S.v);
+    if (j >= k) S.add_word(A[j - k]);
+    if (j >= h) S.add_word(B[j - h]);
+    L[j] = M.reduce(S.v());
   }
   L[n] = 1;
 }
@@ -80,13 +80,13 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
   const u64 p = M.p;
   u64 ws[B], q[B], e[B];
-  u128 acc[B];
+  Acc acc[B];
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
     ws[j] = M.shoup(w[j]);
     q[j] = 1;  // q_{n-1}
     e[j] = 1;
-    acc[j] = a[n - 1];
+    acc[j].lo = a[n - 1];
   }
   for (int k = n - 1; k >= 1; --k) {
     const u64 lk = L[k];
@@ -95,16 +95,13 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
     for (int j = 0; j < B; ++j) {
       q[j] = M.add(lk, mul_shoup(q[j], w[j], ws[j], p));  // q_{k-1}
       e[j] = M.add(mul_shoup(e[j], w[j], ws[j], p), q[j]);
-      acc[j] += static_cast<u128>(ak) * q[j];
-      if ((k & 1) == 0) {
-        const u64 hw = static_cast<u64>(acc[j] >> 64);
-        if (hw >= p) acc[j] -= static_cast<u128>(p) << 64;
-      }
+      acc[j].add(ak, q[j]);
+      if ((k & 1) == 0) acc[j].fold(p);
     }
   }
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
-    dot[j] = M.reduce(acc[j]);
+    dot[j] = M.reduce(acc[j].v());
     val[j] = e[j];
   }
 }

@@ -143,7 +143,12 @@ TEST(Roots, GeneratorResetOnlyWithRootsToSplit) {
 // missing and plentiful roots.
 TEST(Roots, OrderAndSetMatchReference) {
   Rng rng(test_seed(0x7001));
-  for (UINT64 p : test_primes()) {
+  // Also primes 1 mod 2^23 and 1 mod 2^32, for the square roots of quadratic
+  // pieces when p is 1 mod 4.
+  std::vector<UINT64> primes = test_primes();
+  primes.push_back(998244353ULL);
+  primes.push_back(9223372006790004737ULL);
+  for (UINT64 p : primes) {
     if (p < 11) continue;
     for (int it = 0; it < scaled(40); ++it) {
       const int nr = static_cast<int>(rng.below(p < 200 ? 12 : 40));
@@ -215,19 +220,20 @@ TEST(Roots, SplitReturnsWithFrozenGenerator) {
   const Case cases[] = {{"seed = mult = 0", 0, 0},
                         {"mult = 1", 424242, 1},
                         {"mult = -1", 5, ~0ULL},
-                        {"mult = 2, reaches 0", 3, 2}};
+                        {"mult = 2, reaches 0", 3, 2},
+                        {"mult of order 4: two draws in turn", 12345, (1ULL << 62) + 1}};
   for (const auto& c : cases) {
-    // Roots a with a + r a residue for the value r the generator repeats (or
-    // reaches), so that every specified attempt is trivial.
+    // Roots a with a + r a residue for each value r the generator repeats in
+    // the end, so that every specified attempt from then on is trivial.
     seed = c.s;
     mult = c.m;
     for (int i = 0; i < 40; ++i) rand64s(static_cast<long>(p));
-    const long r = rand64s(static_cast<long>(p));
+    const long r1 = rand64s(static_cast<long>(p)), r2 = rand64s(static_cast<long>(p));
+    const long P = static_cast<long>(p);
     std::vector<long> rs;
-    for (long k = 1; static_cast<int>(rs.size()) < 24; ++k) {
-      long a = (k * k % static_cast<long>(p) - r + static_cast<long>(p)) % static_cast<long>(p);
-      if (a != 0 && std::find(rs.begin(), rs.end(), a) == rs.end()) rs.push_back(a);
-    }
+    for (long a = 1; static_cast<int>(rs.size()) < 24; ++a)
+      if (powmod64s((a + r1) % P, (P - 1) / 2, P) == 1 && powmod64s((a + r2) % P, (P - 1) / 2, P) == 1)
+        rs.push_back(a);
     const auto f = from_roots(rs, 1, p);
     auto res = run_in_child([&] {
       alarm(30);
