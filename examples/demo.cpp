@@ -61,7 +61,7 @@ struct Poly {
   std::vector<Term> terms;
 };
 
-// Terms in descending lexicographic order of their exponents (x1 first), like terms merged.
+// Terms in descending lexicographic order of their exponents (x1 first).
 void normalise(Poly& f) {
   std::sort(f.terms.begin(), f.terms.end(),
             [](const Term& a, const Term& b) { return a.exps > b.exps; });
@@ -118,13 +118,16 @@ class Parser {
     for (size_t k = 0; k < raw.size(); ++k) {
       std::vector<int> e(names_.size(), 0);
       for (auto [v, x] : raw[k].first) e[v] = x;
-      auto [it, fresh] = merged.try_emplace(e, i128{0}, term_pos_[k]);
-      it->second.first += raw[k].second;
-      if (it->second.first > kHalfP || it->second.first < -kHalfP)
-        fail(term_pos_[k], "coefficient outside the symmetric range of p, |c| <= (p-1)/2");
+      auto it = merged.try_emplace(e, i128{0}, term_pos_[k]).first;
+      it->second.first += raw[k].second;  // exact: fewer than 2^64 terms below 2^62 each
     }
-    for (auto& [e, cp] : merged)
+    for (auto& [e, cp] : merged) {
+      if (cp.first > kHalfP || cp.first < -kHalfP)
+        fail(cp.second,
+             "this term and its like terms sum outside the symmetric range "
+             "of p, |c| <= (p-1)/2");
       if (cp.first != 0) f.terms.push_back({e, static_cast<i64>(cp.first)});
+    }
     normalise(f);
     return f;
   }
