@@ -23,12 +23,12 @@ namespace {
 using gcd6::u64;
 using namespace gcd6::stub;
 constexpr u64 kP = 9223372036854775783ULL;
-constexpr long kEmax = 15;
 
 struct PackedCase {
   Dag d;
   int n = 0;
   long t = 0;
+  long emax = 0;  // exponents 0..emax: enough distinct monomials that few combine
   UINT64 vars = 0, f = 0;
   std::vector<u64> alpha;
   std::vector<std::vector<long>> rows;  // rows[k][e] = alpha[k-1]^e, k = 1..n
@@ -39,7 +39,7 @@ struct PackedCase {
   nmod_mpoly_ctx_t ctx;
   nmod_mpoly_t fl;
 
-  PackedCase(long terms, int nv) : n(nv), t(terms) {
+  PackedCase(long terms, int nv) : n(nv), t(terms), emax(nv >= 8 ? 31 : 63) {
     std::mt19937_64 g(1234 + static_cast<u64>(terms) * 10 + static_cast<u64>(nv));
     std::vector<UINT64> vs;
     for (int i = 0; i < n; ++i) vs.push_back(d.variable());
@@ -47,7 +47,7 @@ struct PackedCase {
     std::vector<Term> tm;
     for (long i = 0; i < t; ++i) {
       Term x{{}, static_cast<long>(g() >> 3) - (1L << 60)};
-      for (int k = 0; k < n; ++k) x.exps.push_back(static_cast<long>(g() % (kEmax + 1)));
+      for (int k = 0; k < n; ++k) x.exps.push_back(static_cast<long>(g() % static_cast<u64>(emax + 1)));
       tm.push_back(x);
       exps.push_back(x.exps);
       coeffs.push_back(x.coeff);
@@ -60,7 +60,7 @@ struct PackedCase {
     const recip_t R = recip1(kP);
     for (int k = 1; k <= n; ++k) {
       rows[k].push_back(1);
-      for (long e = 1; e <= kEmax; ++e)
+      for (long e = 1; e <= emax; ++e)
         rows[k].push_back(static_cast<long>(gcd6::field::mulrec(alpha[k - 1], static_cast<u64>(rows[k].back()), R)));
       P[k] = rows[k].data();
     }
@@ -116,7 +116,7 @@ void baseline_deg(const PackedCase& c, long* out) {
   const u64 mask = (u64{1} << w) - 1;
   const recip_t R = recip1(kP);
   const u64 sh = R.shift;
-  for (long d = 0; d <= kEmax; ++d) out[d] = 0;
+  for (long d = 0; d <= c.emax; ++d) out[d] = 0;
   for (long i = 0; i < c.t; ++i) {
     u64 m = A[2 + 2 * i];
     const long v = static_cast<long>(A[3 + 2 * i]) >> 1;
@@ -161,9 +161,9 @@ void evalpoly_flint(benchmark::State& st) {
 
 void evaldeg_ours(benchmark::State& st) {
   auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
-  std::vector<long> out(kEmax + 1), ref(kEmax + 1);
+  std::vector<long> out(c.emax + 1), ref(c.emax + 1);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(evaldeg64s(ptr(c.f), static_cast<int>(c.t), out.data(), kEmax,
+    benchmark::DoNotOptimize(evaldeg64s(ptr(c.f), static_cast<int>(c.t), out.data(), static_cast<int>(c.emax),
                                         c.alpha.data(), c.n, 1, kP));
     benchmark::ClobberMemory();
   }
@@ -174,7 +174,7 @@ void evaldeg_ours(benchmark::State& st) {
 
 void evaldeg_baseline(benchmark::State& st) {
   auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
-  std::vector<long> out(kEmax + 1);
+  std::vector<long> out(c.emax + 1);
   for (auto _ : st) {
     baseline_deg(c, out.data());
     benchmark::ClobberMemory();

@@ -143,13 +143,15 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
     if (!is_imm(t[1])) fatal("coefficient is not immediate");
     u64 acc = reduce(imm_value(t[1]), p);
     u64 m = t[0];
-    u64 deg = 0;
-    for (int v = n; v >= 1; --v) {
-      const u64 e = m & mask;
-      if (v == x)
-        deg = e;
-      else
-        acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][e]) << sh, R);
+    // Fields from the lowest up: x(n) .. x(x+1), then x itself, then x(x-1) .. x(1).
+    for (int v = n; v > x; --v) {
+      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][m & mask]) << sh, R);
+      m = sar(m, w);
+    }
+    const u64 deg = m & mask;
+    m = sar(m, w);
+    for (int v = x - 1; v >= 1; --v) {
+      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][m & mask]) << sh, R);
       m = sar(m, w);
     }
     // out has room for out[0..dx] only: a higher degree (or any degree when
