@@ -10,20 +10,21 @@
 // predictors cannot learn one input. At the end a table gives nanoseconds per
 // call and the ratio to FLINT. The dot-product kernel is measured against the
 // bare 64x64->128 multiply-accumulate at length 1024, per product.
+#include <NTL/lzz_pX.h>
 #include <benchmark/benchmark.h>
 #include <flint/nmod_poly.h>
 #include <flint/ulong_extras.h>
 
-#include <NTL/lzz_pX.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../tests/peers/flint_poly.hpp"
 #include "gcd6.h"
 #include "poly/dot.hpp"
 
@@ -54,8 +55,8 @@ std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {
 
 // kSets random inputs of one length, for ours, FLINT (at kP) and NTL (at its prime).
 struct Inputs {
-  std::vector<std::vector<long>> a, b, a2;  // a2: length 2n (the dividend)
-  std::vector<long> x;                      // points and shifts
+  std::vector<std::vector<long>> a, b, a2;     // a2: length 2n (the dividend)
+  std::vector<long> x;                         // points and shifts
   std::vector<std::vector<long>> qa, qb, qa2;  // the same shape, mod the NTL prime
   std::vector<long> qx;
 };
@@ -79,32 +80,11 @@ const Inputs& inputs(long n) {
   return in;
 }
 
-struct Flint {
-  explicit Flint(const std::vector<long>& v, u64 p = kP) {
-    nmod_poly_init(f, p);
-    for (long i = static_cast<long>(v.size()) - 1; i >= 0; --i)
-      nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(v[static_cast<std::size_t>(i)]));
-  }
-  explicit Flint(u64 p = kP) { nmod_poly_init(f, p); }
-  ~Flint() { nmod_poly_clear(f); }
-  Flint(const Flint&) = delete;
-  Flint(Flint&& o) noexcept {
-    std::memcpy(f, o.f, sizeof f);
-    nmod_poly_init(o.f, kP);
-  }
-  std::vector<long> coeffs() const {
-    std::vector<long> out(static_cast<std::size_t>(nmod_poly_length(f)));
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = static_cast<long>(nmod_poly_get_coeff_ui(f, static_cast<slong>(i)));
-    return out;
-  }
-  nmod_poly_t f;
-};
+using Flint = gcd6::peers::FlintPoly;
 
-std::vector<Flint> flint_sets(const std::vector<std::vector<long>>& v) {
-  std::vector<Flint> out;
-  out.reserve(v.size());
-  for (const auto& x : v) out.emplace_back(x);
+std::vector<std::unique_ptr<Flint>> flint_sets(const std::vector<std::vector<long>>& v) {
+  std::vector<std::unique_ptr<Flint>> out;
+  for (const auto& x : v) out.push_back(std::make_unique<Flint>(x, kP));
   return out;
 }
 
@@ -122,7 +102,8 @@ std::vector<NTL::zz_pX> ntl_sets(const std::vector<std::vector<long>>& v) {
 }
 
 int g_mismatches = 0;
-void agree(const char* what, long n, const std::vector<long>& ours, const std::vector<long>& flint) {
+void agree(const char* what, long n, const std::vector<long>& ours,
+           const std::vector<long>& flint) {
   if (ours != flint) {
     std::printf("MISMATCH: %s at length %ld differs from FLINT\n", what, n);
     ++g_mismatches;
@@ -150,12 +131,12 @@ void mul_ours(benchmark::State& st, long n, bool square) {
 
 void mul_flint(benchmark::State& st, long n, bool square) {
   const Inputs& in = inputs(n);
-  std::vector<Flint> fa = flint_sets(in.a), fb = flint_sets(in.b);
-  Flint c;
+  auto fa = flint_sets(in.a), fb = flint_sets(in.b);
+  Flint c(kP);
   int k = 0;
   for (auto _ : st) {
-    nmod_poly_mul(c.f, fa[k].f, square ? fa[k].f : fb[k].f);
-    benchmark::DoNotOptimize(c.f->coeffs);
+    nmod_poly_mul(c.get(), fa[k]->get(), square ? fa[k]->get() : fb[k]->get());
+    benchmark::DoNotOptimize(c.get()->coeffs);
     benchmark::ClobberMemory();
     k = (k + 1) % kSets;
   }
@@ -199,12 +180,12 @@ void div_ours(benchmark::State& st, long n) {
 
 void div_flint(benchmark::State& st, long n) {
   const Inputs& in = inputs(n);
-  std::vector<Flint> fa = flint_sets(in.a2), fb = flint_sets(in.b);
-  Flint q, r;
+  auto fa = flint_sets(in.a2), fb = flint_sets(in.b);
+  Flint q(kP), r(kP);
   int k = 0;
   for (auto _ : st) {
-    nmod_poly_divrem(q.f, r.f, fa[k].f, fb[k].f);
-    benchmark::DoNotOptimize(q.f->coeffs);
+    nmod_poly_divrem(q.get(), r.get(), fa[k]->get(), fb[k]->get());
+    benchmark::DoNotOptimize(q.get()->coeffs);
     benchmark::ClobberMemory();
     k = (k + 1) % kSets;
   }
@@ -250,7 +231,9 @@ void lin_ours(benchmark::State& st, Lin op, long n) {
         benchmark::DoNotOptimize(r);
         break;
       }
-      case Lin::kTaylor: poltranslate64s(a, d, in.x[k], c.data(), kP); break;
+      case Lin::kTaylor:
+        poltranslate64s(a, d, in.x[k], c.data(), kP);
+        break;
     }
     benchmark::ClobberMemory();
     k = (k + 1) % kSets;
@@ -260,20 +243,24 @@ void lin_ours(benchmark::State& st, Lin op, long n) {
 
 void lin_flint(benchmark::State& st, Lin op, long n) {
   const Inputs& in = inputs(n);
-  std::vector<Flint> fa = flint_sets(in.a);
-  Flint c;
+  auto fa = flint_sets(in.a);
+  Flint c(kP);
   int k = 0;
   for (auto _ : st) {
     switch (op) {
       case Lin::kEval: {
-        mp_limb_t v = nmod_poly_evaluate_nmod(fa[k].f, static_cast<mp_limb_t>(in.x[k]));
+        mp_limb_t v = nmod_poly_evaluate_nmod(fa[k]->get(), static_cast<mp_limb_t>(in.x[k]));
         benchmark::DoNotOptimize(v);
         break;
       }
-      case Lin::kDiff: nmod_poly_derivative(c.f, fa[k].f); break;
-      case Lin::kTaylor: nmod_poly_taylor_shift(c.f, fa[k].f, static_cast<mp_limb_t>(in.x[k])); break;
+      case Lin::kDiff:
+        nmod_poly_derivative(c.get(), fa[k]->get());
+        break;
+      case Lin::kTaylor:
+        nmod_poly_taylor_shift(c.get(), fa[k]->get(), static_cast<mp_limb_t>(in.x[k]));
+        break;
     }
-    benchmark::DoNotOptimize(c.f->coeffs);
+    benchmark::DoNotOptimize(c.get()->coeffs);
     benchmark::ClobberMemory();
     k = (k + 1) % kSets;
   }
@@ -320,17 +307,20 @@ void kernel_dot(benchmark::State& st) {
 
 // The same walk over the operands with a plain 128-bit multiply-accumulate
 // (mul, add, adc per product, wrapping modulo 2^128, no folds and no final
-// reduction): the floor a dot product of 64-bit words can reach.
+// reduction; two accumulators, so only the multiplier limits it): the floor a
+// dot product of 64-bit words can reach.
 void kernel_bare(benchmark::State& st) {
   const Inputs& in = inputs(kKernelLen);
   int k = 0;
   for (auto _ : st) {
     const long* x = in.a[k].data();
     const long* y = in.b[k].data() + (kKernelLen - 1);
-    gcd6::poly::Acc s;
-    for (long t = 0; t < kKernelLen; ++t)
-      gcd6::poly::acc_add(s, static_cast<u64>(x[t]), static_cast<u64>(y[-t]));
-    u64 v = s.lo ^ s.hi;
+    gcd6::poly::Acc s0, s1;
+    for (long t = 0; t < kKernelLen; t += 2) {
+      gcd6::poly::acc_add(s0, static_cast<u64>(x[t]), static_cast<u64>(y[-t]));
+      gcd6::poly::acc_add(s1, static_cast<u64>(x[t + 1]), static_cast<u64>(y[-t - 1]));
+    }
+    u64 v = s0.lo ^ s0.hi ^ s1.lo ^ s1.hi;
     benchmark::DoNotOptimize(v);
     k = (k + 1) % kSets;
   }
@@ -342,32 +332,32 @@ void kernel_bare(benchmark::State& st) {
 void check_agreement(long n) {
   const Inputs& in = inputs(n);
   const int d = static_cast<int>(n - 1);
-  Flint fa(in.a[0]), fb(in.b[0]), fa2(in.a2[0]), fc, fr;
+  Flint fa(in.a[0], kP), fb(in.b[0], kP), fa2(in.a2[0], kP), fc(kP), fr(kP);
   std::vector<long> c(static_cast<std::size_t>(2 * n));
 
   int dc = polmul64s(in.a[0].data(), in.b[0].data(), c.data(), d, d, kP);
-  nmod_poly_mul(fc.f, fa.f, fb.f);
+  nmod_poly_mul(fc.get(), fa.get(), fb.get());
   agree("mul", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
 
   dc = polsqr64s(in.a[0].data(), c.data(), d, kP);
-  nmod_poly_mul(fc.f, fa.f, fa.f);
+  nmod_poly_mul(fc.get(), fa.get(), fa.get());
   agree("sqr", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
 
   std::vector<long> w = in.a2[0];
   dc = poldiv64s(w.data(), in.b[0].data(), 2 * d + 1, d, kP);
-  nmod_poly_divrem(fc.f, fr.f, fa2.f, fb.f);
+  nmod_poly_divrem(fc.get(), fr.get(), fa2.get(), fb.get());
   agree("divrem (quotient)", n, std::vector<long>(w.begin() + d, w.end()), fc.coeffs());
   agree("divrem (remainder)", n, std::vector<long>(w.begin(), w.begin() + (dc + 1)), fr.coeffs());
 
   const long v = poleval64s(in.a[0].data(), d, in.x[0], kP);
-  agree("eval", n, {v}, {static_cast<long>(nmod_poly_evaluate_nmod(fa.f, in.x[0]))});
+  agree("eval", n, {v}, {static_cast<long>(nmod_poly_evaluate_nmod(fa.get(), in.x[0]))});
 
   dc = poldiff64s(in.a[0].data(), d, c.data(), kP);
-  nmod_poly_derivative(fc.f, fa.f);
+  nmod_poly_derivative(fc.get(), fa.get());
   agree("diff", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
 
   poltranslate64s(in.a[0].data(), d, in.x[0], c.data(), kP);
-  nmod_poly_taylor_shift(fc.f, fa.f, in.x[0]);
+  nmod_poly_taylor_shift(fc.get(), fa.get(), in.x[0]);
   agree("taylor", n, std::vector<long>(c.begin(), c.begin() + n), fc.coeffs());
 }
 
@@ -392,9 +382,11 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
 
   void table() const {
-    std::printf("\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, %d bits,\n"
-                "the largest its zz_p accepts, so NTL is not like-for-like)\n",
-                static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
+    std::printf(
+        "\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, "
+        "%d bits,\n"
+        "the largest its zz_p accepts, so NTL is not like-for-like)\n",
+        static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
     std::printf("%-8s %6s %12s %12s %12s %10s %10s\n", "op", "n", "ours", "flint", "ntl",
                 "ours/flint", "ntl/flint");
     for (const char* op : {"mul", "sqr", "divrem", "eval", "diff", "taylor"}) {
@@ -418,9 +410,10 @@ class TableReporter : public benchmark::ConsoleReporter {
     }
     const double kd = get("kernel/dot/1024"), kb = get("kernel/bare/1024");
     if (kd > 0 && kb > 0)
-      std::printf("\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
-                  "ratio %.2f\n",
-                  kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
+      std::printf(
+          "\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
+          "ratio %.2f\n",
+          kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
   }
 
  private:
@@ -473,8 +466,8 @@ int main(int argc, char** argv) {
                                                std::to_string(NTL_SP_NBITS) +
                                                " bits; zz_p cannot take 2^63-25)");
   for (long n : kLengths) check_agreement(n);
-  if (g_mismatches) std::printf("%d mismatches with FLINT: timings below are suspect\n",
-                                g_mismatches);
+  if (g_mismatches)
+    std::printf("%d mismatches with FLINT: timings below are suspect\n", g_mismatches);
   register_all();
   TableReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

@@ -10,10 +10,16 @@
 // replaces a division per product.
 //
 // Defaults: p < 2^63 (so R.shift >= 1); x and y coefficients in [0, p);
-// R is the one-word record of p (field::recip_of(p)). Nothing here allocates,
-// prints or writes memory other than the accumulator passed by reference.
-// The folds compile to conditional moves at -O2 (checked with objdump on
-// bench_poly and libgcd6.so); keep them branch-free when editing.
+// R is the one-word record of p (recip_prepare(p), equal to recip1(p)).
+// Nothing here allocates, prints or writes memory other than the accumulator
+// passed by reference. The products, carries and folds are written in inline
+// assembly: g++ 12 otherwise keeps 128-bit sums in memory, and at -O3 it turned
+// the folds into data-dependent branches; every correction here is a
+// conditional move or a mask whatever the optimisation level.
+//
+// Use: an Acc starts at zero; acc_add and acc_fold (one fold per two products,
+// or dot_rev_add / dot2_rev_add for whole runs) build the sum; acc_mod gives
+// the residue.
 #pragma once
 
 #include "field/field.hpp"
@@ -41,7 +47,8 @@ struct Acc {
 };
 
 // acc += x * y, exactly (the carry out of lo enters hi).
-// Pre: acc.hi + floor(x*y / 2^64) + 1 <= 2^64 - 1 (true when acc.hi < 2p - c).
+// Pre: acc.hi + floor(x*y / 2^64) + 1 < 2^64; with x, y < p that holds for
+// every acc.hi < p + c, the most a fold-per-two-products schedule leaves.
 // Written as mul/add/adc: g++ 12 keeps a 128-bit sum in memory across the
 // dot-product loops, which puts a store-to-load delay on every product.
 inline void acc_add(Acc& acc, u64 x, u64 y) {
@@ -56,18 +63,22 @@ inline void acc_add(Acc& acc, u64 x, u64 y) {
   acc.hi = hi;
 }
 
+// r - d when r >= d, else r, by a conditional move (never a branch, at any
+// optimisation level). Any r, d.
+inline u64 csub(u64 r, u64 d) {
+  u64 t;
+  asm("movq %[r], %[t]\n\t"
+      "subq %[d], %[t]\n\t"
+      "cmovaeq %[t], %[r]"
+      : [r] "+r"(r), [t] "=&r"(t)
+      : [d] "r"(d)
+      : "cc");
+  return r;
+}
+
 // If acc.hi >= p, subtract p from it, by a conditional move.
 // Pre: acc.hi < 2p. Post: acc.hi < p; residue mod p unchanged.
-inline void acc_fold(Acc& acc, u64 p) {
-  u64 hi = acc.hi, t;
-  asm("movq %[hi], %[t]\n\t"
-      "subq %[p], %[t]\n\t"
-      "cmovaeq %[t], %[hi]"
-      : [hi] "+r"(hi), [t] "=&r"(t)
-      : [p] "r"(p)
-      : "cc");
-  acc.hi = hi;
-}
+inline void acc_fold(Acc& acc, u64 p) { acc.hi = csub(acc.hi, p); }
 
 // acc += acc (the doubling of the square's cross products).
 // Pre: acc.hi < p. Post: acc.hi < 2p.
@@ -86,9 +97,7 @@ inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
   const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
   u64 r = u0 - q1 * R.d0;
   r += R.d0 & (u64{0} - static_cast<u64>(r > q0));
-  const u64 t = r - R.d0;
-  r = (r >= R.d0) ? t : r;
-  return r;
+  return csub(r, R.d0);
 }
 
 // (hi*2^64 + lo) mod p by the record R of p: the two-word division by an

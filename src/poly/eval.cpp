@@ -87,8 +87,8 @@ void poltranslate64s(const long* a, int d, long s, long* c, long p) {
     if (j == d - 1) break;
     c[j + 2] = c[j + 1];
     for (int q = j + 1; q >= 1; --q)
-      c[q] = static_cast<long>(field::addu(poly::fixed_mul(static_cast<u64>(c[q]), S),
-                                           static_cast<u64>(c[q - 1]), pu));
+      c[q] = static_cast<long>(
+          field::addu(poly::fixed_mul(static_cast<u64>(c[q]), S), static_cast<u64>(c[q - 1]), pu));
   }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "field/field.hpp"
+#include "poly/dot.hpp"
 
 namespace gcd6::poly {
 
@@ -37,15 +38,7 @@ inline Fixed fixed_prepare(u64 w, u64 p) {
 // floor(a * wq / 2^64) is the true one or one less, so a*w - q*p lies in [0, 2p).
 inline u64 fixed_mul(u64 a, const Fixed& f) {
   const u64 q = static_cast<u64>((static_cast<u128>(a) * f.wq) >> 64);
-  u64 r = a * f.w - q * f.p;
-  u64 t;
-  asm("movq %[r], %[t]\n\t"
-      "subq %[p], %[t]\n\t"
-      "cmovaeq %[t], %[r]"
-      : [r] "+r"(r), [t] "=&r"(t)
-      : [p] "r"(f.p)
-      : "cc");
-  return r;
+  return csub(a * f.w - q * f.p, f.p);
 }
 
 }  // namespace gcd6::poly

@@ -33,7 +33,9 @@ TEST(PolPrint, Lines) {
       {"x^3+2x", {0, 2, 0, 1}, 3, "1*x^3+2*x^1+0;\n"},
       {"x", {0, 1}, 1, "1*x^1+0;\n"},
       {"3x^2+5", {5, 0, 3}, 2, "3*x^2+5;\n"},
-      {"top bit set", {-1, static_cast<long>(0x8000000000000000UL)}, 1,
+      {"top bit set",
+       {-1, static_cast<long>(0x8000000000000000UL)},
+       1,
        "-9223372036854775808*x^1+-1;\n"},
   };
   for (const PrintCase& c : cases) {

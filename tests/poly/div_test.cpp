@@ -63,11 +63,11 @@ TEST(PolDiv, RemainderTrimmedAndZeroFilled) {
   const long b[] = {1, 0, 1};
   EXPECT_EQ(poldiv64s(a, b, 3, 2, 101), 1);
   EXPECT_EQ(std::vector<long>(a, a + 4), (std::vector<long>{5, 100, 0, 1}));
-  // x^3 / (x^2 + x): q = x - 1, r = x ... and (x^3 + x) / (x^2 + 1): r = 0.
+  // (x^3 + x) / (x^2 + 1): q = x, r = 0.
   long c[] = {0, 1, 0, 1};
   EXPECT_EQ(poldiv64s(c, b, 3, 2, 101), -1);
   EXPECT_EQ(std::vector<long>(c, c + 4), (std::vector<long>{0, 0, 0, 1}));
-  // (x^3 + 7) / (x^2 + 1): r = -x + 7, then (x^3 + x + 7): r = 7, degree 0.
+  // (x^3 + x + 7) / (x^2 + 1): q = x, r = 7, degree 0.
   long e[] = {7, 1, 0, 1};
   EXPECT_EQ(poldiv64s(e, b, 3, 2, 101), 0);
   EXPECT_EQ(std::vector<long>(e, e + 4), (std::vector<long>{7, 0, 0, 1}));
@@ -113,8 +113,7 @@ TEST(PolDiv, MatchesFlint) {
       Guarded g(a.size());
       std::copy(a.begin(), a.end(), g.data());
       const int dr = poldiv64s(g.data(), b.data(), da, db, static_cast<long>(p));
-      const std::string ctx =
-          replay(r.seed(), it, p) + show("a", a) + show("b", b);
+      const std::string ctx = replay(r.seed(), it, p) + show("a", a) + show("b", b);
       ASSERT_TRUE(g.intact()) << ctx;
       if (da < db) {
         ASSERT_EQ(dr, da) << ctx;

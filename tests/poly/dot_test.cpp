@@ -1,12 +1,13 @@
 // The internal kernels the polynomial code shares: the reciprocal record, the
 // two-word remainder, the fixed-factor product, and the delayed-reduction dot
 // products at their largest sums, against plain 128-bit arithmetic.
+#include "poly/dot.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "gcd6.h"
-#include "poly/dot.hpp"
 #include "poly/fixed.hpp"
 #include "poly/poly_support.hpp"
 
@@ -27,8 +28,8 @@ u64 naive_dot(const long* x, const long* y, long n, u64 p) {
 }
 
 TEST(DotKernel, RecordMatchesRecip1) {
-  const u64 ds[] = {1, 2, 3, 11, 101, 1ULL << 62, (1ULL << 63) - 25, 1ULL << 63, ~0ULL,
-                    4611686018427387847ULL};
+  const u64 ds[] = {
+      1, 2, 3, 11, 101, 1ULL << 62, (1ULL << 63) - 25, 1ULL << 63, ~0ULL, 4611686018427387847ULL};
   for (u64 d : ds) {
     const recip_t a = poly::recip_prepare(d), b = recip1(d);
     EXPECT_EQ(a.shift, b.shift) << d;
@@ -68,7 +69,8 @@ TEST(DotKernel, DotProductsAtTheirLargestSums) {
         for (auto& v : y) v = kind ? static_cast<long>(r.below(p)) : static_cast<long>(p - 1);
         const long* yend = y.data() + n;  // y[-t] for t < n, y[-t-1] reaches y[-n]
         ASSERT_EQ(poly::dot_rev(x.data(), yend, n, p, R), naive_dot(x.data(), yend, n, p))
-            << "p " << p << " n " << n << "\n" << show("x", x) << show("y", y);
+            << "p " << p << " n " << n << "\n"
+            << show("x", x) << show("y", y);
         poly::Acc a0, a1;
         poly::dot2_rev_add(a0, a1, x.data(), yend, n, p);
         ASSERT_LT(a0.hi, p);

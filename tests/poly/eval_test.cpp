@@ -20,7 +20,7 @@ TEST(PolEval, EdgeCases) {
   EXPECT_EQ(poleval64s(a, -1, 17, kP63), 0);
   EXPECT_EQ(poleval64s(a, 0, 17, kP63), 3);
   EXPECT_EQ(poleval64s(a, 3, 0, kP63), 3);
-  EXPECT_EQ(poleval64s(a, 3, 1, kP63), 6);  // 3 - 1 - 1 + 5
+  EXPECT_EQ(poleval64s(a, 3, 1, kP63), 6);                    // 3 - 1 - 1 + 5
   EXPECT_EQ(poleval64s(a, 3, kP63 - 1, kP63), kP63 - 3 + 1);  // 3 + 1 - 1 - 5 = -2
 }
 
@@ -51,8 +51,8 @@ TEST(PolDiff, EdgeCases) {
   EXPECT_EQ(poldiff64s(a, 0, none.data(), 101), -1);
   EXPECT_EQ(poldiff64s(a, -1, none.data(), 101), -1);
   EXPECT_TRUE(none.intact());
-  // Over Z/11 the derivative of x^11 + x^10 + 3x drops to degree 9 ... and
-  // of x^11 + 3x to degree 0.
+  // Over Z/11 the derivative of x^11 + 3x is the constant 3 (11 x^10 = 0),
+  // and that of x^11 + x^10 + 3x has degree 9.
   std::vector<long> b(12, 0);
   b[11] = 1;
   b[1] = 3;
@@ -88,7 +88,7 @@ TEST(PolTranslate, EdgeCases) {
 }
 
 // Evaluation at random and edge points, the derivative (also in place) and
-// the Taylor shift, against FLINT over degrees -1..300 (-1..120 for the shift).
+// the Taylor shift, against FLINT over degrees -1..300.
 TEST(PolEvalDiffTranslate, MatchFlint) {
   Rng r(test_seed(43));
   for (std::uint64_t p : poly_primes())
@@ -115,14 +115,13 @@ TEST(PolEvalDiffTranslate, MatchFlint) {
         ASSERT_EQ(std::vector<long>(in.begin(), in.begin() + (di + 1)), fd.coeffs()) << ctx;
       }
 
-      if (d >= 0 && d <= 120) {
+      if (d >= 0) {
         FlintPoly ft(p);
         nmod_poly_taylor_shift(ft, fa, static_cast<mp_limb_t>(x));
         Guarded c(d + 1);
         poltranslate64s(a.data(), d, x, c.data(), static_cast<long>(p));
         std::vector<long> got(c.data(), c.data() + d + 1);
         std::vector<long> want = ft.coeffs();
-        want.resize(d + 1, 0);  // small p may not keep the degree ... it does: a[d] stays
         ASSERT_EQ(got, want) << ctx << "s = " << x;
         ASSERT_TRUE(c.intact()) << ctx;
       }

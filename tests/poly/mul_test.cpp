@@ -117,8 +117,8 @@ TEST(PolMul, MatchesFlint) {
       const std::vector<long> got = ours_mul(a, b, static_cast<long>(p), &intact);
       const std::vector<long> want = flint_mul(a, b, p);
       ASSERT_EQ(got, want) << replay(r.seed(), it, p) << show("a", a) << show("b", b)
-                           << show("want", want) << show("got", got)
-                           << "first difference at " << first_diff(got, want);
+                           << show("want", want) << show("got", got) << "first difference at "
+                           << first_diff(got, want);
       ASSERT_TRUE(intact) << replay(r.seed(), it, p) << show("a", a) << show("b", b);
     }
 }
@@ -139,21 +139,22 @@ TEST(PolSqr, MatchesProductAndWorksInPlace) {
   for (std::uint64_t p : poly_primes())
     for (int d = 0; d <= 12; ++d)
       for (int kind = 0; kind < 3; ++kind) {
-        std::vector<long> a = kind == 0 ? std::vector<long>(d + 1, static_cast<long>(p - 1))
-                                        : r.poly(d, p);
+        std::vector<long> a =
+            kind == 0 ? std::vector<long>(d + 1, static_cast<long>(p - 1)) : r.poly(d, p);
         std::vector<long> ref(2 * d + 1);
         const int dref = polmul64s(a.data(), a.data(), ref.data(), d, d, static_cast<long>(p));
         ref.resize(dref + 1);
         Guarded c(2 * d + 1);
         int dc = polsqr64s(a.data(), c.data(), d, static_cast<long>(p));
-        EXPECT_EQ(std::vector<long>(c.data(), c.data() + dc + 1), ref)
-            << "p = " << p << "\n" << show("a", a);
+        EXPECT_EQ(std::vector<long>(c.data(), c.data() + dc + 1), ref) << "p = " << p << "\n"
+                                                                       << show("a", a);
         EXPECT_TRUE(c.intact());
         Guarded ci(2 * d + 1);
         std::copy(a.begin(), a.end(), ci.data());
         dc = polsqr64s(ci.data(), ci.data(), d, static_cast<long>(p));
         EXPECT_EQ(std::vector<long>(ci.data(), ci.data() + dc + 1), ref)
-            << "in place, p = " << p << "\n" << show("a", a);
+            << "in place, p = " << p << "\n"
+            << show("a", a);
         EXPECT_TRUE(ci.intact());
       }
 }
@@ -170,8 +171,7 @@ TEST(PolSqr, MatchesFlint) {
       const std::vector<long> got(c.data(), c.data() + dc + 1);
       const std::vector<long> want = flint_mul(a, a, p);
       ASSERT_EQ(got, want) << replay(r.seed(), it, p) << show("a", a) << show("want", want)
-                           << show("got", got) << "first difference at "
-                           << first_diff(got, want);
+                           << show("got", got) << "first difference at " << first_diff(got, want);
       ASSERT_TRUE(c.intact()) << replay(r.seed(), it, p) << show("a", a);
     }
 }

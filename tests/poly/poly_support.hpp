@@ -22,11 +22,14 @@ inline const std::vector<std::uint64_t>& poly_primes() {
 // A degree in -1..maxd, biased towards the small ones where the edge cases are.
 inline int random_degree(Rng& r, int maxd = 300) {
   switch (r.below(8)) {
-    case 0: return -1 + static_cast<int>(r.below(3));
+    case 0:
+      return -1 + static_cast<int>(r.below(3));
     case 1:
     case 2:
-    case 3: return static_cast<int>(r.below(17));
-    default: return static_cast<int>(r.below(static_cast<std::uint64_t>(maxd) + 1));
+    case 3:
+      return static_cast<int>(r.below(17));
+    default:
+      return static_cast<int>(r.below(static_cast<std::uint64_t>(maxd) + 1));
   }
 }
 
