@@ -4,12 +4,11 @@
 // Ours and FLINT run at p = 2^63 - 25; NTL stops below 2^60 and runs at its
 // largest single-precision prime (the "ntl" rows say which). Our GCDs overwrite
 // their inputs, so their timings include copying the two inputs in.
+#include <NTL/lzz_pX.h>
+#include <NTL/lzz_pXFactoring.h>
 #include <benchmark/benchmark.h>
 #include <flint/nmod_poly.h>
 #include <flint/ulong_extras.h>
-
-#include <NTL/lzz_pX.h>
-#include <NTL/lzz_pXFactoring.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +47,8 @@ void to_flint(nmod_poly_t f, const std::vector<long>& a) {
 NTL::zz_pX to_ntl(const std::vector<long>& a) {
   NTL::zz_pX f;
   for (std::size_t i = 0; i < a.size(); ++i)
-    NTL::SetCoeff(f, static_cast<long>(i), static_cast<long>(static_cast<ulong>(a[i]) % ntl_prime()));
+    NTL::SetCoeff(f, static_cast<long>(i),
+                  static_cast<long>(static_cast<ulong>(a[i]) % ntl_prime()));
   return f;
 }
 
@@ -130,8 +130,8 @@ void xgcd_ours(benchmark::State& st) {
   for (auto _ : st) {
     std::copy(in.a.begin(), in.a.end(), A.begin());
     std::copy(in.b.begin(), in.b.end(), B.begin());
-    polgcdext64s(A.data(), B.data(), len - 1, len - 1, G.data(), S.data(), T.data(), &dG, &dS,
-                 &dT, W.data(), static_cast<long>(kP));
+    polgcdext64s(A.data(), B.data(), len - 1, len - 1, G.data(), S.data(), T.data(), &dG, &dS, &dT,
+                 W.data(), static_cast<long>(kP));
     benchmark::DoNotOptimize(G.data());
   }
   nmod_poly_t fa, fb, fg, fs, ft;
@@ -276,10 +276,14 @@ int main(int argc, char** argv) {
   };
   const Entry groups[][4] = {
       {{"gcd/ours", gcd_ours}, {"gcd/flint", gcd_flint}, {"gcd/ntl", gcd_ntl}, {nullptr, nullptr}},
-      {{"xgcd/ours", xgcd_ours}, {"xgcd/flint", xgcd_flint}, {"xgcd/ntl", xgcd_ntl},
+      {{"xgcd/ours", xgcd_ours},
+       {"xgcd/flint", xgcd_flint},
+       {"xgcd/ntl", xgcd_ntl},
        {nullptr, nullptr}},
-      {{"powmod/ours", powmod_ours}, {"powmod/flint", powmod_flint},
-       {"powmod/flint_preinv", powmod_flint_preinv}, {"powmod/ntl", powmod_ntl}},
+      {{"powmod/ours", powmod_ours},
+       {"powmod/flint", powmod_flint},
+       {"powmod/flint_preinv", powmod_flint_preinv},
+       {"powmod/ntl", powmod_ntl}},
   };
   for (const auto& g : groups)
     for (int n = 8; n <= 2048; n *= 2)

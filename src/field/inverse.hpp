@@ -30,38 +30,4 @@ inline u64 inverse(u64 a, u64 p) {
   return static_cast<u64>(s1 < 0 ? s1 + static_cast<i64>(p) : s1);
 }
 
-// The same inverse taken a few Euclidean steps at a time, so that its chain of
-// dependent divisions can run beside a pass of products that does not need it yet
-// (the divider and the multiplier are separate units).
-// Usage: start(a, p); any number of step(); then finish(p) returns inverse(a, p).
-struct InverseInProgress {
-  u64 a = 0;  // the value being inverted; 0 when none was started
-  u64 r0 = 0, r1 = 0;
-  i64 s0 = 0, s1 = 0;
-
-  void start(u64 x, u64 p) {
-    a = x;
-    r0 = p;
-    r1 = x;
-    s0 = 0;
-    s1 = 1;
-  }
-  void step() {
-    if (r1 > 1) {
-      const u64 q = r0 / r1;
-      const u64 r = r0 - q * r1;
-      const i64 s = s0 - static_cast<i64>(q) * s1;
-      r0 = r1;
-      r1 = r;
-      s0 = s1;
-      s1 = s;
-    }
-  }
-  u64 finish(u64 p) {
-    while (r1 > 1) step();
-    if (r1 == 0) return 0;
-    return static_cast<u64>(s1 < 0 ? s1 + static_cast<i64>(p) : s1);
-  }
-};
-
 }  // namespace gcd6::field

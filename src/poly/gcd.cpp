@@ -1,10 +1,19 @@
 // GCD and extended GCD of dense polynomials over Z/p. The Euclidean remainder
-// sequence runs in place in the caller's two arrays; a step whose divisor is one
-// degree below the dividend takes its linear quotient from one inverse and
-// subtracts it in one pass instead of a general division. While the operands
-// are short, that step skips the inverse altogether and forms a constant multiple
-// of the remainder (see combine_step): the gcd is made monic once at the end, so
-// the constants cancel out of every result.
+// sequence runs in place in the caller's two arrays. A step whose divisor is one
+// degree below the dividend (or of equal degree) needs no inverse and no general
+// division: with v the divisor's leading coefficient it forms v^2 (or v) times
+// the remainder in one pass (scaled_quotient, scaled_step), and the cofactors
+// follow with the same factors. Remainders and cofactors are then known only up
+// to one common constant per step; the gcd is made monic once at the end and the
+// cofactors divided by the same leading coefficient, so every result equals the
+// one of the plain sequence of monic quotients. On this machine the inverse of
+// each step costs as much as some 150 products, and the scaled pass only one
+// product per coefficient more (bench/gcd.cpp: the scaled pass won at every
+// length from 8 to 2048 against the inverse, also with the inverse advanced
+// beside the products of the step before).
+// Steps with a larger degree gap divide (poldiv64s). A divisor whose leading
+// coefficient is zero (outside the contract) takes the plain step with its
+// inverse, which reports the failure lines.
 #include <cstdio>
 
 #include "field/field.hpp"
@@ -18,8 +27,9 @@ using field::subu;
 // x mod p by one 128-by-64-bit division. Pre: x < p * 2^64.
 inline u64 mod_div(u128 x, u64 p) {
   u64 q, r;
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)),
-      "rm"(p));
+  asm("divq %4"
+      : "=a"(q), "=d"(r)
+      : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)), "rm"(p));
   (void)q;
   return r;
 }
@@ -34,9 +44,7 @@ inline u64 reduce_shifted(u128 u, const recip_t& R) {
   const u64 q1 = static_cast<u64>(q >> 64);
   const u64 q0 = static_cast<u64>(q);
   u64 r = u0 - q1 * R.d0;
-  // Both corrections as masks: g++ 12 turns the first one, written as a
-  // conditional, into a branch that the data mispredicts about half the time.
-  r += R.d0 & (0 - static_cast<u64>(r > q0));
+  r += R.d0 & (0 - static_cast<u64>(r > q0));  // branch-free corrections
   r = (r >= R.d0) ? r - R.d0 : r;
   return r >> R.shift;
 }
@@ -83,6 +91,34 @@ inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
   return r >= p ? r - p : r;
 }
 
+// -p^-1 mod 2^64 for odd p (Newton's iteration, each step doubling the correct
+// bits), or 0 for p = 2, which takes the passes that need no such inverse.
+inline u64 neg_inverse_word(u64 p) {
+  if ((p & 1) == 0) return 0;
+  u64 x = p;  // correct to 3 bits: p * p = 1 mod 8
+  for (int i = 0; i < 5; ++i) x *= 2 - p * x;
+  return 0 - x;
+}
+
+// c 2^64 mod p, the Montgomery form of a factor c in [0, p).
+inline u64 mont_form(u64 c, const recip_t& R) {
+  return reduce_shifted(static_cast<u128>(c << R.shift) << 64, R);
+}
+
+// (x0 y0 + x1 y1 + x2 y2) 2^-64 mod p, for factors y already in Montgomery form:
+// the three products summed exactly (below 3p^2 < 2^128), one fold of the high
+// word below p, and one Montgomery reduction. Pre: p odd, pinv = -p^-1 mod 2^64.
+inline u64 mont_sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, u64 pinv) {
+  u128 s = static_cast<u128>(x0) * y0 + static_cast<u128>(x1) * y1;
+  s += static_cast<u128>(x2) * y2;
+  u64 hi = static_cast<u64>(s >> 64);
+  const u64 lo = static_cast<u64>(s);
+  hi = hi >= p ? hi - p : hi;
+  const u64 k = lo * pinv;  // lo + k p = 0 mod 2^64, with a carry unless lo = 0
+  const u64 t = hi + static_cast<u64>((static_cast<u128>(k) * p) >> 64) + (lo != 0);
+  return t >= p ? t - p : t;  // t < 2p
+}
+
 }  // namespace
 
 // A := A - (q1 x + q0) B by reciprocal products, without diagnostics.
@@ -90,63 +126,26 @@ inline u64 mul_fixed(u64 x, const Fixed& f, u64 p) {
 // Room:    A holds max(dA, dB + 1) + 1 words; A[dA+1..dB+1] are zeroed first
 //          when dB >= dA.
 // Alias:   B must not overlap A.
-// Scratch: pending, when given, takes one Euclidean step per two coefficients.
 // Returns: the trimmed degree of A; dA untouched when dB = -1.
 // The factors q1, q0 are fixed for the pass: Shoup's multiplication, with their
 // quotients found by the record, so no hardware division.
-int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p,
-                 const recip_t& R, field::InverseInProgress* pending = nullptr) {
+int submul_recip(long* A, const long* B, u64 q1, u64 q0, int dA, int dB, u64 p, const recip_t& R) {
   if (dB < 0) return dA;
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
   const int d = widen(a, dA, dB);
   const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
   a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
-  if (pending) {
-    for (int i = 1; i <= dB; ++i) {
-      a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
-      if (i & 1) pending->step();
-    }
-  } else {
-    for (int i = 1; i <= dB; ++i)
-      a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
-  }
+  for (int i = 1; i <= dB; ++i)
+    a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
   a[dB + 1] = subu(a[dB + 1], mul_fixed(b[dB], f1, p), p);
   return trim(a, d);
 }
 
-// The fast step U := U - (q1 x + q0) V for deg U = dV + 1, from the top down:
-// the new leading coefficient U[dV-1] comes first, and when next is given the
-// inverse the following step needs starts on it and advances through the pass.
-// Returns the trimmed degree (dV + 1 and dV only for inputs outside the contract).
-int submul_step(long* U, const long* V, u64 q1, u64 q0, int dV, u64 p, const recip_t& R,
-                field::InverseInProgress* next) {
-  u64* a = reinterpret_cast<u64*>(U);
-  const u64* b = reinterpret_cast<const u64*>(V);
-  const Fixed f1 = fixed(q1, R), f0 = fixed(q0, R);
-  a[dV + 1] = subu(a[dV + 1], mul_fixed(b[dV], f1, p), p);
-  for (int i = dV; i >= 1; --i) {
-    a[i] = subu(subu(a[i], mul_fixed(b[i - 1], f1, p), p), mul_fixed(b[i], f0, p), p);
-    if (next) {
-      if (i == dV - 1) next->start(a[i], p);
-      else if (i & 1) next->step();
-    }
-  }
-  a[0] = subu(a[0], mul_fixed(b[0], f0, p), p);
-  return trim(a, dV + 1);
-}
-
-// The inverse of x: the one in progress when it was started on x, else a new one.
-inline u64 inverse_of(u64 x, u64 p, field::InverseInProgress& pending) {
-  const u64 inv = pending.a == x && x != 0 ? pending.finish(p) : field::inverse(x, p);
-  pending.a = 0;
-  return inv;
-}
-
 // The linear quotient q1 x + q0 of U (degree dV + 1) by V (degree dV >= 1), given
 // inv = V[dV]^-1. Pre: R = recip1(p).
-inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p,
-                            const recip_t& R, u64& q1, u64& q0) {
+inline void linear_quotient(const long* U, const long* V, int dV, u64 inv, u64 p, const recip_t& R,
+                            u64& q1, u64& q0) {
   const u64 invs = inv << R.shift;
   q1 = field::mulrec_shifted(static_cast<u64>(U[dV + 1]), invs, R);
   const u64 t = subu(static_cast<u64>(U[dV]), field::mulrec(q1, static_cast<u64>(V[dV - 1]), R), p);
@@ -161,19 +160,10 @@ inline void scale(long* a, int d, u64 s, const recip_t& R) {
     a[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(a[i]), ss, R));
 }
 
-
-// Steps shorter than these scale instead of inverting. A longer pass hides the
-// inverse: its divisions run beside the products of the step before, one
-// Euclidean step per two coefficients, which needs some 80 coefficients. In the
-// extended GCD the pass spans the remainder and both cofactors, about n words at
-// every step. (bench/gcd.cpp, ratios to FLINT at lengths 32 to 256 for
-// thresholds 1, 48, 160 and 400; AMD EPYC 7002, g++ 12 -O2.)
-constexpr int kScaledStepMax = 96;      // polgcd64s: the degree of the divisor
-constexpr int kScaledStepMaxExt = 48;   // polgcdext64s: the width of the pass
-
-// Scaled passes of at least this many coefficients multiply by Shoup's method;
-// shorter ones do not repay the three quotients it needs.
-constexpr int kFixedMin = 16;
+// Scaled passes of at least this many coefficients reduce by Montgomery's method
+// (or, for p = 2, multiply by Shoup's); shorter ones do not repay converting their
+// three factors. (bench/gcd.cpp, lengths 8 to 32, thresholds 6 and 16.)
+constexpr int kFixedMin = 6;
 
 // (x0 y0 + x1 y1 + x2 y2) mod p in one reduction. Pre: all operands in [0, p).
 // The sum of two products stays below 2p^2 < p 2^64 (its high word below p);
@@ -194,8 +184,8 @@ inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, u64 p, const rec
 //   c1 = u v,  c0 = v U[dV] - u V[dV - 1],
 // c2 U - (c1 x + c0) V is v^2 times the remainder of U by V. The step returns
 // c2 and the negated n1 = -c1, n0 = -c0.
-inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R,
-                            u64& c2, u64& n1, u64& n0) {
+inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const recip_t& R, u64& c2,
+                            u64& n1, u64& n0) {
   const u64 u = static_cast<u64>(U[dV + 1]), v = static_cast<u64>(V[dV]);
   const u64 vs = v << R.shift;
   c2 = field::mulrec_shifted(v, vs, R);
@@ -210,7 +200,7 @@ inline void scaled_quotient(const long* U, const long* V, int dV, u64 p, const r
 // step cancels (as scaled_quotient makes them): only U[0..dV-1] are formed.
 // Pre: dV >= 1. Returns the trimmed degree, below dV.
 inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u64 p,
-                       const recip_t& R) {
+                       const recip_t& R, u64 pinv) {
   u64* a = reinterpret_cast<u64*>(U);
   const u64* b = reinterpret_cast<const u64*>(V);
   if (dV < kFixedMin) {
@@ -218,11 +208,16 @@ inline int scaled_step(long* U, const long* V, int dV, u64 c2, u64 n1, u64 n0, u
     for (int i = 1; i < dV; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
     return trim(a, dV - 1);
   }
-  const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
-  a[0] = field::addu(mul_fixed(a[0], f2, p), mul_fixed(b[0], f0, p), p);
-  for (int i = 1; i < dV; ++i)
-    a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
-                       mul_fixed(b[i], f0, p), p);
+  a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
+  if (pinv) {
+    const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
+    for (int i = 1; i < dV; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
+  } else {
+    const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
+    for (int i = 1; i < dV; ++i)
+      a[i] = field::addu(field::addu(mul_fixed(a[i], f2, p), mul_fixed(b[i - 1], f1, p), p),
+                         mul_fixed(b[i], f0, p), p);
+  }
   return trim(a, dV - 1);
 }
 
@@ -243,7 +238,7 @@ inline int scaled_step0(long* U, const long* V, int dV, u64 v, u64 nu, const rec
 // Room: A holds max(dA, dB + 1) + 1 words, zeroed above dA first. Returns the
 // trimmed degree.
 inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int dB, u64 p,
-                   const recip_t& R) {
+                   const recip_t& R, u64 pinv) {
   u64* a = reinterpret_cast<u64*>(A);
   const u64* b = reinterpret_cast<const u64*>(B);
   if (dB < 0) {
@@ -254,6 +249,9 @@ inline int combine(long* A, const long* B, u64 c2, u64 n1, u64 n0, int dA, int d
   a[0] = field::addu(field::mulrec(a[0], c2, R), field::mulrec(b[0], n0, R), p);
   if (dB < kFixedMin) {
     for (int i = 1; i <= dB; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, p, R);
+  } else if (pinv) {
+    const u64 m2 = mont_form(c2, R), m1 = mont_form(n1, R), m0 = mont_form(n0, R);
+    for (int i = 1; i <= dB; ++i) a[i] = mont_sum3(a[i], m2, b[i - 1], m1, b[i], m0, p, pinv);
   } else {
     const Fixed f2 = fixed(c2, R), f1 = fixed(n1, R), f0 = fixed(n0, R);
     for (int i = 1; i <= dB; ++i)
@@ -300,9 +298,9 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   if (dB < 0) fatal("division by zero");
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
+  const u64 pinv = poly::neg_inverse_word(m);
   long *U = A, *V = B;
   int dU = dA, dV = dB;
-  field::InverseInProgress pending;
   if (dB > dA) {
     U = B;
     V = A;
@@ -316,19 +314,17 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
       A[0] = 1;
       return 0;
     }
-    if (dV > 0 && dU == dV && dV < poly::kScaledStepMax && V[dV] != 0) {
+    if (dV > 0 && dU == dV && V[dV] != 0) {
       const u64 u = static_cast<u64>(U[dU]);
       r = poly::scaled_step0(U, V, dV, static_cast<u64>(V[dV]), m - u, R);
-    } else if (dV > 0 && dU - dV == 1 && dV < poly::kScaledStepMax && V[dV] != 0) {
+    } else if (dV > 0 && dU - dV == 1 && V[dV] != 0) {
       u64 c2, n1, n0;
       poly::scaled_quotient(U, V, dV, m, R, c2, n1, n0);
-      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R);
+      r = poly::scaled_step(U, V, dV, c2, n1, n0, m, R, pinv);
     } else if (dV > 0 && dU - dV == 1) {
       u64 q1, q0;
-      const u64 inv = poly::inverse_of(static_cast<u64>(V[dV]), m, pending);
-      poly::linear_quotient(U, V, dV, inv, m, R, q1, q0);
-      r = poly::submul_step(U, V, q1, q0, dV, m, R,
-                            dV - 1 >= poly::kScaledStepMax ? &pending : nullptr);
+      poly::linear_quotient(U, V, dV, field::inverse(static_cast<u64>(V[dV]), m), m, R, q1, q0);
+      r = poly::submul_recip(U, V, q1, q0, dU, dV, m, R);
       if (r >= dV) {
         // Only for inputs outside the contract (a zero leading coefficient, or a
         // modulus that is not prime). A general division of what is left brings
@@ -361,54 +357,59 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
+  const u64 pinv = poly::neg_inverse_word(m);
   const int n = (dA > dB ? dA : dB) + 1;
   // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
   long *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
   int dsp = 0, dsc = -1, dtp = -1, dtc = 0;
   if (S) S[0] = 1;
   if (T) W[n] = 1;
-  field::InverseInProgress pending;
+  // The general step: A := A mod B (A of degree da), the cofactors updated with
+  // the quotient where the division leaves it, at A + dB with degree da - dB
+  // (zero when da < dB: the cofactors then keep their values).
+  auto division_step = [&](int da) {
+    const int r = poldiv64s(A, B, da, dB, p);
+    if (da >= dB) {
+      if (S) {
+        const int dq = polmul64s(A + dB, sc, G, da - dB, dsc, p);
+        dsp = polsub64s(sp, G, sp, dsp, dq, p);
+      }
+      if (T) {
+        const int dq = polmul64s(A + dB, tc, G, da - dB, dtc, p);
+        dtp = polsub64s(tp, G, tp, dtp, dq, p);
+      }
+    }
+    return r;
+  };
   for (;;) {
     int r;
     // A nonzero constant B divides A: the remainder is zero, and the cofactors
     // this step would form are not needed.
     if (dB == 0 && B[0] != 0) break;
-    const int width = dB + (S ? dsc : 0) + (T ? dtc : 0);
-    const bool scaled = width < poly::kScaledStepMaxExt && dB > 0 && B[dB] != 0;
+    const bool scaled = dB > 0 && B[dB] != 0;
     if (scaled && dA == dB) {
       const u64 v = static_cast<u64>(B[dB]), nu = m - static_cast<u64>(A[dA]);
       r = poly::scaled_step0(A, B, dB, v, nu, R);
-      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R);
-      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R);
+      if (S) dsp = poly::combine(sp, sc, v, 0, nu, dsp, dsc, m, R, pinv);
+      if (T) dtp = poly::combine(tp, tc, v, 0, nu, dtp, dtc, m, R, pinv);
     } else if (scaled && dA - dB == 1) {
       u64 c2, n1, n0;
       poly::scaled_quotient(A, B, dB, m, R, c2, n1, n0);
-      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R);
-      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R);
-      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R);
+      r = poly::scaled_step(A, B, dB, c2, n1, n0, m, R, pinv);
+      if (S) dsp = poly::combine(sp, sc, c2, n1, n0, dsp, dsc, m, R, pinv);
+      if (T) dtp = poly::combine(tp, tc, c2, n1, n0, dtp, dtc, m, R, pinv);
     } else if (dB != 0 && dA - dB == 1) {
       u64 q1, q0;
-      const u64 inv = poly::inverse_of(static_cast<u64>(B[dB]), m, pending);
-      poly::linear_quotient(A, B, dB, inv, m, R, q1, q0);
-      // The next step inverts the new leading coefficient unless it scales.
-      field::InverseInProgress* next = width - 1 >= poly::kScaledStepMaxExt ? &pending : nullptr;
-      r = poly::submul_step(A, B, q1, q0, dB, m, R, next);
-      if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R, next);
-      if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R, next);
+      poly::linear_quotient(A, B, dB, field::inverse(static_cast<u64>(B[dB]), m), m, R, q1, q0);
+      r = poly::submul_recip(A, B, q1, q0, dA, dB, m, R);
+      if (S) dsp = poly::submul_recip(sp, sc, q1, q0, dsp, dsc, m, R);
+      if (T) dtp = poly::submul_recip(tp, tc, q1, q0, dtp, dtc, m, R);
+      // Only outside the contract (a zero leading coefficient of B, or p not
+      // prime) can the degree stay at dB or above; exchanging then would bring the
+      // same pair back for ever, so the division finishes the step.
+      if (r >= dB) r = division_step(r);
     } else {
-      r = poldiv64s(A, B, dA, dB, p);
-      // The quotient lies at A + dB with degree dA - dB; it is zero when dA < dB,
-      // and the cofactors then keep their values.
-      if (dA >= dB) {
-        if (S) {
-          const int dq = polmul64s(A + dB, sc, G, dA - dB, dsc, p);
-          dsp = polsub64s(sp, G, sp, dsp, dq, p);
-        }
-        if (T) {
-          const int dq = polmul64s(A + dB, tc, G, dA - dB, dtc, p);
-          dtp = polsub64s(tp, G, tp, dtp, dq, p);
-        }
-      }
+      r = division_step(dA);
     }
     if (r < 0) break;
     long* t = sp;

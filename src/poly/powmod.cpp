@@ -43,7 +43,8 @@ int reduce(long* a, int da, const Modulus& M) {
 // complement p 2^64 - m, which is congruent to -m, stays below 2p 2^64.
 inline u64 acc_sub_mod(const Acc& s, const Acc& m, const Modulus& M) {
   const u128 P = static_cast<u128>(M.p) << 64;
-  const u128 x = ((static_cast<u128>(s.hi) << 64) | s.lo) + (P - ((static_cast<u128>(m.hi) << 64) | m.lo));
+  const u128 x =
+      ((static_cast<u128>(s.hi) << 64) | s.lo) + (P - ((static_cast<u128>(m.hi) << 64) | m.lo));
   u64 hi = static_cast<u64>(x >> 64);
   hi = hi >= M.p ? hi - M.p : hi;
   return rem2(hi, static_cast<u64>(x), M.R);

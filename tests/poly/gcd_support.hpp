@@ -85,10 +85,11 @@ inline std::string replay(std::uint64_t seed, int iter, std::uint64_t p) {
   return o.str();
 }
 
-// The moduli of the differential tests: 2^63 - 25, a prime just below 2^62, 101, 11.
+// The moduli of the differential tests: 2^63 - 25, a prime just below 2^62, 101, 11,
+// and the smallest two (2 is the one even modulus).
 inline const std::vector<std::uint64_t>& gcd_primes() {
-  static const std::vector<std::uint64_t> ps = {9223372036854775783ULL, 4611686018427387847ULL,
-                                                101ULL, 11ULL};
+  static const std::vector<std::uint64_t> ps = {
+      9223372036854775783ULL, 4611686018427387847ULL, 101ULL, 11ULL, 3ULL, 2ULL};
   return ps;
 }
 

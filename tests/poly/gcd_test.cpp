@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "field/inverse.hpp"
 #include "gcd6.h"
 #include "poly/gcd_support.hpp"
 #include "support/child.hpp"
@@ -20,6 +21,26 @@ Poly submul_ref(const Poly& a, const Poly& b, long q1, long q0, std::uint64_t p)
   nmod_poly_mul(t, fq, fb);
   nmod_poly_sub(c, fa, t);
   return c.coeffs();
+}
+
+// The inverse of the GCD steps returns what modinv64s returns.
+TEST(FieldInverse, MatchesModinv) {
+  Rng rng(test_seed(7));
+  for (std::uint64_t p : test_primes()) {
+    const std::uint64_t edge[] = {0, 1, 2, p - 1, p - 2, p / 2, (p + 1) / 2};
+    for (std::uint64_t a : edge)
+      if (a < p) {
+        EXPECT_EQ(field::inverse(a, p), static_cast<std::uint64_t>(modinv64s(a, p)))
+            << a << " " << p;
+      }
+    for (int it = 0; it < scaled(2000); ++it) {
+      const std::uint64_t a = rng.biased(p);
+      ASSERT_EQ(field::inverse(a, p), static_cast<std::uint64_t>(modinv64s(a, p))) << a << " " << p;
+    }
+  }
+  // A modulus that is not prime: 0 where no inverse exists, as modinv64s.
+  for (std::uint64_t a = 0; a < 12; ++a)
+    EXPECT_EQ(field::inverse(a, 12), static_cast<std::uint64_t>(modinv64s(a, 12))) << a;
 }
 
 TEST(PolSubmul, EdgeCases) {
@@ -122,12 +143,24 @@ TEST(PolGcd, StopsAndDiagnostics) {
   };
   const long p = 101;
   const Case cases[] = {
-      {"gcd, B zero", [] { long A[2] = {1, 1}, B[1] = {0}; polgcd64s(A, B, 1, -1, p); }, 1,
-       "division by zero\n"},
-      {"gcd, A zero", [] { long A[1] = {0}, B[2] = {1, 1}; polgcd64s(A, B, -1, 1, p); }, 1,
-       "division by zero\n"},
-      {"gcd, both zero", [] { long A[1] = {0}, B[1] = {0}; polgcd64s(A, B, -1, -1, p); }, 1,
-       "division by zero\n"},
+      {"gcd, B zero",
+       [] {
+         long A[2] = {1, 1}, B[1] = {0};
+         polgcd64s(A, B, 1, -1, p);
+       },
+       1, "division by zero\n"},
+      {"gcd, A zero",
+       [] {
+         long A[1] = {0}, B[2] = {1, 1};
+         polgcd64s(A, B, -1, 1, p);
+       },
+       1, "division by zero\n"},
+      {"gcd, both zero",
+       [] {
+         long A[1] = {0}, B[1] = {0};
+         polgcd64s(A, B, -1, -1, p);
+       },
+       1, "division by zero\n"},
       {"xgcd, A zero",
        [] {
          long A[1] = {0}, B[2] = {1, 1}, G[2], S[2], T[2], W[4];
@@ -150,6 +183,14 @@ TEST(PolGcd, StopsAndDiagnostics) {
          polgcd64s(A, B, 3, 2, p);
        },
        0, "polsubmul failure: dAin=3 dAout=3\nfailure\n"},
+      // The same for the extended GCD, which prints nothing: it must still end.
+      {"xgcd, fast step fails",
+       [] {
+         long A[4] = {1, 2, 3, 4}, B[3] = {5, 6, 0}, G[4], S[4], T[4], W[8];
+         int dG, dS, dT;
+         polgcdext64s(A, B, 3, 2, G, S, T, &dG, &dS, &dT, W, p);
+       },
+       0, ""},
   };
   for (const Case& c : cases) {
     auto res = run_in_child(c.fn);
@@ -184,7 +225,10 @@ Ext run_ext(const Poly& a, const Poly& b, std::uint64_t p, int mask, const std::
   const std::size_t n = std::max(a.size(), b.size());
   const bool ws = mask & 1, wt = mask & 2;
   Guarded A = guarded(a.size()), B = guarded(b.size()), G = guarded(n), S = guarded(n),
-          T = guarded(n), W = guarded(wt ? 2 * n : ws ? n : 0);
+          T = guarded(n),
+          W = guarded(wt   ? 2 * n
+                      : ws ? n
+                           : 0);
   std::copy(a.begin(), a.end(), A.data());
   std::copy(b.begin(), b.end(), B.data());
   int dG = -7, dS = -7, dT = -7;
@@ -230,11 +274,14 @@ TEST(PolGcdExt, CofactorSelectionAndOrder) {
           EXPECT_EQ(e.s, full.s) << ctx << "mask " << mask;
         }
       }
-      // The exchanged call gives the same g with s and t exchanged.
-      const Ext x = run_ext(b, a, p, 3, ctx);
-      EXPECT_EQ(x.g, full.g) << ctx;
-      EXPECT_EQ(x.s, full.t) << ctx;
-      EXPECT_EQ(x.t, full.s) << ctx;
+      // With unequal degrees, the exchanged call gives the same g with s and t
+      // exchanged (the call with the lower degree first starts by exchanging).
+      if (deg(a) != deg(b)) {
+        const Ext x = run_ext(b, a, p, 3, ctx);
+        EXPECT_EQ(x.g, full.g) << ctx;
+        EXPECT_EQ(x.s, full.t) << ctx;
+        EXPECT_EQ(x.t, full.s) << ctx;
+      }
       // polgcd64s agrees.
       Poly A = a, B = b;
       const int d = polgcd64s(A.data(), B.data(), deg(a), deg(b), static_cast<long>(p));
@@ -261,7 +308,8 @@ std::pair<Poly, Poly> diff_input(Rng& rng, std::uint64_t p, int kind) {
     }
     default: {
       const int top = std::max(d0, 2);
-      auto degs = random_degrees(rng, top, static_cast<int>(rng.below(static_cast<std::uint64_t>(top))));
+      auto degs =
+          random_degrees(rng, top, static_cast<int>(rng.below(static_cast<std::uint64_t>(top))));
       if (degs.size() < 2) degs = {top, top - 1};
       auto pr = with_remainder_degrees(rng, degs, p);
       if (rng.below(2)) std::swap(pr.first, pr.second);

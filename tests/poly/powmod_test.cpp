@@ -101,8 +101,8 @@ TEST(PolPowmod, MatchesFlint) {
       const Poly m = rand_poly(rng, dm, p), a = rand_poly(rng, da, p);
       long n = static_cast<long>(rng.word() >> (1 + rng.below(63)));
       if (it % 5 == 0) n = static_cast<long>((p - 1) / 2);
-      const std::string ctx = replay(seed, it, p) + show("A", a) + show("M", m) +
-                              "n = " + std::to_string(n) + "\n";
+      const std::string ctx =
+          replay(seed, it, p) + show("A", a) + show("M", m) + "n = " + std::to_string(n) + "\n";
       peers::Nmod fa(a, p), fm(m, p), fr(p);
       nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
       ASSERT_EQ(run_powmod(a, n, m, p, ctx), fr.coeffs()) << ctx;
