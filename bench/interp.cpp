@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <random>
 #include <set>
 #include <vector>
@@ -40,10 +41,10 @@ struct Input {
 
 // t distinct nonzero m_i, coefficients c_i, and a_k = sum c_i m_i^(k+1) (s = 1).
 const Input& input(int t, UINT64 p) {
-  static std::vector<Input*> cache;
-  for (auto* in : cache)
-    if (in->p == p && static_cast<int>(in->m.size()) == t) return *in;
-  auto* in = new Input{p, {}, {}, {}};
+  static std::deque<Input> cache;
+  for (const auto& in : cache)
+    if (in.p == p && static_cast<int>(in.m.size()) == t) return in;
+  Input* in = &cache.emplace_back(Input{p, {}, {}, {}});
   std::mt19937_64 g(1000 + t);
   std::set<long> seen;
   while (static_cast<int>(in->m.size()) < t) {
@@ -59,7 +60,6 @@ const Input& input(int t, UINT64 p) {
       pw = mul64s(pw, in->m[i], p);
     }
   }
-  cache.push_back(in);
   return *in;
 }
 
@@ -297,20 +297,15 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
-void sizes_roots(benchmark::internal::Benchmark* b) {
-  for (int t = 8; t <= 4096; t *= 2) b->Arg(t);
-  b->Unit(benchmark::kMicrosecond);
-}
-
 }  // namespace
 
 BENCHMARK(BM_ours)->Apply(sizes);
 BENCHMARK(BM_flint)->Apply(sizes);
 BENCHMARK(BM_ntl)->Apply(sizes);
-BENCHMARK(Roots_ours)->Apply(sizes_roots);
-BENCHMARK(Roots_flint)->Apply(sizes_roots);
-BENCHMARK(Roots_flint_edf)->Apply(sizes_roots);
-BENCHMARK(Roots_ntl)->Apply(sizes_roots);
+BENCHMARK(Roots_ours)->Apply(sizes);
+BENCHMARK(Roots_flint)->Apply(sizes);
+BENCHMARK(Roots_flint_edf)->Apply(sizes);
+BENCHMARK(Roots_ntl)->Apply(sizes);
 BENCHMARK(Lambda_ours)->Apply(sizes);
 BENCHMARK(Lambda_flint)->Apply(sizes);
 BENCHMARK(Lambda_ntl)->Apply(sizes);

@@ -1,6 +1,6 @@
 // Roots of a polynomial over Z/p: the root 0, the distinct-root part
-// gcd(f, x^(p-1) - 1), and equal-degree splitting by random shifts x + r raised
-// to (p-1)/2.
+// gcd(f, x^(p-1) - 1), the root set by equal-degree splitting, and the order
+// in which splitting by random shifts x + r raised to (p-1)/2 writes the roots.
 //
 // Defaults: p an odd prime below 2^63; coefficients in [0, p); f, roots and work
 // pairwise disjoint.
@@ -91,7 +91,8 @@ u64 sqrt_mod(u64 x, const Mod& M) {
   int m = s;
   while (t != 1) {
     int i = 0;
-    for (u64 u = t; u != 1; u = M.mul(u, u)) ++i;
+    for (u64 u = t; u != 1 && i < m; u = M.mul(u, u)) ++i;
+    if (i == m) return 0;  // x is not a square
     u64 b = c;
     for (int j = 0; j < m - i - 1; ++j) b = M.mul(b, b);
     m = i;
@@ -123,11 +124,15 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& 
     if (d == 2 && p > 3) {
       // x^2 + b x + c = (x - u)(x - v): u, v = (-b +- sqrt(b^2 - 4c)) / 2.
       const u64 b = f[1], c = f[0];
-      const u64 s = sqrt_mod(M.sub(M.mul(b, b), M.mul(4 % p, c)), M);
-      const u64 half = (p + 1) / 2;
-      out[0] = M.mul(M.sub(s, b), half);
-      out[1] = M.mul(M.sub(M.neg(s), b), half);
-      return;
+      const u64 disc = M.sub(M.mul(b, b), M.mul(4, c));
+      const u64 s = disc == 0 ? 0 : sqrt_mod(disc, M);
+      if (s != 0 && M.mul(s, s) == disc) {
+        const u64 half = (p + 1) / 2;
+        out[0] = M.mul(M.sub(s, b), half);
+        out[1] = M.mul(M.sub(M.neg(s), b), half);
+        return;
+      }
+      // Not two distinct roots (outside the contract): split as for any degree.
     }
     int g;
     for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = -2) {
@@ -311,12 +316,25 @@ using namespace gcd6::interp;
 
 extern "C" {
 
+// The distinct roots of f in the field: 0 first when f(0) = 0, then the others
+// in the order of the random splitting after the generator reset.
+// Pre:     d >= 0, f[d] != 0; coefficients in [0, p); p an odd prime.
+// Room:    roots receives at most d values; f is overwritten (d + 1 words).
+// Scratch: work, 3d - 1 words (none for d = 0).
+// Returns: the number n of roots written to roots[0..n-1].
+// State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
+//          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
   const Mod M(p);
   return roots_rec(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
                    reinterpret_cast<u64*>(work), M);
 }
 
+// The d roots of f into roots[0..d-1], in the order of the random splitting
+// from the current generator state (one draw per attempt). With a generator
+// that cannot vary it still returns: see order_roots.
+// Pre:     f monic of degree d >= 1, a product of distinct x - a, a != 0.
+// Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words.
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
   const Mod M(p);

@@ -3,20 +3,10 @@
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
 #include "interp/kernels.hpp"
+#include "interp/tuning.hpp"
 
 namespace gcd6::interp {
 namespace {
-
-// Below this many factors the product is built one linear factor at a time;
-// from it on, by halving (bench/interp.cpp, polLambda64s).
-constexpr int kLambdaIterative = 12;
-
-// Unknowns whose quotient passes run interleaved in one loop, so that their
-// dependent product chains overlap (bench/interp.cpp, Vander).
-constexpr int kVanderLanes = 3;
-
-// Unknowns whose denominators share one inversion.
-constexpr int kVanderBatch = 48;
 
 // L[0..n] = prod (x - m_i), one factor at a time. n >= 1.
 void lambda_iter(const u64* m, int n, u64* L, const Mod& Mref) {
@@ -147,7 +137,7 @@ void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
 // Pre:     n >= 0; a[k], m[i] in [0, p); m_i distinct, nonzero when s != 0.
 // Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
 //          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
-// Scratch: Q, n + 1 words.
+// Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
            long s) {
@@ -193,6 +183,14 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
       ir = M.mul(ir, den[j]);
       cc[i0 + j] = M.mul(cc[i0 + j], dinv);
     }
+  }
+  // Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
+  // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
+  {
+    const u64 w = mm[n - 1], ws = M.shoup(w);
+    u64* QQ = reinterpret_cast<u64*>(Q);
+    QQ[n] = 1;
+    for (int k = n - 1; k >= 0; --k) QQ[k] = M.add(LL[k], mul_shoup(QQ[k + 1], w, ws, M.p));
   }
   D[0] = static_cast<long>(M.neg(mm[n - 1]));
   return n;

@@ -27,7 +27,8 @@ struct Flint {
   Flint& operator=(const Flint&) = delete;
 };
 
-// The splitting as specified, on FLINT polynomials, drawing from rand64s.
+// Reference: the random splitting step by step on FLINT polynomials, drawing
+// from rand64s.
 void ref_split(const nmod_poly_t f, UINT64 p, std::vector<long>& out) {
   const slong d = nmod_poly_degree(f);
   if (d == 1) {
@@ -53,7 +54,7 @@ void ref_split(const nmod_poly_t f, UINT64 p, std::vector<long>& out) {
   ref_split(g.v, p, out);
 }
 
-// polroots64s as specified; also leaves the generator as the real one must.
+// Reference polroots64s; it also leaves the generator as the real one must.
 std::vector<long> ref_roots(const std::vector<long>& fin, UINT64 p) {
   std::vector<long> out;
   size_t z = 0;
@@ -224,7 +225,7 @@ TEST(Roots, SplitReturnsWithFrozenGenerator) {
                         {"mult of order 4: two draws in turn", 12345, (1ULL << 62) + 1}};
   for (const auto& c : cases) {
     // Roots a with a + r a residue for each value r the generator repeats in
-    // the end, so that every specified attempt from then on is trivial.
+    // the end, so that every attempt with them is trivial.
     seed = c.s;
     mult = c.m;
     for (int i = 0; i < 40; ++i) rand64s(static_cast<long>(p));

@@ -52,7 +52,7 @@ TEST(Lambda, MatchesFlint) {
 
 struct VanderRun {
   int ret;
-  std::vector<long> c, L, D;
+  std::vector<long> c, L, D, Q;
   bool room_ok;
 };
 
@@ -67,6 +67,7 @@ VanderRun run_vander(const std::vector<long>& a, const std::vector<long>& m, UIN
               std::vector<long>(C.data(), C.data() + n),
               std::vector<long>(L.data(), L.data() + n + 1),
               std::vector<long>(D.data(), D.data() + 2),
+              std::vector<long>(Q.data(), Q.data() + n + 1),
               C.intact() && A.intact() && Mm.intact() && L.intact() && Q.intact() && D.intact()};
   r.room_ok = r.room_ok && std::equal(a.begin(), a.end(), A.data()) &&
               std::equal(m.begin(), m.end(), Mm.data());
@@ -92,6 +93,7 @@ TEST(Vander, EdgeCases) {
     EXPECT_EQ(r.c, (std::vector<long>{5, 7}));
     EXPECT_EQ(r.L, (std::vector<long>{6, P - 5, 1}));
     EXPECT_EQ(r.D, (std::vector<long>{P - 3, 1}));
+    EXPECT_EQ(r.Q, (std::vector<long>{0, P - 2, 1}));  // 0, then (x^2 - 5x + 6) / (x - 3)
     EXPECT_TRUE(r.room_ok);
   }
   // Two equal m_i give zero outputs for both; m_i = 0 with s > 0 gives 0.
@@ -140,6 +142,9 @@ TEST(Vander, SolvesRandomSystems) {
       ASSERT_EQ(r.c, c) << where;
       ASSERT_EQ(r.L, flint_product(m, p)) << where;
       ASSERT_EQ(r.D, (std::vector<long>{static_cast<long>(p) - m[n - 1], 1})) << where;
+      auto q = flint_product(std::vector<long>(m.begin(), m.end() - 1), p);
+      q.insert(q.begin(), 0);
+      ASSERT_EQ(r.Q, q) << where;
       ASSERT_TRUE(r.room_ok) << where;
     }
   }
