@@ -10,3 +10,22 @@ namespace gcd6::poly {
 constexpr int kEvalTwoChainMinDegree = 12;
 
 }  // namespace gcd6::poly
+
+// Karatsuba splits products whose shorter operand has at least this many
+// coefficients, and squares of at least this many; below, the classical
+// delayed-reduction product and square. (karatsuba crossover, see below)
+constexpr long kKaratsubaMulMin = 48;
+constexpr long kKaratsubaSqrMin = 96;
+
+// Powerings modulo a polynomial of degree at least this prepare the inverse
+// of its reversal and reduce by two Karatsuba products. (powmod crossover)
+constexpr int kPowModInverseMin = 192;
+
+// ... and use it for a product whose quotient has at least this many
+// coefficients; smaller quotients take the fused classical reduction.
+constexpr int kPowModInverseMinQuotient = 128;
+
+// Words of the buffer inside a PowerModulus (on the caller's stack): the
+// inverse and the scratch fit in it up to degree about 500; larger moduli
+// take them from the heap.
+constexpr long kPowModStackWords = 4096;

@@ -1,0 +1,121 @@
+// Karatsuba products and squares; see karatsuba.hpp.
+//
+// With h = ceil(n / 2), a = a0 + a1 x^h and b = b0 + b1 x^h:
+//   a b = a0 b0 + ((a0 + a1)(b0 + b1) - a0 b0 - a1 b1) x^h + a1 b1 x^2h,
+// the outer products go straight into c (c[2h - 1] is the one gap between
+// them), the middle one into scratch, and the middle terms are added last.
+// Operands much shorter than the other are taken in blocks of their length.
+#include "poly/karatsuba.hpp"
+
+#include "poly/tuning.hpp"
+
+namespace gcd6::poly {
+namespace {
+
+inline u64 addm(u64 a, u64 b, u64 p) { return field::addu(a, b, p); }
+inline u64 subm(u64 a, u64 b, u64 p) { return field::subu(a, b, p); }
+
+void mul_classical(u64* c, const u64* a, long na, const u64* b, long nb, u64 p) {
+  polmul64s(reinterpret_cast<const long*>(a), reinterpret_cast<const long*>(b),
+            reinterpret_cast<long*>(c), static_cast<int>(na - 1), static_cast<int>(nb - 1),
+            static_cast<long>(p));
+}
+
+void sqr_classical(u64* c, const u64* a, long n, u64 p) {
+  polsqr64s(reinterpret_cast<const long*>(a), reinterpret_cast<long*>(c), static_cast<int>(n - 1),
+            static_cast<long>(p));
+}
+
+// The middle terms: c[h + i] += m[i] - c[i] - c[2h + i], i < 2h - 1, where
+// c[0 .. 2h - 2] is the low product and c[2h .. 2h + nhi - 1] the high one.
+void add_middle(u64* c, u64* m, long h, long nhi, u64 p) {
+  for (long i = 0; i < nhi; ++i) m[i] = subm(m[i], addm(c[i], c[2 * h + i], p), p);
+  for (long i = nhi; i < 2 * h - 1; ++i) m[i] = subm(m[i], c[i], p);
+  for (long i = 0; i < 2 * h - 1; ++i) c[h + i] = addm(c[h + i], m[i], p);
+}
+
+void mul_rec(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s) {
+  if (na < nb) {
+    const u64* t = a;
+    a = b;
+    b = t;
+    const long n = na;
+    na = nb;
+    nb = n;
+  }
+  if (nb < kKaratsubaMulMin) {
+    mul_classical(c, a, na, b, nb, p);
+    return;
+  }
+  const long h = (na + 1) / 2;
+  if (nb <= h) {
+    // a in blocks of nb: each block product lands nb words above the last.
+    mul_rec(c, a, nb, b, nb, p, s);
+    for (long i = 2 * nb - 1; i < na + nb - 1; ++i) c[i] = 0;
+    for (long off = nb; off < na; off += nb) {
+      const long len = na - off < nb ? na - off : nb;
+      mul_rec(s, a + off, len, b, nb, p, s + (len + nb - 1));
+      for (long i = 0; i < len + nb - 1; ++i) c[off + i] = addm(c[off + i], s[i], p);
+    }
+    return;
+  }
+  // na - h <= h < nb: both high halves are nonempty and no longer than h.
+  const long na1 = na - h, nb1 = nb - h;
+  u64* sa = s;
+  u64* sb = s + h;
+  u64* m = s + 2 * h;
+  u64* rest = s + 4 * h - 1;
+  for (long i = 0; i < na1; ++i) sa[i] = addm(a[i], a[h + i], p);
+  for (long i = na1; i < h; ++i) sa[i] = a[i];
+  for (long i = 0; i < nb1; ++i) sb[i] = addm(b[i], b[h + i], p);
+  for (long i = nb1; i < h; ++i) sb[i] = b[i];
+  mul_rec(m, sa, h, sb, h, p, rest);
+  mul_rec(c, a, h, b, h, p, rest);
+  c[2 * h - 1] = 0;
+  mul_rec(c + 2 * h, a + h, na1, b + h, nb1, p, rest);
+  add_middle(c, m, h, na1 + nb1 - 1, p);
+}
+
+void sqr_rec(u64* c, const u64* a, long n, u64 p, u64* s) {
+  if (n < kKaratsubaSqrMin) {
+    sqr_classical(c, a, n, p);
+    return;
+  }
+  const long h = (n + 1) / 2, n1 = n - h;
+  u64* sa = s;
+  u64* m = s + h;
+  u64* rest = s + 3 * h - 1;
+  for (long i = 0; i < n1; ++i) sa[i] = addm(a[i], a[h + i], p);
+  for (long i = n1; i < h; ++i) sa[i] = a[i];
+  sqr_rec(m, sa, h, p, rest);
+  sqr_rec(c, a, h, p, rest);
+  c[2 * h - 1] = 0;
+  sqr_rec(c + 2 * h, a + h, n1, p, rest);
+  add_middle(c, m, h, 2 * n1 - 1, p);
+}
+
+}  // namespace
+
+// One level at length n takes 4h - 1 words (3h - 1 for the square), h =
+// ceil(n / 2), and passes the rest on to operands of length h; the blocks of
+// an unbalanced product take 2 nb - 1 <= 2h - 1 words and recurse at length nb
+// <= h, so the balanced bound covers them.
+long mul_karatsuba_scratch(long n) {
+  long w = 0;
+  for (; n >= kKaratsubaMulMin; n = (n + 1) / 2) w += 4 * ((n + 1) / 2);
+  return w;
+}
+
+long sqr_karatsuba_scratch(long n) {
+  long w = 0;
+  for (; n >= kKaratsubaSqrMin; n = (n + 1) / 2) w += 3 * ((n + 1) / 2);
+  return w;
+}
+
+void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s) {
+  mul_rec(c, a, na, b, nb, p, s);
+}
+
+void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s) { sqr_rec(c, a, n, p, s); }
+
+}  // namespace gcd6::poly

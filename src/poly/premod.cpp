@@ -1,0 +1,91 @@
+// Reduction by the precomputed inverse of the reversed modulus; see premod.hpp.
+#include "poly/premod.hpp"
+
+#include <cstdlib>
+
+#include "poly/dot.hpp"
+#include "poly/karatsuba.hpp"
+#include "poly/trim.hpp"
+
+namespace gcd6::poly {
+namespace {
+
+// Words of scratch behind the inverse: a copy of an operand (dm words) and
+// the reduction's reversed top, its product with the inverse and then the
+// product q m (3 dm words in all), plus the products' own scratch.
+long work_words(long dm) {
+  return 3 * dm + mul_karatsuba_scratch(dm + 1) + sqr_karatsuba_scratch(dm + 1);
+}
+
+// g[0 .. n - 1] = rev(m)^-1 mod x^n for m of degree dm > n, where rev(m)
+// has coefficients h[i] = m[dm - i]: g[0] = 1 / h[0] and, for j >= 1,
+// g[j] = -g[0] (h[1] g[j - 1] + ... + h[j] g[0]), one dot product each.
+// About n^2 / 2 products, once per powering.
+void inverse_rev(u64* g, long n, const Modulus& M) {
+  const u64* f = reinterpret_cast<const u64*>(M.m);
+  g[0] = M.inv;
+  for (long j = 1; j < n; ++j) {
+    Acc acc;
+    dot_add(acc, g, f + (M.dm - j), j, M.p);
+    const u64 s = acc_mod(acc, M.R);
+    const u64 t = s == 0 ? 0 : M.p - s;
+    g[j] = M.inv == 1 ? t : field::mulrec_shifted(t, M.invs, M.R);
+  }
+}
+
+}  // namespace
+
+PowerModulus::PowerModulus(const Modulus& M) : M_(M) {
+  if (M.dm < kPowModInverseMin) return;
+  const long need = (M.dm - 1) + work_words(M.dm);
+  u64* buf = stack_;
+  if (need > kPowModStackWords) {
+    heap_ = static_cast<u64*>(std::malloc(static_cast<size_t>(need) * sizeof(u64)));
+    if (heap_ == nullptr) fatal("out of memory");
+    buf = heap_;
+  }
+  inv_ = buf;
+  work_ = buf + (M.dm - 1);
+  inverse_rev(inv_, M.dm - 1, M_);
+  fast_ = true;
+}
+
+PowerModulus::~PowerModulus() { std::free(heap_); }
+
+int PowerModulus::reduce(long* w, int e) {
+  const long dm = M_.dm, k = e - dm + 1;
+  const u64 p = M_.p;
+  u64* a = reinterpret_cast<u64*>(w);
+  // rev(q) = (a[e], a[e - 1], ..., a[dm]) * inv mod x^k.
+  u64* top = work_;
+  u64* t = work_ + k;
+  for (long i = 0; i < k; ++i) top[i] = a[e - i];
+  mul_karatsuba(t, top, k, inv_, k, p, t + (2 * k - 1));
+  u64* q = a + dm;
+  for (long j = 0; j < k; ++j) q[j] = t[k - 1 - j];
+  // The remainder: a - q m below dm, where only m[0..dm-1] reaches.
+  u64* qm = work_;
+  mul_karatsuba(qm, q, k, reinterpret_cast<const u64*>(M_.m), dm, p, qm + (k + dm - 1));
+  for (long i = 0; i < dm; ++i) a[i] = field::subu(a[i], qm[i], p);
+  return trim(w, static_cast<int>(dm) - 1);
+}
+
+int PowerModulus::square(long* w, int d) {
+  if (d < 0) return d;
+  if (!pays(2 * d)) return square_mod(w, d, M_);
+  u64* a = reinterpret_cast<u64*>(w);
+  const long n = d + 1;
+  for (long i = 0; i < n; ++i) work_[i] = a[i];
+  sqr_karatsuba(a, work_, n, M_.p, work_ + n);
+  return reduce(w, 2 * d);
+}
+
+int PowerModulus::mul(const long* a, int da, long* w, int d) {
+  u64* c = reinterpret_cast<u64*>(w);
+  const long n = d + 1;
+  for (long i = 0; i < n; ++i) work_[i] = c[i];
+  mul_karatsuba(c, reinterpret_cast<const u64*>(a), da + 1, work_, n, M_.p, work_ + n);
+  return reduce(w, da + d);
+}
+
+}  // namespace gcd6::poly
