@@ -19,9 +19,9 @@ long work_words(long dm) {
 
 // g[0 .. n - 1] = rev(m)^-1 mod x^n for m of degree dm > n, where rev(m)
 // has coefficients h[i] = m[dm - i]: g[0] = 1 / h[0] and, for j >= 1,
-// g[j] = -g[0] (h[1] g[j - 1] + ... + h[j] g[0]), one dot product each.
-// About n^2 / 2 products, once per powering.
-void inverse_rev(u64* g, long n, const Modulus& M) {
+// g[j] = -g[0] (h[1] g[j - 1] + ... + h[j] g[0]), one dot product each:
+// about n^2 / 2 products.
+void inverse_rev_classical(u64* g, long n, const Modulus& M) {
   const u64* f = reinterpret_cast<const u64*>(M.m);
   g[0] = M.inv;
   for (long j = 1; j < n; ++j) {
@@ -30,6 +30,33 @@ void inverse_rev(u64* g, long n, const Modulus& M) {
     const u64 s = acc_mod(acc, M.R);
     const u64 t = s == 0 ? 0 : M.p - s;
     g[j] = M.inv == 1 ? t : field::mulrec_shifted(t, M.invs, M.R);
+  }
+}
+
+// The same inverse by Newton's iteration from the classical one at short
+// lengths: with g right mod x^len and e = h g mod x^new (new <= 2 len), e is 1
+// below len, and g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two
+// Karatsuba products a step. Scratch: s, 3n + mul_karatsuba_scratch(n) words.
+void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
+  if (n <= kInverseNewtonMin) {
+    inverse_rev_classical(g, n, M);
+    return;
+  }
+  long len = kInverseNewtonMin;
+  inverse_rev_classical(g, len, M);
+  const u64* f = reinterpret_cast<const u64*>(M.m);
+  const u64 p = M.p;
+  while (len < n) {
+    const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
+    u64* h = s;          // h mod x^nw, then e_hi
+    u64* e = s + nw;     // h g, nw + len - 1 words
+    u64* rest = e + (nw + len - 1);
+    for (long i = 0; i < nw; ++i) h[i] = f[M.dm - i];
+    mul_karatsuba(e, h, nw, g, len, p, rest);
+    for (long i = 0; i < k; ++i) h[i] = e[len + i];
+    mul_karatsuba(e, g, k, h, k, p, rest);  // k <= len
+    for (long i = 0; i < k; ++i) g[len + i] = e[i] == 0 ? 0 : p - e[i];
+    len = nw;
   }
 }
 
@@ -46,7 +73,7 @@ PowerModulus::PowerModulus(const Modulus& M) : M_(M) {
   }
   inv_ = buf;
   work_ = buf + (M.dm - 1);
-  inverse_rev(inv_, M.dm - 1, M_);
+  inverse_rev(inv_, M.dm - 1, M_, work_);
   fast_ = true;
 }
 

@@ -29,3 +29,7 @@ constexpr int kPowModInverseMinQuotient = 128;
 // inverse and the scratch fit in it up to degree about 500; larger moduli
 // take them from the heap.
 constexpr long kPowModStackWords = 4096;
+
+// The inverse of the reversed modulus is found by one dot product per
+// coefficient up to this length, and by Newton's iteration beyond.
+constexpr long kInverseNewtonMin = 512;
