@@ -7,6 +7,9 @@
 // Operands much shorter than the other are taken in blocks of their length.
 #include "poly/karatsuba.hpp"
 
+#include "poly/dot.hpp"
+#include "poly/scratch.hpp"
+#include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
 namespace gcd6::poly {
@@ -16,9 +19,7 @@ inline u64 addm(u64 a, u64 b, u64 p) { return field::addu(a, b, p); }
 inline u64 subm(u64 a, u64 b, u64 p) { return field::subu(a, b, p); }
 
 void mul_classical(u64* c, const u64* a, long na, const u64* b, long nb, u64 p) {
-  polmul64s(reinterpret_cast<const long*>(a), reinterpret_cast<const long*>(b),
-            reinterpret_cast<long*>(c), static_cast<int>(na - 1), static_cast<int>(nb - 1),
-            static_cast<long>(p));
+  mullow_classical(c, a, na, b, nb, na + nb - 1, p, recip_prepare(p));
 }
 
 void sqr_classical(u64* c, const u64* a, long n, u64 p) {
@@ -76,6 +77,35 @@ void mul_rec(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s
   add_middle(c, m, h, na1 + nb1 - 1, p);
 }
 
+void mullow_rec(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p, u64* s) {
+  if (na > n) na = n;
+  if (nb > n) nb = n;
+  if (na + nb - 1 <= n) {
+    mul_rec(c, a, na, b, nb, p, s);
+    for (long i = na + nb - 1; i < n; ++i) c[i] = 0;
+    return;
+  }
+  if ((na < nb ? na : nb) < kKaratsubaMulMin) {
+    mullow_classical(c, a, na, b, nb, n, p, recip_prepare(p));
+    return;
+  }
+  // a0 b0 in full (its top past n dropped), then x^h (a0 b1 + a1 b0) mod x^n;
+  // a1 b1 starts at x^2h, beyond n.
+  long h = n * kMuldersSplit / 16;
+  if (2 * h < n) h = (n + 1) / 2;
+  const long n0 = na < h ? na : h, m0 = nb < h ? nb : h, r = n - h;
+  mul_rec(s, a, n0, b, m0, p, s + (n0 + m0 - 1));
+  for (long i = 0; i < n; ++i) c[i] = i < n0 + m0 - 1 ? s[i] : 0;
+  if (nb > h) {
+    mullow_rec(s, a, n0, b + h, nb - h, r, p, s + r);
+    for (long i = 0; i < r; ++i) c[h + i] = addm(c[h + i], s[i], p);
+  }
+  if (na > h) {
+    mullow_rec(s, a + h, na - h, b, m0, r, p, s + r);
+    for (long i = 0; i < r; ++i) c[h + i] = addm(c[h + i], s[i], p);
+  }
+}
+
 void sqr_rec(u64* c, const u64* a, long n, u64 p, u64* s) {
   if (n < kKaratsubaSqrMin) {
     sqr_classical(c, a, n, p);
@@ -106,6 +136,10 @@ long mul_karatsuba_scratch(long n) {
   return w;
 }
 
+// A low product takes 2h' - 1 <= 2n words for its full part, or r <= n / 2
+// words for each of its two low parts, each with the recursion's own.
+long mullow_karatsuba_scratch(long n) { return 2 * n + mul_karatsuba_scratch(n); }
+
 long sqr_karatsuba_scratch(long n) {
   long w = 0;
   for (; n >= kKaratsubaSqrMin; n = (n + 1) / 2) w += 3 * ((n + 1) / 2);
@@ -116,6 +150,71 @@ void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, 
   mul_rec(c, a, na, b, nb, p, s);
 }
 
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
+                      u64* s) {
+  mullow_rec(c, a, na, b, nb, n, p, s);
+}
+
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
+                      const recip_t& R) {
+  const long da = na - 1, db = nb - 1;
+  long k = n - 1;
+  for (; k >= 1; k -= 2) {
+    const long lo = k > db ? k - db : 0;       // lowest i of c[k]
+    const long hi1 = k - 1 < da ? k - 1 : da;  // highest i of c[k - 1]
+    Acc acc0, acc1;
+    dot2_rev_add(acc0, acc1, a + lo, b + (k - lo), hi1 - lo + 1, p);
+    if (k <= da) {  // c[k] also has a[k] * b[0]
+      acc_add(acc0, a[k], b[0]);
+      acc_fold(acc0, p);
+    }
+    if (k > db) {  // c[k - 1] also has a[k - 1 - db] * b[db]
+      acc_add(acc1, a[k - 1 - db], b[db]);
+      acc_fold(acc1, p);
+    }
+    c[k] = acc_mod(acc0, R);
+    c[k - 1] = acc_mod(acc1, R);
+  }
+  if (k == 0) c[0] = dot_rev(a, b, 1, p, R);
+}
+
 void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s) { sqr_rec(c, a, n, p, s); }
+
+int mul_large(const long* a, const long* b, long* c, int da, int db, u64 p) {
+  const long na = da + 1, nb = db + 1, n = na > nb ? na : nb;
+  const long copies = (a == c ? na : 0) + (b == c && b != a ? nb : 0);
+  Scratch mem(copies + mul_karatsuba_scratch(n));
+  u64* s = mem.data();
+  const u64* x = reinterpret_cast<const u64*>(a);
+  const u64* y = reinterpret_cast<const u64*>(b);
+  if (a == c) {
+    for (long i = 0; i < na; ++i) s[i] = x[i];
+    x = s;
+    s += na;
+  }
+  if (b == a) {
+    y = x;
+  } else if (b == c) {
+    for (long i = 0; i < nb; ++i) s[i] = y[i];
+    y = s;
+    s += nb;
+  }
+  mul_karatsuba(reinterpret_cast<u64*>(c), x, na, y, nb, p, s);
+  return trim(c, da + db);
+}
+
+int sqr_large(const long* a, long* c, int d, u64 p) {
+  const long n = d + 1;
+  Scratch mem((a == c ? n : 0) + sqr_karatsuba_scratch(n));
+  u64* s = mem.data();
+  const u64* x = reinterpret_cast<const u64*>(a);
+  if (a == c) {
+    for (long i = 0; i < n; ++i) s[i] = x[i];
+    x = s;
+    s += n;
+  }
+  sqr_karatsuba(reinterpret_cast<u64*>(c), x, n, p, s);
+  return trim(c, 2 * d);
+}
 
 }  // namespace gcd6::poly

@@ -26,11 +26,42 @@ long sqr_karatsuba_scratch(long n);
 // Alias:   none.
 void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s);
 
+// Words of scratch that mullow_karatsuba needs for a low product of n words.
+long mullow_karatsuba_scratch(long n);
+
+// c[0 .. n - 1] = (a[0 .. na - 1] * b[0 .. nb - 1]) mod x^n, with Mulders'
+// split: the low parts' full product, and two low products of the rest.
+// Pre:     na, nb, n >= 1.
+// Room:    c holds n words, every one written (zeros above the product).
+// Scratch: s, mullow_karatsuba_scratch(n) words.
+// Alias:   none.
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
+                      u64* s);
+
+// c[0 .. n - 1] = (a[0 .. na - 1] * b[0 .. nb - 1]) mod x^n by the classical
+// delayed-reduction dot products, from the top coefficient down in pairs that
+// share their loads: c[k] is written after a[0..k] and b[0..k] are read for it
+// and never read again below, so c may be a, b or both.
+// Pre:     na, nb >= 1; 1 <= n <= na + nb - 1; R = recip_of(p).
+// Room:    c holds n words.
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
+                      const recip_t& R);
+
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2 over Z/p, every coefficient written.
 // Pre:     n >= 1.
 // Room:    c holds 2n - 1 words.
 // Scratch: s, sqr_karatsuba_scratch(n) words.
 // Alias:   none.
 void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s);
+
+// polmul64s and polsqr64s from their Karatsuba crossovers on (same contracts:
+// c may be a, b or both; the trimmed degree returned). An operand that c
+// overwrites is copied first.
+// Pre:     da, db, d >= 0.
+// Scratch: internal, in a Scratch (poly/scratch.hpp): on the stack up to about
+//          length 600, one heap block above, freed before return.
+// Fatal:   "out of memory" when that block cannot be had.
+int mul_large(const long* a, const long* b, long* c, int da, int db, u64 p);
+int sqr_large(const long* a, long* c, int d, u64 p);
 
 }  // namespace gcd6::poly

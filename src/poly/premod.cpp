@@ -1,8 +1,6 @@
 // Reduction by the precomputed inverse of the reversed modulus; see premod.hpp.
 #include "poly/premod.hpp"
 
-#include <cstdlib>
-
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
 #include "poly/trim.hpp"
@@ -10,11 +8,11 @@
 namespace gcd6::poly {
 namespace {
 
-// Words of scratch behind the inverse: a copy of an operand (dm words) and
-// the reduction's reversed top, its product with the inverse and then the
-// product q m (3 dm words in all), plus the products' own scratch.
+// Words of scratch behind the inverse: a copy of an operand, or the
+// reduction's reversed top and its low product with the inverse, or the low
+// part of q m (2 dm words at most), plus the products' own scratch.
 long work_words(long dm) {
-  return 3 * dm + mul_karatsuba_scratch(dm + 1) + sqr_karatsuba_scratch(dm + 1);
+  return 2 * dm + mullow_karatsuba_scratch(dm + 1) + sqr_karatsuba_scratch(dm + 1);
 }
 
 // g[0 .. n - 1] = rev(m)^-1 mod x^n for m of degree dm > n, where rev(m)
@@ -36,7 +34,7 @@ void inverse_rev_classical(u64* g, long n, const Modulus& M) {
 // The same inverse by Newton's iteration from the classical one at short
 // lengths: with g right mod x^len and e = h g mod x^new (new <= 2 len), e is 1
 // below len, and g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two
-// Karatsuba products a step. Scratch: s, 3n + mul_karatsuba_scratch(n) words.
+// low products a step. Scratch: s, 2n + mullow_karatsuba_scratch(n) words.
 void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
   if (n <= kInverseNewtonMin) {
     inverse_rev_classical(g, n, M);
@@ -48,13 +46,12 @@ void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
   const u64 p = M.p;
   while (len < n) {
     const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
-    u64* h = s;          // h mod x^nw, then e_hi
-    u64* e = s + nw;     // h g, nw + len - 1 words
-    u64* rest = e + (nw + len - 1);
+    u64* h = s;       // h mod x^nw, then e_hi
+    u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k
     for (long i = 0; i < nw; ++i) h[i] = f[M.dm - i];
-    mul_karatsuba(e, h, nw, g, len, p, rest);
+    mullow_karatsuba(e, h, nw, g, len, nw, p, e + nw);
     for (long i = 0; i < k; ++i) h[i] = e[len + i];
-    mul_karatsuba(e, g, k, h, k, p, rest);  // k <= len
+    mullow_karatsuba(e, g, k, h, k, k, p, e + k);  // k <= len
     for (long i = 0; i < k; ++i) g[len + i] = e[i] == 0 ? 0 : p - e[i];
     len = nw;
   }
@@ -62,22 +59,14 @@ void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
 
 }  // namespace
 
-PowerModulus::PowerModulus(const Modulus& M) : M_(M) {
+PowerModulus::PowerModulus(const Modulus& M)
+    : M_(M), mem_(M.dm < kPowModInverseMin ? 0 : (M.dm - 1) + work_words(M.dm)) {
   if (M.dm < kPowModInverseMin) return;
-  const long need = (M.dm - 1) + work_words(M.dm);
-  u64* buf = stack_;
-  if (need > kPowModStackWords) {
-    heap_ = static_cast<u64*>(std::malloc(static_cast<size_t>(need) * sizeof(u64)));
-    if (heap_ == nullptr) fatal("out of memory");
-    buf = heap_;
-  }
-  inv_ = buf;
-  work_ = buf + (M.dm - 1);
+  inv_ = mem_.data();
+  work_ = inv_ + (M.dm - 1);
   inverse_rev(inv_, M.dm - 1, M_, work_);
   fast_ = true;
 }
-
-PowerModulus::~PowerModulus() { std::free(heap_); }
 
 int PowerModulus::reduce(long* w, int e) {
   const long dm = M_.dm, k = e - dm + 1;
@@ -87,12 +76,12 @@ int PowerModulus::reduce(long* w, int e) {
   u64* top = work_;
   u64* t = work_ + k;
   for (long i = 0; i < k; ++i) top[i] = a[e - i];
-  mul_karatsuba(t, top, k, inv_, k, p, t + (2 * k - 1));
+  mullow_karatsuba(t, top, k, inv_, k, k, p, t + k);
   u64* q = a + dm;
   for (long j = 0; j < k; ++j) q[j] = t[k - 1 - j];
   // The remainder: a - q m below dm, where only m[0..dm-1] reaches.
   u64* qm = work_;
-  mul_karatsuba(qm, q, k, reinterpret_cast<const u64*>(M_.m), dm, p, qm + (k + dm - 1));
+  mullow_karatsuba(qm, q, k, reinterpret_cast<const u64*>(M_.m), dm, dm, p, qm + dm);
   for (long i = 0; i < dm; ++i) a[i] = field::subu(a[i], qm[i], p);
   return trim(w, static_cast<int>(dm) - 1);
 }

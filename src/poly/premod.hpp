@@ -13,6 +13,7 @@
 #pragma once
 
 #include "field/field.hpp"
+#include "poly/scratch.hpp"
 #include "poly/steps.hpp"
 #include "poly/tuning.hpp"
 
@@ -20,16 +21,14 @@ namespace gcd6::poly {
 
 // A modulus prepared for many reductions. Below kPowModInverseMin it holds
 // nothing more than the Modulus and every step is the classical one.
-// Memory: the inverse and the scratch of the products, about 8 dm words, live
-// in a buffer inside the object (on the caller's stack) while they fit in
-// kPowModStackWords, and on the heap above; the heap block is freed by the
-// destructor.
+// Memory: the inverse and the scratch of the products, about 10 dm words, in
+// a Scratch (poly/scratch.hpp): inside the object (on the caller's stack) up
+// to about degree 400, one heap block above, freed by the destructor.
 // Fatal: "out of memory" when the heap block cannot be had.
 class PowerModulus {
  public:
   // M.m must outlive the object. Pre: M.dm >= 0, M.m[M.dm] invertible.
   explicit PowerModulus(const Modulus& M);
-  ~PowerModulus();
   PowerModulus(const PowerModulus&) = delete;
   PowerModulus& operator=(const PowerModulus&) = delete;
 
@@ -57,8 +56,7 @@ class PowerModulus {
   bool fast_ = false;
   u64* inv_ = nullptr;   // rev(m)^-1 mod x^(dm - 1), dm - 1 words
   u64* work_ = nullptr;  // the products' scratch
-  u64* heap_ = nullptr;
-  u64 stack_[kPowModStackWords];
+  Scratch mem_;
 };
 
 }  // namespace gcd6::poly
