@@ -1,21 +1,696 @@
-// A first look at the library: a few computations in Z/p for p = 2^63 - 25.
+// Sparse interpolation from values alone: the library's main job, end to end.
+//
+// A polynomial in n variables is laid out as a host object (a packed DAG_POLY) and from then on
+// treated as a black box: the program learns its values only through the library's evaluator,
+// at the successive powers of one point. The Kronecker substitution x_i -> omega^(D^(i-1)), with
+// D above every partial degree and omega a primitive root of p = 29 * 2^57 + 1, gives each
+// monomial x^e its own value omega^(e_1 + e_2 D + ... + e_n D^(n-1)). Then
+//   BerlekampMassey64s   turns the values into Lambda(z) = prod (z - m_i),
+//   polroots64s          finds the monomial values m_i,
+//   discrete logarithms  (Pohlig-Hellman, p - 1 = 2^57 * 29) give the exponents back,
+//   Vander               solves for the coefficients,
+// and the result is compared with the input. Probing stops by itself once the Berlekamp-Massey
+// result has stayed the same over several further probes.
+//
+//   demo                               the built-in example (200 terms, 5 variables)
+//   demo '3*x^2*y - 5*y^7*z + 2'       a polynomial as text, variables named by the user
+//   demo --terms T --vars N --degree D --seed S     a random polynomial
+//   demo --support ...                 also evaluate term by term from the support
+//
+// Exit status: 0 when the recovered polynomial equals the input, 1 when it does not, 2 for a
+// bad argument or an input that does not fit the field.
 #include <gcd6.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
-int main() {
-  const long p = 9223372036854775783L;  // 2^63 - 25
-  const recip_t R = recip1(static_cast<UINT64>(p));
-  const long a = 1234567890123456789L, b = 987654321987654321L;
-  std::printf("p = %ld\n", p);
-  std::printf("a + b     = %ld\n", add64s(a, b, p));
-  std::printf("a - b     = %ld\n", sub64s(a, b, p));
-  std::printf("a * b     = %lu\n", static_cast<unsigned long>(mul64s(a, b, p)));
-  std::printf("a * b     = %lu (reciprocal product)\n",
-              static_cast<unsigned long>(mulrec64(a, b, R)));
-  const long inv = modinv64s(a, p);
-  std::printf("1 / a     = %ld, check a * (1/a) = %lu\n", inv,
-              static_cast<unsigned long>(mul64s(a, inv, p)));
-  std::printf("a^(p-1)   = %ld (Fermat)\n", powmodP64s(a, p - 1, p, R));
-  return mul64s(a, inv, p) == 1 && powmodP64s(a, p - 1, p, R) == 1 ? 0 : 1;
+#include "host_builder.hpp"
+#include "kronecker.hpp"
+
+namespace {
+
+using u64 = std::uint64_t;
+using i64 = std::int64_t;
+using i128 = __int128;
+
+constexpr u64 kP = kron::kPrime;
+constexpr i64 kHalfP = static_cast<i64>((kP - 1) / 2);  // symmetric range: |c| <= (p-1)/2
+constexpr int kStable = 8;  // further probes over which the Berlekamp-Massey result must hold
+constexpr int kFirstProbes = kStable + 2;
+
+struct Term {
+  std::vector<int> exps;  // exps[i] = exponent of variable i + 1
+  i64 coef;
+};
+
+struct Poly {
+  std::vector<std::string> vars;
+  std::vector<Term> terms;
+};
+
+// Terms in descending lexicographic order of their exponents (x1 first).
+void normalise(Poly& f) {
+  std::sort(f.terms.begin(), f.terms.end(),
+            [](const Term& a, const Term& b) { return a.exps > b.exps; });
+}
+
+[[noreturn]] void usage_error(const char* fmt, const char* arg) {
+  std::printf("demo: ");
+  std::printf(fmt, arg);
+  std::printf(
+      "\nusage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] [--support]\n");
+  std::exit(2);
+}
+
+// ---- Parsing ------------------------------------------------------------------------------------
+// polynomial := [sign] term { sign term };  term := factor { '*' factor };
+// factor := integer | name [ '^' integer ];  name := letter { letter | digit | '_' }.
+
+class Parser {
+ public:
+  explicit Parser(const std::string& s) : s_(s) {}
+
+  Poly parse() {
+    std::vector<std::pair<std::map<int, int>, i128>> raw;
+    skip();
+    if (at_end()) fail(pos_, "empty polynomial");
+    bool first = true;
+    while (!at_end()) {
+      int sign = 1;
+      if (peek() == '+' || peek() == '-') {
+        sign = peek() == '-' ? -1 : 1;
+        ++pos_;
+        skip();
+      } else if (!first) {
+        fail(pos_, "expected '+', '-', '*' or the end");
+      }
+      first = false;
+      const size_t start = pos_;
+      std::map<int, int> mono;
+      i128 coef = sign;
+      for (;;) {
+        factor(mono, coef, start);
+        skip();
+        if (at_end() || peek() != '*') break;
+        ++pos_;
+        skip();
+      }
+      raw.push_back({mono, coef});
+      term_pos_.push_back(start);
+    }
+    // Merge like terms; the coefficient bound holds after merging.
+    Poly f;
+    f.vars = names_;
+    std::map<std::vector<int>, std::pair<i128, size_t>> merged;
+    for (size_t k = 0; k < raw.size(); ++k) {
+      std::vector<int> e(names_.size(), 0);
+      for (auto [v, x] : raw[k].first) e[v] = x;
+      auto it = merged.try_emplace(e, i128{0}, term_pos_[k]).first;
+      it->second.first += raw[k].second;  // exact: fewer than 2^64 terms below 2^62 each
+    }
+    for (auto& [e, cp] : merged) {
+      if (cp.first > kHalfP || cp.first < -kHalfP)
+        fail(cp.second,
+             "this term and its like terms sum outside the symmetric range "
+             "of p, |c| <= (p-1)/2");
+      if (cp.first != 0) f.terms.push_back({e, static_cast<i64>(cp.first)});
+    }
+    normalise(f);
+    return f;
+  }
+
+ private:
+  [[noreturn]] void fail(size_t pos, const char* what) const {
+    std::printf("demo: bad polynomial at position %zu: %s\n  %s\n  %*s^\n", pos + 1, what,
+                s_.c_str(), static_cast<int>(pos), "");
+    std::exit(2);
+  }
+  bool at_end() const { return pos_ >= s_.size(); }
+  char peek() const { return s_[pos_]; }
+  void skip() {
+    while (!at_end() && (peek() == ' ' || peek() == '\t')) ++pos_;
+  }
+  static bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+  // Digits at pos_, at most `limit` in value.
+  i128 integer(i128 limit, const char* too_large) {
+    const size_t start = pos_;
+    i128 v = 0;
+    while (!at_end() && is_digit(peek())) {
+      v = v * 10 + (peek() - '0');
+      if (v > limit) fail(start, too_large);
+      ++pos_;
+    }
+    return v;
+  }
+
+  void factor(std::map<int, int>& mono, i128& coef, size_t term_start) {
+    if (at_end()) fail(pos_, "expected a number or a variable after the operator");
+    if (is_digit(peek())) {
+      const i128 v = integer(kHalfP, "number outside the symmetric range of p, |c| <= (p-1)/2");
+      coef *= v;
+      if (coef > kHalfP || coef < -kHalfP)
+        fail(term_start, "coefficient outside the symmetric range of p, |c| <= (p-1)/2");
+      return;
+    }
+    if (!is_letter(peek())) fail(pos_, "expected a number or a variable");
+    const size_t start = pos_;
+    while (!at_end() && (is_letter(peek()) || is_digit(peek()))) ++pos_;
+    const std::string name = s_.substr(start, pos_ - start);
+    auto it = std::find(names_.begin(), names_.end(), name);
+    const int v = static_cast<int>(it - names_.begin());
+    if (it == names_.end()) names_.push_back(name);
+    i128 e = 1;
+    skip();
+    if (!at_end() && peek() == '^') {
+      ++pos_;
+      skip();
+      if (at_end() || !is_digit(peek())) fail(pos_, "expected an exponent (digits) after '^'");
+      e = integer(kMaxExponent, "exponent too large");
+    }
+    const i128 total = mono[v] + e;
+    if (total > kMaxExponent) fail(start, "exponent too large");
+    mono[v] = static_cast<int>(total);
+  }
+
+  static constexpr int kMaxExponent = 1 << 30;
+  const std::string& s_;
+  size_t pos_ = 0;
+  std::vector<std::string> names_;
+  std::vector<size_t> term_pos_;
+};
+
+// ---- Random polynomials -------------------------------------------------------------------------
+
+struct SplitMix {
+  u64 s;
+  u64 next() {
+    u64 z = (s += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  u64 below(u64 n) { return static_cast<u64>((static_cast<unsigned __int128>(next()) * n) >> 64); }
+};
+
+constexpr int kRandomCoef = 999;
+
+// t distinct monomials with every exponent in [0, d], coefficients in [-999, 999] \ {0}.
+Poly random_poly(int t, int n, int d, u64 seed) {
+  Poly f;
+  for (int i = 1; i <= n; ++i) f.vars.push_back("x" + std::to_string(i));
+  // Number of monomials available, capped.
+  u64 room = 1;
+  for (int i = 0; i < n && room <= u64{1} << 40; ++i) room *= static_cast<u64>(d) + 1;
+  if (static_cast<u64>(t) > room) {
+    std::printf("demo: %d terms asked for, but %d variables with degrees <= %d give only %" PRIu64
+                " distinct monomials\n",
+                t, n, d, room);
+    std::exit(2);
+  }
+  SplitMix rng{seed};
+  std::set<std::vector<int>> seen;
+  std::vector<int> e(static_cast<size_t>(n));
+  while (static_cast<int>(f.terms.size()) < t) {
+    for (int& x : e) x = static_cast<int>(rng.below(static_cast<u64>(d) + 1));
+    if (!seen.insert(e).second) continue;
+    i64 c = static_cast<i64>(rng.below(2 * kRandomCoef)) - kRandomCoef;
+    if (c >= 0) ++c;  // skip 0
+    f.terms.push_back({e, c});
+  }
+  normalise(f);
+  return f;
+}
+
+// ---- Printing -----------------------------------------------------------------------------------
+
+std::string count(size_t k, const char* noun) {
+  return std::to_string(k) + " " + noun + (k == 1 ? "" : "s");
+}
+
+std::string term_text(const Poly& f, const Term& t, bool first) {
+  std::string s;
+  i64 c = t.coef;
+  if (c < 0) {
+    s += first ? "-" : "- ";
+    c = -c;
+  } else if (!first) {
+    s += "+ ";
+  }
+  bool mono = false;
+  std::string m;
+  for (size_t i = 0; i < t.exps.size(); ++i) {
+    if (t.exps[i] == 0) continue;
+    if (mono) m += "*";
+    m += f.vars[i];
+    if (t.exps[i] > 1) m += "^" + std::to_string(t.exps[i]);
+    mono = true;
+  }
+  if (!mono) return s + std::to_string(c);
+  if (c != 1) s += std::to_string(c) + "*";
+  return s + m;
+}
+
+// The polynomial as text in the input syntax, wrapped at `width` columns after `indent`.
+void print_poly(const Poly& f, const char* lead, int width) {
+  std::string line = lead;
+  const size_t indent = line.size();
+  if (f.terms.empty()) line += "0";
+  for (size_t k = 0; k < f.terms.size(); ++k) {
+    const std::string piece = term_text(f, f.terms[k], k == 0);
+    if (k > 0 && line.size() + 1 + piece.size() > static_cast<size_t>(width)) {
+      std::printf("%s\n", line.c_str());
+      line = std::string(indent, ' ');
+    } else if (k > 0) {
+      line += " ";
+    }
+    line += piece;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+// ---- Timing -------------------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+struct Stopwatch {
+  double ms = 0;
+  Clock::time_point t0;
+  void start() { t0 = Clock::now(); }
+  void stop() { ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+};
+
+// ---- The interpolation --------------------------------------------------------------------------
+
+struct Fit {
+  u64 D = 2;     // Kronecker base, above every partial degree
+  u64 span = 1;  // D^n
+};
+
+// D and D^n for f, or a message when the substitution does not fit p - 1.
+Fit kronecker_fit(const Poly& f) {
+  Fit k;
+  int maxdeg = 0;
+  for (const Term& t : f.terms)
+    for (int e : t.exps) maxdeg = std::max(maxdeg, e);
+  k.D = std::max<u64>(2, static_cast<u64>(maxdeg) + 1);
+  unsigned __int128 span = 1;
+  for (size_t i = 0; i < f.vars.size(); ++i) {
+    span *= k.D;
+    if (span >= kP - 1) {
+      std::printf("demo: the input does not fit: D^n >= p - 1 with D = %" PRIu64
+                  " (one more than the largest partial degree) and n = %zu variables;\n"
+                  "      p - 1 = 29*2^57 = %" PRIu64
+                  " must exceed D^n for the Kronecker "
+                  "substitution\n",
+                  k.D, f.vars.size(), kP - 1);
+      std::exit(2);
+    }
+  }
+  k.span = static_cast<u64>(span);
+  return k;
+}
+
+struct Stages {
+  Stopwatch host, probes, support, bm, roots, logs, vander, check;
+};
+
+struct Outcome {
+  Poly recovered;
+  int probes = 0;
+  int bm_runs = 0;
+  bool routes_agree = true;
+  std::string failure;  // empty when every step succeeded
+};
+
+class Interpolator {
+ public:
+  Interpolator(const HostPoly& A, const Poly& shape, const Fit& fit, u64 omega, bool support,
+               Stages& st)
+      : A_(A),
+        n_(static_cast<int>(shape.vars.size())),
+        fit_(fit),
+        omega_(omega),
+        support_(support),
+        st_(st),
+        R_(recip1(kP)) {
+    // The point: alpha_i = omega^(D^(i-1)); cur_ = alpha^k at probe k, starting at k = 0.
+    u64 dpow = 1;
+    for (int i = 0; i < n_; ++i) {
+      alpha_.push_back(pow(omega_, dpow));
+      dpow *= fit_.D;
+    }
+    cur_.assign(static_cast<size_t>(n_), 1);
+    tables_.assign(static_cast<size_t>(n_) * fit_.D, 0);
+    P_.assign(static_cast<size_t>(n_) + 1, nullptr);
+    for (int i = 0; i < n_; ++i) P_[static_cast<size_t>(i) + 1] = &tables_[i * fit_.D];
+    if (support_) start_support();
+    // At most D^n terms can occur, so 2 D^n + kStable values always suffice.
+    max_probes_ = static_cast<int>(std::min<u64>(2 * fit_.span + 2 * kStable, 1u << 26));
+  }
+
+  Outcome run(const Poly& shape) {
+    Outcome out;
+    int N = kFirstProbes;
+    std::vector<long> L, work;
+    int t = 0;
+    for (;;) {
+      while (static_cast<int>(values_.size()) < N) probe();
+      st_.bm.start();
+      L.assign(static_cast<size_t>(N / 2 + 1), 0);
+      work.assign(static_cast<size_t>(6 * (N / 2) + 3), 0);
+      t = BerlekampMassey64s(values_.data(), N, L.data(), work.data(), kP);
+      ++out.bm_runs;
+      const bool stable = t >= 0 && 2 * t + kStable <= N && annihilates(L, t, N);
+      st_.bm.stop();
+      if (stable) break;
+      if (N >= max_probes_) {
+        out.probes = N;
+        out.failure = "no stable Berlekamp-Massey result after " + std::to_string(N) + " probes";
+        return out;
+      }
+      int next = N + std::max(N / 4, kStable);
+      if (t >= 0) next = std::max(next, 2 * t + kStable);
+      N = std::min(next + (next & 1), max_probes_);
+    }
+    out.probes = N;
+
+    // Monomial values: the roots of Lambda.
+    st_.roots.start();
+    std::vector<long> f(L.begin(), L.begin() + t + 1), m(static_cast<size_t>(t) + 1),
+        rw(3 * static_cast<size_t>(t) + 3);
+    const int r = t > 0 ? polroots64s(f.data(), t, m.data(), rw.data(), kP) : 0;
+    st_.roots.stop();
+    if (r != t) {
+      out.failure = "polroots64s found " + std::to_string(r) + " roots of a Lambda of degree " +
+                    std::to_string(t);
+      return out;
+    }
+
+    // Exponents: discrete logarithms, then the digits in base D.
+    st_.logs.start();
+    kron::DiscreteLog dlog(omega_);
+    std::vector<u64> e(static_cast<size_t>(t));
+    for (int i = 0; i < t; ++i) {
+      if (m[i] == 0) {
+        out.failure = "a root of Lambda is 0, which no monomial takes";
+        st_.logs.stop();
+        return out;
+      }
+      e[i] = dlog(static_cast<u64>(m[i]));
+    }
+    st_.logs.stop();
+
+    // Coefficients: the transposed Vandermonde system sum_i c_i m_i^k = a_k, k = 0..t-1.
+    st_.vander.start();
+    std::vector<long> c(static_cast<size_t>(t) + 1), VL(static_cast<size_t>(t) + 1),
+        VQ(static_cast<size_t>(t) + 1), VD(2);
+    Vander(c.data(), values_.data(), m.data(), VL.data(), VQ.data(), VD.data(), t, kP, 0);
+    st_.vander.stop();
+
+    out.recovered.vars = shape.vars;
+    for (int i = 0; i < t; ++i) {
+      if (e[i] >= fit_.span) {
+        out.failure = "a root of Lambda is omega^" + std::to_string(e[i]) +
+                      ", beyond every monomial (D^n = " + std::to_string(fit_.span) + ")";
+        return out;
+      }
+      Term term;
+      u64 x = e[i];
+      for (int v = 0; v < n_; ++v) {
+        term.exps.push_back(static_cast<int>(x % fit_.D));
+        x /= fit_.D;
+      }
+      const i64 ci = c[i];
+      term.coef = ci > kHalfP ? ci - static_cast<i64>(kP) : ci;
+      out.recovered.terms.push_back(term);
+    }
+    normalise(out.recovered);
+    out.routes_agree = routes_agree_;
+    return out;
+  }
+
+ private:
+  u64 mul(u64 a, u64 b) const { return mulrec64(a, b, R_); }
+  u64 pow(u64 a, u64 k) const {
+    return static_cast<u64>(
+        powmodP64s(static_cast<long>(a), static_cast<long>(k), static_cast<long>(kP), R_));
+  }
+
+  // Value number k = values_.size(): f at alpha^k, through the host evaluator.
+  void probe() {
+    st_.probes.start();
+    for (int i = 0; i < n_; ++i) {
+      long* T = P_[static_cast<size_t>(i) + 1];
+      T[0] = 1;
+      for (u64 j = 1; j < fit_.D; ++j)
+        T[j] = static_cast<long>(mul(static_cast<u64>(T[j - 1]), cur_[i]));
+    }
+    const long v = evalpoly64s(A_.poly(), A_.vars(), reinterpret_cast<const long*>(cur_.data()),
+                               P_.data(), kP);
+    for (int i = 0; i < n_; ++i) cur_[i] = mul(cur_[i], alpha_[i]);
+    st_.probes.stop();
+    if (v < 0) {
+      std::printf("demo: evalpoly64s returned %ld\n", v);
+      std::exit(1);
+    }
+    if (support_) {
+      const long w = support_value();
+      if (w != v) {
+        if (routes_agree_)
+          std::printf("demo: the routes disagree at probe %zu: evalpoly64s %ld, support %ld\n",
+                      values_.size(), v, w);
+        routes_agree_ = false;
+      }
+    }
+    values_.push_back(v);
+  }
+
+  // ---- The support route: term values advanced one power per probe, summed by degree in x1.
+  void start_support() {
+    st_.support.start();
+    nterms_ = static_cast<int>((A_.words() - 2) / 2);  // the terms the host object holds
+    dx_ = static_cast<int>(fit_.D) - 1;                // a bound on the degree in x1
+    cnt_.assign(static_cast<size_t>(dx_) + 1, 0);
+    std::vector<long> E(static_cast<size_t>(nterms_) + 1);
+    ratio_.assign(static_cast<size_t>(nterms_) + 1, 0);
+    // M_i = the term's monomial without its x1 factor at alpha: its ratio from probe to probe.
+    std::fflush(stdout);
+    getsupport64s(A_.poly(), nterms_, alpha_.data(), n_, 1, dx_, cnt_.data(), E.data(),
+                  ratio_.data(), kP);
+    std::fflush(stdout);
+    term_.resize(static_cast<size_t>(nterms_) + 1);
+    for (int i = 0; i < nterms_; ++i) {
+      const i64 c = E[i] % static_cast<i64>(kP);
+      term_[i] = c < 0 ? c + static_cast<i64>(kP) : c;  // probe 0: the coefficient itself
+    }
+    coeffs_.assign(static_cast<size_t>(dx_) + 1, 0);
+    st_.support.stop();
+  }
+
+  long support_value() {
+    st_.support.start();
+    const size_t k = values_.size();
+    if (k >= xpow_first_ + xpow_.size()) {
+      // The powers of alpha_1 for the next probes, from their exponents.
+      xpow_first_ = k;
+      xpow_.resize(64);
+      for (size_t j = 0; j < xpow_.size(); ++j) xpow_[j] = static_cast<long>(k + j);
+      evalinit64s(xpow_.data(), static_cast<int>(xpow_.size()), static_cast<long>(alpha_[0]), kP);
+    }
+    const int d = evaladd64s(term_.data(), 0, cnt_.data(), dx_, coeffs_.data(), kP);
+    const long v = d < 0 ? 0 : poleval64s(coeffs_.data(), d, xpow_[k - xpow_first_], kP);
+    evalnext64s(term_.data(), ratio_.data(), nterms_, kP);
+    st_.support.stop();
+    return v;
+  }
+
+  // Lambda (degree t, monic) annihilates all N values: sum_j L_j a_{k+j} = 0 for every window.
+  bool annihilates(const std::vector<long>& L, int t, int N) const {
+    for (int k = 0; k + t < N; ++k) {
+      long s = 0;
+      for (int j = 0; j <= t; ++j)
+        s = add64s(s,
+                   static_cast<long>(mul(static_cast<u64>(L[j]), static_cast<u64>(values_[k + j]))),
+                   static_cast<long>(kP));
+      if (s != 0) return false;
+    }
+    return true;
+  }
+
+  const HostPoly& A_;
+  int n_;
+  Fit fit_;
+  u64 omega_;
+  bool support_;
+  Stages& st_;
+  recip_t R_;
+  std::vector<u64> alpha_, cur_;
+  std::vector<long> tables_;
+  std::vector<long*> P_;
+  std::vector<long> values_;
+  // Support route.
+  int max_probes_ = 0;
+  int nterms_ = 0, dx_ = 0;
+  std::vector<int> cnt_;
+  std::vector<long> term_, ratio_, coeffs_, xpow_;
+  size_t xpow_first_ = 0;
+  bool routes_agree_ = true;
+};
+
+struct Options {
+  std::optional<std::string> text;
+  int terms = 200, vars = 5, degree = 20;
+  u64 seed = 1;
+  bool random_given = false;
+  bool support = false;
+};
+
+long parse_number(const char* opt, const char* s, long lo, long hi) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s, &end, 10);
+  if (errno != 0 || end == s || *end != '\0' || v < lo || v > hi) {
+    std::printf("demo: %s wants a whole number from %ld to %ld, not '%s'\n", opt, lo, hi, s);
+    std::exit(2);
+  }
+  return v;
+}
+
+Options parse_args(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* opt) -> const char* {
+      if (i + 1 >= argc) usage_error("%s needs a value", opt);
+      return argv[++i];
+    };
+    if (a == "--support") {
+      o.support = true;
+    } else if (a == "--terms") {
+      o.terms = static_cast<int>(parse_number("--terms", value("--terms"), 0, 1000000));
+      o.random_given = true;
+    } else if (a == "--vars") {
+      o.vars = static_cast<int>(parse_number("--vars", value("--vars"), 0, 63));
+      o.random_given = true;
+    } else if (a == "--degree") {
+      o.degree = static_cast<int>(parse_number("--degree", value("--degree"), 0, 1 << 20));
+      o.random_given = true;
+    } else if (a == "--seed") {
+      o.seed = static_cast<u64>(parse_number("--seed", value("--seed"), 0, 0x7fffffffffffffffL));
+      o.random_given = true;
+    } else if (a == "--help" || a == "-h") {
+      std::printf(
+          "usage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
+          "[--support]\n");
+      std::exit(0);
+    } else if (a.size() >= 2 && a[0] == '-' && a[1] == '-') {
+      usage_error("unknown option %s", argv[i]);
+    } else {
+      if (o.text) usage_error("one polynomial at a time ('%s' is a second one)", argv[i]);
+      o.text = a;
+    }
+  }
+  if (o.text && o.random_given) usage_error("%s", "give a polynomial or random options, not both");
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options opt = parse_args(argc, argv);
+  Stages st;
+
+  Poly f;
+  std::string what;
+  if (opt.text) {
+    f = Parser(*opt.text).parse();
+    what = "text, " + count(f.terms.size(), "term") + " in " + count(f.vars.size(), "variable");
+  } else {
+    f = random_poly(opt.terms, opt.vars, opt.degree, opt.seed);
+    what = std::string(opt.random_given ? "random" : "built-in random") + ": " +
+           count(static_cast<size_t>(opt.terms), "term") + " in " +
+           count(static_cast<size_t>(opt.vars), "variable") +
+           ", partial degrees <= " + std::to_string(opt.degree) +
+           ",\n           coefficients in [-999, 999], seed " + std::to_string(opt.seed);
+  }
+  const Fit fit = kronecker_fit(f);
+  if (opt.support && f.vars.empty()) {
+    std::printf("demo: --support needs at least one variable\n");
+    return 2;
+  }
+
+  const u64 omega = kron::primitive_root();
+  std::printf("gcd6 demo: sparse interpolation of a host polynomial from its values alone\n");
+  std::printf("input      %s\n", what.c_str());
+  std::printf("field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
+              omega);
+  std::printf("Kronecker  x_i -> omega^(%" PRIu64 "^(i-1)), %" PRIu64 "^%zu = %" PRIu64
+              " < p - 1\n",
+              fit.D, fit.D, f.vars.size(), fit.span);
+
+  st.host.start();
+  const HostPoly A(f.vars, [&] {
+    std::vector<HostTerm> ht;
+    for (const Term& t : f.terms) ht.push_back({t.exps, t.coef});
+    return ht;
+  }());
+  st.host.stop();
+  std::printf("host       DAG_POLY of %ld words, read only through evalpoly64s%s\n", A.words(),
+              opt.support ? " and getsupport64s" : "");
+
+  Interpolator interp(A, f, fit, omega, opt.support, st);
+  const Outcome out = interp.run(f);
+
+  st.check.start();
+  bool equal = out.failure.empty() && out.recovered.terms.size() == f.terms.size();
+  for (size_t k = 0; equal && k < f.terms.size(); ++k)
+    equal = out.recovered.terms[k].exps == f.terms[k].exps &&
+            out.recovered.terms[k].coef == f.terms[k].coef;
+  st.check.stop();
+
+  if (!out.failure.empty()) {
+    std::printf("probes     %d values at the powers of the point\n", out.probes);
+    std::printf("failure    %s\n", out.failure.c_str());
+  } else {
+    std::printf(
+        "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
+        "           held over the last %d of them (at least %d asked for)\n",
+        out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()), kStable);
+    std::printf("terms      %zu\n", out.recovered.terms.size());
+    print_poly(out.recovered, "f = ", 100);
+  }
+  std::printf("stage                              ms\n");
+  auto row = [](const char* name, double ms) { std::printf("  %-28s %8.3f\n", name, ms); };
+  row("host object (builder)", st.host.ms);
+  row("probes (evalpoly64s)", st.probes.ms);
+  if (opt.support) row("probes (support route)", st.support.ms);
+  char bm_name[64];
+  std::snprintf(bm_name, sizeof bm_name, "BerlekampMassey64s (%s)",
+                count(static_cast<size_t>(out.bm_runs), "run").c_str());
+  row(bm_name, st.bm.ms);
+  row("polroots64s", st.roots.ms);
+  row("discrete logs", st.logs.ms);
+  row("Vander", st.vander.ms);
+  row("comparison with the input", st.check.ms);
+  row("total", st.host.ms + st.probes.ms + st.support.ms + st.bm.ms + st.roots.ms + st.logs.ms +
+                   st.vander.ms + st.check.ms);
+  if (opt.support)
+    std::printf("routes     %s\n", out.routes_agree ? "evalpoly64s and the support route agree"
+                                                    : "evalpoly64s and the support route DISAGREE");
+  std::printf("result     %s\n", equal ? "equals the input" : "DIFFERS from the input");
+  return equal && out.routes_agree ? 0 : 1;
 }
