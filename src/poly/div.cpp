@@ -24,7 +24,7 @@ int divrem_inplace(long* a, int da, const Modulus& M) {
     const int hi = db - 1 < i ? db - 1 : i;
     const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M.p, M.R);
     const u64 t = field::subu(static_cast<u64>(a[i]), s, M.p);
-    a[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
+    a[i] = static_cast<long>(i >= db && M.inv != 1 ? fixed_mul(t, M.inv_fixed) : t);
   }
   return trim(a, db - 1);
 }
@@ -48,7 +48,8 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
   const u64 pu = static_cast<u64>(p);
   const recip_t R = poly::recip_prepare(pu);
   const u64 inv = static_cast<u64>(modinv64s(b[db], p));
-  return poly::divrem_inplace(a, da, poly::Modulus{b, db, pu, R, inv, inv << R.shift});
+  return poly::divrem_inplace(
+      a, da, poly::Modulus{b, db, pu, R, inv, poly::fixed_prepare_recip(inv, pu, R)});
 }
 
 }  // extern "C"

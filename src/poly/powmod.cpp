@@ -42,7 +42,7 @@ int fused_reduce(long* w, int e, const Modulus& M, Coef coef) {
     Acc m;
     dot_rev_add(m, b + lo, w + (i + db - lo), hi - lo + 1, M.p);
     const u64 t = acc_sub_mod(s, m, M);
-    w[i] = static_cast<long>(i >= db && M.inv != 1 ? field::mulrec_shifted(t, M.invs, M.R) : t);
+    w[i] = static_cast<long>(i >= db && M.inv != 1 ? fixed_mul(t, M.inv_fixed) : t);
   }
   return trim(w, db - 1);
 }

@@ -8,6 +8,7 @@
 
 #include "field/field.hpp"
 #include "field/inverse.hpp"
+#include "poly/fixed.hpp"
 
 namespace gcd6::poly {
 
@@ -18,15 +19,17 @@ struct Modulus {
   int dm;
   u64 p;
   recip_t R;
-  u64 inv;   // m[dm]^-1 mod p
-  u64 invs;  // inv << R.shift
+  u64 inv;          // m[dm]^-1 mod p
+  Fixed inv_fixed;  // the fixed-factor record of inv: the quotient coefficients are
+                    // scaled on the division's critical path, where its product is
+                    // shorter than the reciprocal one
 };
 
 // The modulus m of degree dm >= 0 over Z/p, R = recip_of(p). Pre: m[dm]
 // invertible. m is kept by address: it must outlive the record.
 inline Modulus modulus_prepare(const long* m, int dm, u64 p, const recip_t& R) {
   const u64 inv = m[dm] == 1 ? 1 : field::inverse(static_cast<u64>(m[dm]), p);
-  return Modulus{m, dm, p, R, inv, inv << R.shift};
+  return Modulus{m, dm, p, R, inv, fixed_prepare_recip(inv, p, R)};
 }
 
 // a := a mod M in place, with the quotient above the remainder: the values and
