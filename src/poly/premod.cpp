@@ -27,7 +27,7 @@ void inverse_rev_classical(u64* g, long n, const Modulus& M) {
     dot_add(acc, g, f + (M.dm - j), j, M.p);
     const u64 s = acc_mod(acc, M.R);
     const u64 t = s == 0 ? 0 : M.p - s;
-    g[j] = M.inv == 1 ? t : field::mulrec_shifted(t, M.invs, M.R);
+    g[j] = M.inv == 1 ? t : fixed_mul(t, M.inv_fixed);
   }
 }
 
