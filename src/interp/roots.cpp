@@ -5,6 +5,7 @@
 // Defaults: p an odd prime below 2^63; coefficients in [0, p); f, roots and work
 // pairwise disjoint.
 #include "interp/kernels.hpp"
+#include "poly/premod.hpp"
 
 namespace gcd6::interp {
 namespace {
@@ -48,10 +49,12 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
 
 // W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
 // W has room for 2d - 1 words: each square is formed in place and reduced in
-// place, its remainder staying at the front.
+// place, its remainder staying at the front. From degree kPowModInverseMin on
+// the squares are reduced by the inverse of rev(f) (poly/premod.hpp), whose
+// memory is internal: on the stack, or one heap block freed before return.
 int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
   const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  const poly::Modulus F = modulus(f, d, M);
+  poly::PowerModulus F(modulus(f, d, M));
   int top = 63 - __builtin_clzll(e);
   int dr = 1;
   W[0] = r;
@@ -69,7 +72,7 @@ int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
   }
   for (int b = top - 1; b >= 0; --b) {
     if (dr < 0) return -1;
-    dr = poly::square_mod(as_long(W), dr, F);
+    dr = F.square(as_long(W), dr);
     if ((e >> b) & 1) dr = mul_lin(W, dr, r, f, d, M);
   }
   return dr;
@@ -329,8 +332,12 @@ extern "C" {
 // in the order of the random splitting after the generator reset.
 // Pre:     d >= 0, f[d] != 0; coefficients in [0, p); p an odd prime.
 // Room:    roots receives at most d values; f is overwritten (d + 1 words).
-// Scratch: work, 3d - 1 words (none for d = 0).
+// Scratch: work, 3d - 1 words (none for d = 0); for factors of degree from
+//          kPowModInverseMin (poly/tuning.hpp) on, the powerings' internal
+//          memory, about 10 words per degree: on the stack up to degree about
+//          400, one heap block above, freed before return.
 // Returns: the number n of roots written to roots[0..n-1].
+// Fatal:   "out of memory" when that heap block cannot be had.
 // State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
 //          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
@@ -343,7 +350,9 @@ int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
 // from the current generator state (one draw per attempt). With a generator
 // that cannot vary it still returns: see order_roots.
 // Pre:     f monic of degree d >= 1, a product of distinct x - a, a != 0.
-// Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words.
+// Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words, and
+//          the powerings' internal memory as for polroots64s.
+// Fatal:   "out of memory" when that memory cannot be had.
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
   const Mod M(p);

@@ -18,14 +18,11 @@ namespace {
 inline u64 addm(u64 a, u64 b, u64 p) { return field::addu(a, b, p); }
 inline u64 subm(u64 a, u64 b, u64 p) { return field::subu(a, b, p); }
 
-void mul_classical(u64* c, const u64* a, long na, const u64* b, long nb, u64 p) {
+void mul_base(u64* c, const u64* a, long na, const u64* b, long nb, u64 p) {
   mullow_classical(c, a, na, b, nb, na + nb - 1, p, recip_prepare(p));
 }
 
-void sqr_classical(u64* c, const u64* a, long n, u64 p) {
-  polsqr64s(reinterpret_cast<const long*>(a), reinterpret_cast<long*>(c), static_cast<int>(n - 1),
-            static_cast<long>(p));
-}
+void sqr_base(u64* c, const u64* a, long n, u64 p) { sqr_classical(c, a, n, p, recip_prepare(p)); }
 
 // The middle terms: c[h + i] += m[i] - c[i] - c[2h + i], i < 2h - 1, where
 // c[0 .. 2h - 2] is the low product and c[2h .. 2h + nhi - 1] the high one.
@@ -45,7 +42,7 @@ void mul_rec(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s
     nb = n;
   }
   if (nb < kKaratsubaMulMin) {
-    mul_classical(c, a, na, b, nb, p);
+    mul_base(c, a, na, b, nb, p);
     return;
   }
   const long h = (na + 1) / 2;
@@ -108,7 +105,7 @@ void mullow_rec(u64* c, const u64* a, long na, const u64* b, long nb, long n, u6
 
 void sqr_rec(u64* c, const u64* a, long n, u64 p, u64* s) {
   if (n < kKaratsubaSqrMin) {
-    sqr_classical(c, a, n, p);
+    sqr_base(c, a, n, p);
     return;
   }
   const long h = (n + 1) / 2, n1 = n - h;
@@ -150,32 +147,8 @@ void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, 
   mul_rec(c, a, na, b, nb, p, s);
 }
 
-void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
-                      u64* s) {
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p, u64* s) {
   mullow_rec(c, a, na, b, nb, n, p, s);
-}
-
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
-                      const recip_t& R) {
-  const long da = na - 1, db = nb - 1;
-  long k = n - 1;
-  for (; k >= 1; k -= 2) {
-    const long lo = k > db ? k - db : 0;       // lowest i of c[k]
-    const long hi1 = k - 1 < da ? k - 1 : da;  // highest i of c[k - 1]
-    Acc acc0, acc1;
-    dot2_rev_add(acc0, acc1, a + lo, b + (k - lo), hi1 - lo + 1, p);
-    if (k <= da) {  // c[k] also has a[k] * b[0]
-      acc_add(acc0, a[k], b[0]);
-      acc_fold(acc0, p);
-    }
-    if (k > db) {  // c[k - 1] also has a[k - 1 - db] * b[db]
-      acc_add(acc1, a[k - 1 - db], b[db]);
-      acc_fold(acc1, p);
-    }
-    c[k] = acc_mod(acc0, R);
-    c[k - 1] = acc_mod(acc1, R);
-  }
-  if (k == 0) c[0] = dot_rev(a, b, 1, p, R);
 }
 
 void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s) { sqr_rec(c, a, n, p, s); }

@@ -35,17 +35,22 @@ long mullow_karatsuba_scratch(long n);
 // Room:    c holds n words, every one written (zeros above the product).
 // Scratch: s, mullow_karatsuba_scratch(n) words.
 // Alias:   none.
-void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
-                      u64* s);
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p, u64* s);
 
 // c[0 .. n - 1] = (a[0 .. na - 1] * b[0 .. nb - 1]) mod x^n by the classical
 // delayed-reduction dot products, from the top coefficient down in pairs that
 // share their loads: c[k] is written after a[0..k] and b[0..k] are read for it
 // and never read again below, so c may be a, b or both.
 // Pre:     na, nb >= 1; 1 <= n <= na + nb - 1; R = recip_of(p).
-// Room:    c holds n words.
+// Room:    c holds n words. (mul.cpp)
 void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
                       const recip_t& R);
+
+// c[0 .. 2n - 2] = a[0 .. n - 1]^2 by the classical delayed-reduction dot
+// products, each cross product formed once, in the same top-down order as
+// mullow_classical, so c may be a. Pre: n >= 1; R = recip_of(p).
+// Room: c holds 2n - 1 words. (mul.cpp)
+void sqr_classical(u64* c, const u64* a, long n, u64 p, const recip_t& R);
 
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2 over Z/p, every coefficient written.
 // Pre:     n >= 1.

@@ -1,8 +1,11 @@
 // Powers of a polynomial modulo another over Z/p: left-to-right square and
-// multiply over the exponent's bits, each square or product reduced at once.
+// multiply over the exponent's bits, each square or product reduced at once:
+// by the classical fused steps below, or, for a modulus of degree from
+// kPowModInverseMin on, by the inverse of its reversal (poly/premod.hpp).
 #include "field/field.hpp"
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
+#include "poly/premod.hpp"
 #include "poly/steps.hpp"
 #include "poly/trim.hpp"
 
@@ -92,8 +95,20 @@ using namespace gcd6;
 
 extern "C" {
 
-// The current power lives in W: each square or product is formed in place there
-// and reduced as it is formed, so only the final remainder is copied into R.
+// R = A^n mod M over Z/p.
+// Pre:     dM >= 0 unless n = 0; M[dM] invertible; coefficients in [0, p).
+// Room:    R holds dM words (1 when dM = 0); when dA >= dM, A is reduced in
+//          place first (remainder below dM, quotient above, as poldiv64s).
+// Alias:   A, M, R and W distinct.
+// Scratch: W, 2 dM - 1 words: the current power lives there, each square or
+//          product formed in place and reduced, so only the final remainder is
+//          copied into R. From degree kPowModInverseMin on, also the inverse of
+//          rev(M) and the products' scratch, about 10 dM words, on the stack up
+//          to degree about 400 and in one heap block above, freed before return.
+// Returns: the degree of the result; 0 with R[0] = 1 when n = 0; for n < 0
+//          the reduced base.
+// Fatal:   "division by zero" when dM < 0 and n != 0; "out of memory" when the
+//          heap block cannot be had.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {
     R[0] = 1;
@@ -111,9 +126,10 @@ int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* 
   const int t = 63 - __builtin_clzl(static_cast<unsigned long>(n));
   polcopy64s(A, dA, W);
   int d = dA;
+  poly::PowerModulus P(mod);
   for (int k = t - 1; k >= 0 && d >= 0; --k) {
-    d = poly::square_mod(W, d, mod);
-    if ((n >> k) & 1) d = poly::mul_mod(A, dA, W, d, mod);
+    d = P.square(W, d);
+    if ((n >> k) & 1) d = P.pays(dA + d) ? P.mul(A, dA, W, d) : poly::mul_mod(A, dA, W, d, mod);
   }
   polcopy64s(W, d, R);
   return d;

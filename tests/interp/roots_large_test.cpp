@@ -39,15 +39,16 @@ std::uint64_t fnv(const std::vector<long>& v) {
 struct Case {
   const char* name;
   UINT64 p;
-  int roots;       // distinct nonzero roots
-  int extra;       // degree of a random cofactor (its roots count too)
-  bool zero_root;  // a factor x^2 as well
+  int roots;            // distinct nonzero roots
+  int extra;            // degree of a random cofactor (its roots count too)
+  bool zero_root;       // a factor x^2 as well
   std::uint64_t order;  // fnv of the output of the classical powering
 };
 
 const Case kCases[] = {
     {"250 roots, p = 2^63 - 25", 9223372036854775783ULL, 250, 0, false, 0x258be7d7cf422764ULL},
-    {"600 roots, cofactor, p = 29*2^57 + 1", 4179340454199820289ULL, 600, 40, true, 0x3163ed87179dd329ULL},
+    {"600 roots, cofactor, p = 29*2^57 + 1", 4179340454199820289ULL, 600, 40, true,
+     0x3163ed87179dd329ULL},
     {"1100 roots, p below 2^62", 4611686018427387847ULL, 1100, 0, false, 0xd0cf012a1b7280dcULL},
 };
 

@@ -47,8 +47,9 @@ TEST(KaratsubaMul, MatchesFlintAndAliases) {
     for (int it = 0; it < scaled(6); ++it) {
       const int da = big_degree(r);
       // Balanced, slightly unbalanced, and far unbalanced (the blocks).
-      const int db = it % 3 == 0 ? da : it % 3 == 1 ? da / 2 + static_cast<int>(r.below(da))
-                                                      : 50 + static_cast<int>(r.below(da / 3));
+      const int db = it % 3 == 0   ? da
+                     : it % 3 == 1 ? da / 2 + static_cast<int>(r.below(da))
+                                   : 50 + static_cast<int>(r.below(da / 3));
       const Poly a = big_poly(r, da, p, it), b = big_poly(r, db, p, it);
       const Poly want = mul(a, b, p);
       const std::string ctx = context(seed, it, p, a, b);
@@ -115,8 +116,8 @@ TEST(PowmodLarge, MatchesFlint) {
   Rng r(seed);
   for (std::uint64_t p : kPrimes)
     for (int it = 0; it < scaled(5); ++it) {
-      const int dm = it == 4 ? 1500 + static_cast<int>(r.below(1500))
-                             : 180 + static_cast<int>(r.below(500));
+      const int dm =
+          it == 4 ? 1500 + static_cast<int>(r.below(1500)) : 180 + static_cast<int>(r.below(500));
       const int da = it % 2 ? static_cast<int>(r.below(5))
                             : dm - 3 + static_cast<int>(r.below(it == 2 ? dm + 3 : 3));
       Poly m = rand_poly(r, dm, p);
@@ -134,13 +135,12 @@ TEST(PowmodLarge, MatchesFlint) {
           W(static_cast<std::size_t>(2 * dm - 1));
       std::copy(a.begin(), a.end(), A.data());
       std::copy(m.begin(), m.end(), M.data());
-      const int d = polpowmod64s(A.data(), n, M.data(), da, dm, R.data(), W.data(),
-                                 static_cast<long>(p));
+      const int d =
+          polpowmod64s(A.data(), n, M.data(), da, dm, R.data(), W.data(), static_cast<long>(p));
       ASSERT_TRUE(A.intact() && M.intact() && R.intact() && W.intact()) << ctx;
       ASSERT_EQ(Poly(M.data(), M.data() + m.size()), m) << ctx;
       const Poly got(R.data(), R.data() + d + 1);
-      ASSERT_EQ(got, fr.coeffs()) << ctx << "first difference at "
-                                  << first_diff(got, fr.coeffs());
+      ASSERT_EQ(got, fr.coeffs()) << ctx << "first difference at " << first_diff(got, fr.coeffs());
     }
 }
 
