@@ -334,8 +334,8 @@ extern "C" {
 // Room:    roots receives at most d values; f is overwritten (d + 1 words).
 // Scratch: work, 3d - 1 words (none for d = 0); for factors of degree from
 //          kPowModInverseMin (poly/tuning.hpp) on, the powerings' internal
-//          memory, about 10 words per degree: on the stack up to degree about
-//          400, one heap block above, freed before return.
+//          memory, about 12 words per degree: on the stack up to degree about
+//          190, one heap block above, freed before return.
 // Returns: the number n of roots written to roots[0..n-1].
 // Fatal:   "out of memory" when that heap block cannot be had.
 // State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to

@@ -64,7 +64,7 @@ void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s);
 // overwrites is copied first.
 // Pre:     da, db, d >= 0.
 // Scratch: internal, in a Scratch (poly/scratch.hpp): on the stack up to about
-//          length 600, one heap block above, freed before return.
+//          length 370 (560 for the square), one heap block above, freed before return.
 // Fatal:   "out of memory" when that block cannot be had.
 int mul_large(const long* a, const long* b, long* c, int da, int db, u64 p);
 int sqr_large(const long* a, long* c, int d, u64 p);

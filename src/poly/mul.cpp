@@ -77,7 +77,7 @@ extern "C" {
 // Room:    c holds da + db + 1 words; untouched if either degree is -1.
 // Alias:   c may be a, b, or both.
 // Scratch: from kPolMulKaratsubaMin coefficients in the shorter factor on,
-//          internal: on the stack up to length about 600, one heap block above,
+//          internal: on the stack up to length about 370, one heap block above,
 //          freed before return.
 // Returns: the trimmed degree of c, or -1.
 // Fatal:   "out of memory" when that heap block cannot be had.

@@ -103,8 +103,8 @@ extern "C" {
 // Scratch: W, 2 dM - 1 words: the current power lives there, each square or
 //          product formed in place and reduced, so only the final remainder is
 //          copied into R. From degree kPowModInverseMin on, also the inverse of
-//          rev(M) and the products' scratch, about 10 dM words, on the stack up
-//          to degree about 400 and in one heap block above, freed before return.
+//          rev(M) and the products' scratch, about 12 dM words, on the stack up
+//          to degree about 190 and in one heap block above, freed before return.
 // Returns: the degree of the result; 0 with R[0] = 1 when n = 0; for n < 0
 //          the reduced base.
 // Fatal:   "division by zero" when dM < 0 and n != 0; "out of memory" when the

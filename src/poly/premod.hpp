@@ -21,9 +21,9 @@ namespace gcd6::poly {
 
 // A modulus prepared for many reductions. Below kPowModInverseMin it holds
 // nothing more than the Modulus and every step is the classical one.
-// Memory: the inverse and the scratch of the products, about 10 dm words, in
+// Memory: the inverse and the scratch of the products, about 12 dm words, in
 // a Scratch (poly/scratch.hpp): inside the object (on the caller's stack) up
-// to about degree 400, one heap block above, freed by the destructor.
+// to about degree 190, one heap block above, freed by the destructor.
 // Fatal: "out of memory" when the heap block cannot be had.
 class PowerModulus {
  public:

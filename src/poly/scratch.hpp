@@ -12,8 +12,10 @@
 
 namespace gcd6::poly {
 
-// Words of the buffer inside a Scratch: 32 KiB of the caller's stack.
-constexpr long kScratchStackWords = 4096;
+// Words of the buffer inside a Scratch: 16 KiB of the caller's stack, modest
+// enough for a host thread's stack; a heap block costs well under one per cent
+// of the products that need more.
+constexpr long kScratchStackWords = 2048;
 
 class Scratch {
  public:
