@@ -144,14 +144,19 @@ long sqr_karatsuba_scratch(long n) {
 }
 
 void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s) {
+  GCD6_ASSERT(na >= 1 && nb >= 1);
   mul_rec(c, a, na, b, nb, p, s);
 }
 
 void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p, u64* s) {
+  GCD6_ASSERT(na >= 1 && nb >= 1 && n >= 1);
   mullow_rec(c, a, na, b, nb, n, p, s);
 }
 
-void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s) { sqr_rec(c, a, n, p, s); }
+void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s) {
+  GCD6_ASSERT(n >= 1);
+  sqr_rec(c, a, n, p, s);
+}
 
 int mul_large(const long* a, const long* b, long* c, int da, int db, u64 p) {
   const long na = da + 1, nb = db + 1, n = na > nb ? na : nb;

@@ -70,6 +70,7 @@ PowerModulus::PowerModulus(const Modulus& M)
 
 int PowerModulus::reduce(long* w, int e) {
   const long dm = M_.dm, k = e - dm + 1;
+  GCD6_ASSERT(fast_ && k >= 1 && e <= 2 * dm - 2);
   const u64 p = M_.p;
   u64* a = reinterpret_cast<u64*>(w);
   // rev(q) = (a[e], a[e - 1], ..., a[dm]) * inv mod x^k.
@@ -97,6 +98,7 @@ int PowerModulus::square(long* w, int d) {
 }
 
 int PowerModulus::mul(const long* a, int da, long* w, int d) {
+  GCD6_ASSERT(da >= 0 && d >= 0 && da < M_.dm && d < M_.dm && pays(da + d));
   u64* c = reinterpret_cast<u64*>(w);
   const long n = d + 1;
   for (long i = 0; i < n; ++i) work_[i] = c[i];
