@@ -25,11 +25,28 @@ void mul_base(u64* c, const u64* a, long na, const u64* b, long nb, u64 p) {
 void sqr_base(u64* c, const u64* a, long n, u64 p) { sqr_classical(c, a, n, p, recip_prepare(p)); }
 
 // The middle terms: c[h + i] += m[i] - c[i] - c[2h + i], i < 2h - 1, where
-// c[0 .. 2h - 2] is the low product and c[2h .. 2h + nhi - 1] the high one.
-void add_middle(u64* c, u64* m, long h, long nhi, u64 p) {
-  for (long i = 0; i < nhi; ++i) m[i] = subm(m[i], addm(c[i], c[2 * h + i], p), p);
-  for (long i = nhi; i < 2 * h - 1; ++i) m[i] = subm(m[i], c[i], p);
-  for (long i = 0; i < 2 * h - 1; ++i) c[h + i] = addm(c[h + i], m[i], p);
+// c[0 .. 2h - 2] is the low product P0, c[2h - 1] = 0 and c[2h .. 2h + nhi - 1]
+// the high one P2 (nhi <= 2h - 1). One pass over i < h: with P0 = L0 + x^h L1,
+// P2 = H0 + x^h H1 and m = M0 + x^h M1, word h + i becomes L1 + M0 - L0 - H0
+// and word 2h + i becomes H0 + M1 - L1 - H1; step i reads words i, h + i,
+// 2h + i and 3h + i, of which it writes the middle two and no later step
+// reads those again. Words past the product (i >= nhi) would be zero and are
+// not written.
+void add_middle(u64* c, const u64* m, long h, long nhi, u64 p) {
+  u64* c1 = c + h;
+  u64* c2 = c + 2 * h;
+  const u64* c3 = c + 3 * h;
+  const long nh1 = nhi - h;  // length of H1 (may be <= 0)
+  const long n2 = nhi < h ? nhi : h;
+  long i = 0;
+  for (; i < n2; ++i) {
+    const u64 l0 = c[i], l1 = c1[i], h0 = c2[i];
+    const u64 h1 = i < nh1 ? c3[i] : 0;
+    const u64 m1 = i < h - 1 ? m[h + i] : 0;
+    c1[i] = subm(addm(l1, m[i], p), addm(l0, h0, p), p);
+    c2[i] = subm(addm(h0, m1, p), addm(l1, h1, p), p);
+  }
+  for (; i < h; ++i) c1[i] = subm(addm(c1[i], m[i], p), c[i], p);
 }
 
 void mul_rec(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s) {
