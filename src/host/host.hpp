@@ -52,16 +52,16 @@ inline u64 reduce(i64 c, u64 p) {
   return static_cast<u64>(r < 0 ? r + static_cast<i64>(p) : r);
 }
 
-// Largest exponent of each variable over terms 0..nterms-1 of A (as unsigned
-// 32-bit values, so that a 32-bit field is kept whole). Pre: n >= 1, A a
-// DAG_POLY in n variables with at least nterms terms.
-void scan_degrees(const UINT64* A, int nterms, std::uint32_t* dmax, int n);
-
 // Power tables of alpha[0..n-1] for the maxima dmax: tab[j] from array() with
 // dmax[j] + 1 words, entry k = alpha[j]^k mod p. Fatal: "out of memory".
 void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, const recip_t& R,
                   long** tab);
 void free_tables(long** tab, int n);
+
+// The exponent maxima of getdegs64s (with its type test and stop), the record
+// of p, then the power tables of all n <= 32 variables into tab[0..n-1].
+recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
+                   long** tab);
 
 // Value of the DAG_POLY A at the point given by the tables P indexed like the
 // words of X (length L). bound == nullptr: every exponent of A must lie inside

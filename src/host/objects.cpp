@@ -7,20 +7,6 @@
 
 namespace gcd6::host {
 
-void scan_degrees(const UINT64* A, int nterms, std::uint32_t* dmax, int n) {
-  const int w = width(n);
-  const u64 mask = field_mask(w);
-  for (int j = 0; j < n; ++j) dmax[j] = 0;
-  for (int i = 0; i < nterms; ++i) {
-    u64 m = A[2 + 2 * static_cast<long>(i)];
-    for (int j = n - 1; j >= 0; --j) {
-      const u64 e = m & mask;
-      if (e > dmax[j]) dmax[j] = static_cast<std::uint32_t>(e);
-      m = sar(m, w);
-    }
-  }
-}
-
 void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, const recip_t& R,
                   long** tab) {
   for (int j = 0; j < n; ++j) {
@@ -36,6 +22,17 @@ void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, const r
 
 void free_tables(long** tab, int n) {
   for (int j = 0; j < n; ++j) std::free(tab[j]);
+}
+
+recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
+                   long** tab) {
+  int idmax[32];
+  std::uint32_t dmax[32];
+  getdegs64s(A, nterms, idmax, n);
+  const recip_t R = recip1(p);
+  for (int j = 0; j < n; ++j) dmax[j] = static_cast<std::uint32_t>(idmax[j]);
+  build_tables(alpha, dmax, n, R, tab);
+  return R;
 }
 
 }  // namespace gcd6::host

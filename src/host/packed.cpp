@@ -129,13 +129,8 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
   if (x < 1 || x > n) fatal("x out of range");
   const int w = width(L - 1);
   const u64 mask = field_mask(w);
-  const recip_t R = recip1(p);
-  std::uint32_t dmax[32];
   long* tab[32];
-  int idmax[32];
-  getdegs64s(A, nterms, idmax, n);
-  for (int j = 0; j < n; ++j) dmax[j] = static_cast<std::uint32_t>(idmax[j]);
-  build_tables(alpha, dmax, n, R, tab);
+  const recip_t R = tables_for(A, nterms, alpha, n, p, tab);
   for (long d = 0; d <= dx; ++d) out[d] = 0;
   const u64 sh = R.shift;
   const UINT64* t = A + 2;

@@ -9,23 +9,6 @@
 using namespace gcd6;
 using namespace gcd6::host;
 
-namespace {
-
-// The type test and exponent maxima of getdegs64s, the record of p, then the
-// power tables of all n <= 32 variables.
-recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
-                   long** tab) {
-  int idmax[32];
-  std::uint32_t dmax[32];
-  getdegs64s(A, nterms, idmax, n);
-  const recip_t R = recip1(p);
-  for (int j = 0; j < n; ++j) dmax[j] = static_cast<std::uint32_t>(idmax[j]);
-  build_tables(alpha, dmax, n, R, tab);
-  return R;
-}
-
-}  // namespace
-
 extern "C" {
 
 // The terms 0..nterms-1 of A grouped by their degree d in x (stable counting
