@@ -8,6 +8,7 @@
 
 #include "dag_builder.hpp"
 #include "gcd6.h"
+#include "support/testrand.hpp"
 
 namespace gcd6::test {
 
@@ -45,6 +46,20 @@ inline u64 ref_poly(const std::vector<stub::Term>& terms, const std::vector<u64>
     s = ref_add(s, v, p);
   }
   return s;
+}
+
+// nt random terms in n variables: for each term its coefficient from coeff(),
+// then its exponents, each uniform in [0, emax].
+template <class Coeff>
+std::vector<stub::Term> random_terms(Rng& rng, int nt, int n, long emax, Coeff coeff) {
+  std::vector<stub::Term> terms;
+  for (int k = 0; k < nt; ++k) {
+    stub::Term t{{}, coeff()};
+    for (int i = 0; i < n; ++i)
+      t.exps.push_back(static_cast<long>(rng.below(static_cast<u64>(emax) + 1)));
+    terms.push_back(t);
+  }
+  return terms;
 }
 
 inline std::string terms_str(const std::vector<stub::Term>& terms) {

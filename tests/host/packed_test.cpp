@@ -136,13 +136,10 @@ TEST(HostEvalDeg, Randomised) {
     Dag d;
     std::vector<UINT64> vars;
     for (int i = 0; i < n; ++i) vars.push_back(d.variable());
-    std::vector<Term> terms;
     const int nt = static_cast<int>(rng.below(40));
-    for (int k = 0; k < nt; ++k) {
-      Term t{{}, static_cast<long>(rng.biased_word() >> 2) * (rng.below(2) ? 1 : -1)};
-      for (int i = 0; i < n; ++i) t.exps.push_back(static_cast<long>(rng.below(static_cast<u64>(emax) + 1)));
-      terms.push_back(t);
-    }
+    const std::vector<Term> terms = random_terms(rng, nt, n, emax, [&] {
+      return static_cast<long>(rng.biased_word() >> 2) * (rng.below(2) ? 1 : -1);
+    });
     const UINT64 f = d.poly(d.sequence(vars), terms);
     std::vector<u64> alpha(n);
     for (auto& a : alpha) a = rng.biased_word();
@@ -247,13 +244,10 @@ TEST(HostEvalPoly, Randomised) {
     for (std::size_t i = xs.size(); i > 1; --i) std::swap(xs[i - 1], xs[rng.below(i)]);
     std::vector<u64> xv(xs.size());
     for (auto& v : xv) v = rng.biased(p);
-    std::vector<Term> terms;
     const int nt = static_cast<int>(rng.below(40));
-    for (int k = 0; k < nt; ++k) {
-      Term t{{}, static_cast<long>(rng.biased_word() >> 2) * (rng.below(2) ? 1 : -1)};
-      for (int i = 0; i < n; ++i) t.exps.push_back(static_cast<long>(rng.below(static_cast<u64>(emax) + 1)));
-      terms.push_back(t);
-    }
+    const std::vector<Term> terms = random_terms(rng, nt, n, emax, [&] {
+      return static_cast<long>(rng.biased_word() >> 2) * (rng.below(2) ? 1 : -1);
+    });
     const UINT64 f = d.poly(d.sequence(vars), terms);
     std::vector<u64> vals(n);
     for (int i = 0; i < n; ++i)

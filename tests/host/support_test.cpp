@@ -195,13 +195,9 @@ TEST(HostSupport, RandomisedStableCountingSort) {
     Dag d;
     std::vector<UINT64> vars;
     for (int i = 0; i < n; ++i) vars.push_back(d.variable());
-    std::vector<Term> terms;
     const int nt = static_cast<int>(rng.below(40));
-    for (int k = 0; k < nt; ++k) {
-      Term t{{}, static_cast<long>(rng.word() >> 2) - (1L << 61)};
-      for (int i = 0; i < n; ++i) t.exps.push_back(static_cast<long>(rng.below(static_cast<u64>(emax) + 1)));
-      terms.push_back(t);
-    }
+    const std::vector<Term> terms = random_terms(
+        rng, nt, n, emax, [&] { return static_cast<long>(rng.word() >> 2) - (1L << 61); });
     const UINT64 f = d.poly(d.sequence(vars), terms);
     std::vector<u64> alpha(n);
     for (auto& a : alpha) a = rng.biased_word();
