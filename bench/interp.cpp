@@ -150,7 +150,10 @@ void Roots_ours(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * t);
 }
 
-void Roots_flint(benchmark::State& st) {
+// FLINT's root finding on the same Lambda: factor stands for nmod_poly_roots or
+// the equal-degree splitting, whichever the row names.
+template <class Factor>
+void roots_flint_with(benchmark::State& st, Factor factor, const char* name) {
   const int t = static_cast<int>(st.range(0));
   const Input& in = input(t, kP);
   const auto L = lambda_of(in);
@@ -161,33 +164,25 @@ void Roots_flint(benchmark::State& st) {
   nmod_poly_factor_init(R);
   for (auto _ : st) {
     R->num = 0;
-    nmod_poly_roots(R, f, 0);
+    factor(R, f);
     benchmark::DoNotOptimize(R->p);
   }
-  check(R->num == t, "nmod_poly_roots");
+  check(R->num == t, name);
   nmod_poly_factor_clear(R);
   nmod_poly_clear(f);
   st.SetItemsProcessed(st.iterations() * t);
 }
 
+void Roots_flint(benchmark::State& st) {
+  roots_flint_with(
+      st, [](nmod_poly_factor_t R, const nmod_poly_t f) { nmod_poly_roots(R, f, 0); },
+      "nmod_poly_roots");
+}
+
 void Roots_flint_edf(benchmark::State& st) {
-  const int t = static_cast<int>(st.range(0));
-  const Input& in = input(t, kP);
-  const auto L = lambda_of(in);
-  nmod_poly_t f;
-  nmod_poly_init(f, kP);
-  for (int i = 0; i <= t; ++i) nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(L[i]));
-  nmod_poly_factor_t R;
-  nmod_poly_factor_init(R);
-  for (auto _ : st) {
-    R->num = 0;
-    nmod_poly_factor_equal_deg(R, f, 1);
-    benchmark::DoNotOptimize(R->p);
-  }
-  check(R->num == t, "nmod_poly_factor_equal_deg");
-  nmod_poly_factor_clear(R);
-  nmod_poly_clear(f);
-  st.SetItemsProcessed(st.iterations() * t);
+  roots_flint_with(
+      st, [](nmod_poly_factor_t R, const nmod_poly_t f) { nmod_poly_factor_equal_deg(R, f, 1); },
+      "nmod_poly_factor_equal_deg");
 }
 
 void Roots_ntl(benchmark::State& st) {
