@@ -1,13 +1,62 @@
 // Evaluation at one point and at many, the formal derivative, and the Taylor
 // shift f(x + s). Every product is a reciprocal product by the record of p
-// built once per call; no loop divides.
+// built once per call; no loop divides. From the crossovers of poly/tuning.hpp
+// on, the many values come from the subproduct tree (poly/tree.hpp) on the
+// fast products; the values are the same.
 //
 // Defaults: coefficients and points in [0, p), p < 2^63; degrees >= -1.
+#include <cstdlib>
+
 #include "field/field.hpp"
 #include "poly/dot.hpp"
 #include "poly/fixed.hpp"
+#include "poly/premod.hpp"
+#include "poly/steps.hpp"
+#include "poly/tree.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
+
+namespace gcd6::poly {
+namespace {
+
+long min_l(long a, long b) { return a < b ? a : b; }
+
+// Y[i] = f(X[i]) by subproduct trees on blocks of at most d + 1 points, f
+// reduced first modulo the block's root when it is the longer. One heap block
+// holds the tree, the root's inverse, the scratch and the remainder; false,
+// with Y untouched, when it cannot be had. Pre: d >= 0, n >= 1, p >= 2.
+bool multieval_tree(const long* a, int d, const long* X, long* Y, long n, u64 p) {
+  const long nf = d + 1, cs = min_l(n, nf);
+  const long tw = tree_words(cs), rw = nf;
+  u64* T = static_cast<u64*>(
+      std::malloc(static_cast<size_t>(tw + cs + 2 * cs + rw) * sizeof(u64)));
+  if (T == nullptr) return false;
+  u64* inv = T + tw;
+  u64* s = inv + cs;
+  u64* r = s + 2 * cs;
+  const field::Mod F = field::mod_prepare(p);
+  for (long o = 0; o < n; o += cs) {
+    const long c = min_l(cs, n - o);
+    tree_build(T, reinterpret_cast<const u64*>(X) + o, c, F);
+    const Modulus root = modulus_prepare(reinterpret_cast<const long*>(tree_root(T, c)),
+                                         static_cast<int>(c), p, F.R);
+    const u64* f = reinterpret_cast<const u64*>(a);
+    long len = nf;
+    if (nf > c) {  // f mod root: the remainder below c, zero above its degree
+      for (long i = 0; i < nf; ++i) r[i] = f[i];
+      divrem_inplace(reinterpret_cast<long*>(r), d, root);
+      f = r;
+      len = c;
+    }
+    inverse_rev(inv, c, root, s);
+    tree_eval(reinterpret_cast<u64*>(Y) + o, f, len, T, c, inv, F, s);
+  }
+  std::free(T);
+  return true;
+}
+
+}  // namespace
+}  // namespace gcd6::poly
 
 using namespace gcd6;
 
@@ -52,6 +101,9 @@ long poleval64s(const long* a, int d, long x, long p) {
 // Room:  Y holds n words (none when n <= 0).
 // Alias: Y may be X.
 void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p) {
+  if (d + 1 >= poly::kMultiEvalTreeMin && n >= poly::kMultiEvalTreeMin && p >= 2 &&
+      poly::multieval_tree(a, d, X, Y, n, static_cast<u64>(p)))
+    return;
   for (int i = 0; i < n; ++i) Y[i] = poleval64s(a, d, X[i], p);
 }
 
