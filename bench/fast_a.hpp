@@ -30,8 +30,7 @@ using u64 = std::uint64_t;
 constexpr u64 kP = 9223372036854775783ULL;  // 2^63 - 25
 
 inline double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Seconds per call of f, in batches of at least a millisecond.
@@ -75,7 +74,9 @@ inline std::vector<long> random_vec(std::mt19937_64& g, long n) {
 }
 
 inline ulong* U(std::vector<long>& v) { return reinterpret_cast<ulong*>(v.data()); }
-inline const ulong* U(const std::vector<long>& v) { return reinterpret_cast<const ulong*>(v.data()); }
+inline const ulong* U(const std::vector<long>& v) {
+  return reinterpret_cast<const ulong*>(v.data());
+}
 
 struct Row {
   std::string op;
@@ -124,10 +125,15 @@ inline Row measure(const std::string& op, long n) {
   } else if (op == "multieval") {
     const std::vector<long> a = random_vec(g, n), x = random_vec(g, n);
     std::vector<long> y(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n));
-    ours.f = [&] { polmultieval64s(a.data(), static_cast<int>(n - 1), x.data(), y.data(),
-                                   static_cast<int>(n), P); };
+    ours.f = [&] {
+      polmultieval64s(a.data(), static_cast<int>(n - 1), x.data(), y.data(), static_cast<int>(n),
+                      P);
+    };
     peer.f = [&] { _nmod_poly_evaluate_nmod_vec_fast(U(z), U(a), n, U(x), n, mod); };
-    mine_of = [&] { mine = y; theirs = z; };
+    mine_of = [&] {
+      mine = y;
+      theirs = z;
+    };
     done();
   } else if (op == "lambda") {
     const std::vector<long> m = random_vec(g, n);
@@ -135,7 +141,10 @@ inline Row measure(const std::string& op, long n) {
         F(static_cast<std::size_t>(n + 1));
     ours.f = [&] { polLambda64s(m.data(), static_cast<int>(n), L.data(), T.data(), kP); };
     peer.f = [&] { _nmod_poly_product_roots_nmod_vec(U(F), U(m), n, mod); };
-    mine_of = [&] { mine = L; theirs = F; };
+    mine_of = [&] {
+      mine = L;
+      theirs = F;
+    };
     done();
   } else if (op == "taylor") {
     const std::vector<long> a = random_vec(g, n);
@@ -146,20 +155,28 @@ inline Row measure(const std::string& op, long n) {
       std::copy(a.begin(), a.end(), t.begin());
       _nmod_poly_taylor_shift(U(t), static_cast<ulong>(s), n, mod);
     };
-    mine_of = [&] { mine = c; theirs = t; };
+    mine_of = [&] {
+      mine = c;
+      theirs = t;
+    };
     done();
   } else if (op == "vander") {  // s = 1, FLINT's exponent offset
     const std::vector<long> m = random_vec(g, n), a = random_vec(g, n);
     std::vector<long> c(static_cast<std::size_t>(n)), L(static_cast<std::size_t>(n + 1)),
         Q(static_cast<std::size_t>(n + 1)), D(2), fc(static_cast<std::size_t>(n)),
         master(static_cast<std::size_t>(n + 1)), scratch(static_cast<std::size_t>(3 * n + 3));
-    ours.f = [&] { Vander(c.data(), a.data(), m.data(), L.data(), Q.data(), D.data(),
-                          static_cast<int>(n), kP, 1); };
+    ours.f = [&] {
+      Vander(c.data(), a.data(), m.data(), L.data(), Q.data(), D.data(), static_cast<int>(n), kP,
+             1);
+    };
     peer.f = [&] {
       _nmod_poly_product_roots_nmod_vec(U(master), U(m), n, mod);
       _nmod_zip_vand_solve(U(fc), U(m), n, U(a), n, U(master), U(scratch), mod);
     };
-    mine_of = [&] { mine = c; theirs = fc; };
+    mine_of = [&] {
+      mine = c;
+      theirs = fc;
+    };
     done();
   }
   return row;
@@ -174,8 +191,8 @@ inline int run(const char* peer, long lo, long hi, const std::vector<std::string
   for (const std::string& op : ops)
     for (long n = lo; n <= hi; n *= 2) {
       Row r = measure(op, n);
-      std::fprintf(stderr, "%-10s n = %6ld  ours %12.2f us  %s %12.2f us  %.3f%s\n",
-                   op.c_str(), n, r.ours * 1e6, peer, r.peer * 1e6, r.ours / r.peer,
+      std::fprintf(stderr, "%-10s n = %6ld  ours %12.2f us  %s %12.2f us  %.3f%s\n", op.c_str(), n,
+                   r.ours * 1e6, peer, r.peer * 1e6, r.ours / r.peer,
                    r.equal ? "" : "  RESULTS DIFFER");
       all_equal = all_equal && r.equal;
       rows.push_back(r);
@@ -203,9 +220,10 @@ inline int main_with(int argc, char** argv, const char* peer) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help") {
-      std::printf("usage: %s [--ops divrem,multieval,lambda,taylor,vander] [--min N] [--max N]\n"
-                  "Times ours beside %s at n = min .. max (powers of two); pin it with taskset.\n",
-                  argv[0], peer);
+      std::printf(
+          "usage: %s [--ops divrem,multieval,lambda,taylor,vander] [--min N] [--max N]\n"
+          "Times ours beside %s at n = min .. max (powers of two); pin it with taskset.\n",
+          argv[0], peer);
       return 0;
     }
     if (i + 1 >= argc) {

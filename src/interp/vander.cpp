@@ -2,11 +2,10 @@
 // last step of a sparse interpolation.
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
-#include "interp/kernels.hpp"
-#include "interp/tuning.hpp"
-
 #include <cstdlib>
 
+#include "interp/kernels.hpp"
+#include "interp/tuning.hpp"
 #include "poly/premod.hpp"
 #include "poly/product.hpp"
 #include "poly/tree.hpp"
@@ -152,9 +151,9 @@ bool vander_tree(u64* c, const u64* a, const u64* m, u64* L, int n, u64 s, const
   const long tw = poly::tree_words(n);
   u64* T = static_cast<u64*>(std::malloc(static_cast<size_t>(tw + 6L * n) * sizeof(u64)));
   if (T == nullptr) return false;
-  u64* iv = T + tw;   // n: rev(Lambda)^-1 mod x^n
-  u64* sc = iv + n;   // 2n: scratch
-  u64* pr = sc + 2 * n;  // 2n: rev(a) (Lambda div x), N in its upper half
+  u64* iv = T + tw;       // n: rev(Lambda)^-1 mod x^n
+  u64* sc = iv + n;       // 2n: scratch
+  u64* pr = sc + 2 * n;   // 2n: rev(a) (Lambda div x), N in its upper half
   u64* den = pr + 2 * n;  // n: Lambda', then its values
   const field::Mod F{M.p, M.R};
   poly::tree_build(T, m, n, F);
@@ -185,7 +184,9 @@ extern "C" {
 // L = prod_{i<n} (x - m_i), monic of degree n.
 // Pre:     n >= 0; m[i] in [0, p).
 // Room:    L holds n + 1 words.
-// Scratch: T, n words (read only for n >= 3).
+// Scratch: T, n words (read only for n >= 3); the products of the halves
+//          from kLambdaProductMin factors on take their own (classical
+//          without it).
 void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
   const Mod M(p);
   lambda(reinterpret_cast<const u64*>(m), n, reinterpret_cast<u64*>(L), reinterpret_cast<u64*>(T),
@@ -197,6 +198,9 @@ void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
 // Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
 //          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
 // Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
+//          From kVanderTreeMin unknowns on, one heap block of about
+//          (log2 n + 7) n words for the subproduct tree; without it, the
+//          classical solve, with the same outputs.
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
            long s) {

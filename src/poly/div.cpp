@@ -4,9 +4,9 @@
 // reversed divisor and two low products. Both give the same words.
 //
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
-#include "field/field.hpp"
 #include <cstdlib>
 
+#include "field/field.hpp"
 #include "poly/dot.hpp"
 #include "poly/premod.hpp"
 #include "poly/product.hpp"
@@ -69,8 +69,7 @@ bool divrem_newton(long* a, int da, const Modulus& M) {
 int divrem_inplace(long* a, int da, const Modulus& M) {
   const int db = M.dm;
   if (da < db) return da;
-  if (db >= kDivNewtonMinDivisor && da - db + 1 >= kDivNewtonMinQuotient &&
-      divrem_newton(a, da, M))
+  if (db >= kDivNewtonMinDivisor && da - db + 1 >= kDivNewtonMinQuotient && divrem_newton(a, da, M))
     return trim(a, db - 1);
   return divrem_classical(a, da, M);
 }
@@ -86,6 +85,8 @@ extern "C" {
 // Room:    a holds da + 1 words; on return, when da >= db, a[0..db-1] is the
 //          remainder (zero above its degree) and a[db..da] the quotient, its
 //          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
+// Scratch: from the crossovers of poly/tuning.hpp on, one heap block of about
+//          3 (da - db + 1) + db words; without it, the classical division.
 // Returns: the degree of the remainder (da when da < db; -1 when db == 0).
 // Fatal:   "division by zero" when db < 0, before anything is written.
 int poldiv64s(long* a, const long* b, int da, int db, long p) {

@@ -61,7 +61,6 @@ void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
   }
 }
 
-
 PowerModulus::PowerModulus(const Modulus& M)
     : M_(M), mem_(M.dm < kPowModInverseMin ? 0 : (M.dm - 1) + work_words(M.dm)) {
   if (M.dm < kPowModInverseMin) return;

@@ -82,8 +82,8 @@ void tree_build(u64* T, const u64* x, long n, field::Mod M) {
   T[levels * n + n] = 1;
 }
 
-void tree_eval(u64* y, const u64* f, long nf, const u64* T, long n, const u64* inv,
-               field::Mod M, u64* s) {
+void tree_eval(u64* y, const u64* f, long nf, const u64* T, long n, const u64* inv, field::Mod M,
+               u64* s) {
   const long levels = tree_levels(n);
   u64* w = s;
   u64* nx = s + n;

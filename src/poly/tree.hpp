@@ -43,7 +43,7 @@ long tree_eval_scratch(long n);
 // inv: rev(root)^-1 mod x^n (inverse_rev of poly/premod.hpp on the root).
 // Room: y holds n words. Scratch: s, tree_eval_scratch(n) words.
 // Alias: y may be f or x (both are read before y is written); none other.
-void tree_eval(u64* y, const u64* f, long nf, const u64* T, long n, const u64* inv,
-               field::Mod M, u64* s);
+void tree_eval(u64* y, const u64* f, long nf, const u64* T, long n, const u64* inv, field::Mod M,
+               u64* s);
 
 }  // namespace gcd6::poly

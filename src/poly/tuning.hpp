@@ -63,4 +63,14 @@ constexpr long kMultiEvalTreeMin = 64;
 // length of the shorter operand on, and a dot product per coefficient below.
 constexpr long kTreeMulmidMin = 32;
 
+// poltranslate64s shifts by one convolution with factorials from this degree
+// on (when d! is invertible mod p); below, the triangular scheme. (taylor)
+constexpr int kTranslateConvMin = 80;
+
+// ... and, when d! is not invertible, by divide and conquer from this degree
+// on, on blocks of kTranslateBlock coefficients shifted by the triangular
+// scheme. (taylor at a modulus with a small factor)
+constexpr int kTranslateDivideMin = 256;
+constexpr long kTranslateBlock = 64;
+
 }  // namespace gcd6::poly

@@ -142,9 +142,9 @@ TEST(Vander, SolvesRandomSystems) {
       const long s = it % 3 == 0 ? 0 : static_cast<long>(rng.biased_word() >> 1);
       auto a = transposed_values(c, m, p, s);
       auto r = run_vander(a, m, p, s);
-      const std::string where = "seed=" + std::to_string(rng.seed()) + " it=" +
-                                std::to_string(it) + " p=" + std::to_string(p) +
-                                " s=" + std::to_string(s) + " m=" + join(m) + " a=" + join(a);
+      const std::string where = "seed=" + std::to_string(rng.seed()) + " it=" + std::to_string(it) +
+                                " p=" + std::to_string(p) + " s=" + std::to_string(s) +
+                                " m=" + join(m) + " a=" + join(a);
       ASSERT_EQ(r.ret, n) << where;
       ASSERT_EQ(r.c, c) << where;
       ASSERT_EQ(r.L, flint_product(m, p)) << where;
@@ -275,9 +275,9 @@ TEST(Vander, DegenerateSameAsClassical) {
       if (!cap_address_space(1ul << 20)) return;
       const VanderRun slow = run_vander(a, m, p, s);
       std::printf("%s\n", slow.ret == fast.ret && slow.c == fast.c && slow.L == fast.L &&
-                                   slow.Q == fast.Q && slow.D == fast.D
-                               ? "same"
-                               : "differs");
+                                  slow.Q == fast.Q && slow.D == fast.D
+                              ? "same"
+                              : "differs");
     });
     EXPECT_EQ(res.exit_code, 0) << "p=" << p;
     EXPECT_EQ(res.out, "same\n") << "p=" << p;

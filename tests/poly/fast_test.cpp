@@ -53,8 +53,7 @@ void check_div(const std::vector<long>& a, const std::vector<long>& b, std::uint
 }
 
 std::string div_ctx(std::uint64_t seed, int it, std::uint64_t p, int da, int db) {
-  return replay(seed, it, p) + "da = " + std::to_string(da) + ", db = " + std::to_string(db) +
-         "\n";
+  return replay(seed, it, p) + "da = " + std::to_string(da) + ", db = " + std::to_string(db) + "\n";
 }
 
 // Around both crossovers, over primes of every bit size: divisors of degree
@@ -161,6 +160,55 @@ TEST(FastMultiEval, MatchesFlintLarge) {
     }
 }
 
+// f(x + s) against FLINT: by its convolution where d! is invertible mod p,
+// and by Horner's scheme (which any modulus allows) where it is not.
+void check_translate(const std::vector<long>& a, long s, std::uint64_t p, const std::string& ctx) {
+  const int d = static_cast<int>(a.size()) - 1;
+  FlintPoly fa(a, p), ft(p);
+  nmod_poly_taylor_shift_horner(ft, fa, static_cast<mp_limb_t>(s));
+  std::vector<long> want = ft.coeffs();
+  want.resize(a.size(), 0);
+  Guarded c(a.size());
+  poltranslate64s(a.data(), d, s, c.data(), static_cast<long>(p));
+  const std::vector<long> got(c.data(), c.data() + d + 1);
+  ASSERT_TRUE(c.intact()) << ctx;
+  ASSERT_EQ(got, want) << ctx << "s = " << s << ", first difference at " << first_diff(got, want);
+}
+
+// Degrees k - 1, k, k + 1 of both crossovers (the convolution, and divide and
+// conquer where d! is not invertible) over primes of every bit size, and
+// moduli that are not prime: with a factor below d and with all factors above.
+TEST(FastTranslate, MatchesFlintAtCrossover) {
+  const std::uint64_t seed = test_seed(0x7a10);
+  Rng r(seed);
+  std::vector<std::uint64_t> ps = bit_size_primes();
+  ps.push_back(3ULL * 3074457345618258599ULL);  // a factor 3, below d
+  ps.push_back(1000003ULL * 999983ULL);         // both factors above d
+  ps.push_back(1ULL << 62);
+  int it = 0;
+  for (int k : {gcd6::poly::kTranslateConvMin, gcd6::poly::kTranslateDivideMin})
+    for (std::uint64_t p : ps)
+      for (int dd = -1; dd <= 1; ++dd, ++it) {
+        const int d = k + dd;
+        const long s = it % 4 == 0 ? 0 : static_cast<long>(r.biased(p));
+        check_translate(operand(r, d, p, it), s, p,
+                        replay(seed, it, p) + "d = " + std::to_string(d) + "\n");
+      }
+}
+
+TEST(FastTranslate, MatchesFlintLarge) {
+  const std::uint64_t seed = test_seed(0x7a11);
+  Rng r(seed);
+  const int d = large_degree();
+  int it = 0;
+  for (std::uint64_t p : kLargePrimes) {  // 11: by divide and conquer
+    const long s = static_cast<long>(r.biased(p));
+    check_translate(operand(r, d, p, it), s, p,
+                    replay(seed, it, p) + "d = " + std::to_string(d) + "\n");
+    ++it;
+  }
+}
+
 // When the one block of scratch cannot be had, the classical method runs and
 // gives the same words. The child's address space is capped a little above
 // what it maps, below the size of the block (sanitizer builds map far more
@@ -182,16 +230,23 @@ TEST(FastPaths, ClassicalWithoutScratch) {
   const std::vector<long> f = operand(r, d, p, 1), X = points(r, n, p);
   std::vector<long> want_y(static_cast<std::size_t>(n));
   polmultieval64s(f.data(), d, X.data(), want_y.data(), n, static_cast<long>(p));
+  // A shift whose block (4 (d + 1) words) exceeds the cap.
+  const int dt = 20000;
+  const std::vector<long> t = operand(r, dt, p, 2);
+  std::vector<long> want_t(static_cast<std::size_t>(dt + 1));
+  poltranslate64s(t.data(), dt, 12345, want_t.data(), static_cast<long>(p));
   auto res = run_in_child([&] {
-    std::vector<long> w = a, y(static_cast<std::size_t>(n));
-    if (!cap_address_space(1ul << 20)) return;
+    std::vector<long> w = a, y(static_cast<std::size_t>(n)), u(want_t.size());
+    if (!cap_address_space(1ul << 18)) return;
     const int dr = poldiv64s(w.data(), b.data(), da, db, static_cast<long>(p));
     std::printf("div %s\n", dr == want_dr && w == want ? "same" : "differs");
     polmultieval64s(f.data(), d, X.data(), y.data(), n, static_cast<long>(p));
     std::printf("multieval %s\n", y == want_y ? "same" : "differs");
+    poltranslate64s(t.data(), dt, 12345, u.data(), static_cast<long>(p));
+    std::printf("translate %s\n", u == want_t ? "same" : "differs");
   });
   EXPECT_EQ(res.exit_code, 0);
-  EXPECT_EQ(res.out, "div same\nmultieval same\n");
+  EXPECT_EQ(res.out, "div same\nmultieval same\ntranslate same\n");
 #endif
 }
 
