@@ -16,7 +16,10 @@ char assert_UINT64_size[1] = {0};
 
 namespace gcd6 {
 
+void run_fatal_handler(const char* line) noexcept;  // base/handler.cpp
+
 void fatal(const char* line) noexcept {
+  run_fatal_handler(line);
   std::puts(line);
   std::exit(1);
 }

@@ -32,8 +32,9 @@ void getsupport64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int 
   std::printf("#f=%d n=%d dx=%d x=%d\n", nterms, n, dx, x);
   if (n > 32) fatal("too many variables");
   if (x < 1 || x > n) {
-    std::printf("x=%d out of range\n", x);
-    std::exit(1);
+    char line[48];
+    std::snprintf(line, sizeof line, "x=%d out of range", x);
+    fatal(line);
   }
   const int w = width(n);
   const u64 mask = field_mask(w);
