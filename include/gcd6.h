@@ -24,6 +24,16 @@
 #define GCD6_API
 #endif
 
+/* ---- Version -------------------------------------------------------------
+ * The version of this header; gcd6_version() gives the library's own. The
+ * build checks these against the project's version, which also names the
+ * shared object (libgcd6.so.MAJOR) and the CMake and pkg-config packages. */
+
+#define GCD6_VERSION_MAJOR 0
+#define GCD6_VERSION_MINOR 2
+#define GCD6_VERSION_PATCH 0
+#define GCD6_VERSION_STRING "0.2.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -182,6 +192,15 @@ GCD6_API long evallists64s(const UINT64 *F, const UINT64 *X, const UINT64 *A, co
                            long *out, UINT64 p);
 GCD6_API long myevallists64s(const UINT64 *F, const UINT64 *X, const UINT64 *A, const UINT64 *D,
                              long *out, UINT64 p);
+
+/* ---- The library itself ------------------------------------------------- */
+
+GCD6_API const char *gcd6_version(void);
+/* The version of the loaded library, "MAJOR.MINOR.PATCH" (GCD6_VERSION_STRING
+ * of the header it was built with); a host compares it with the header it
+ * compiled against.
+ * Returns: a static string, never NULL; the caller must not free it.
+ * Fatal:   none. */
 
 #ifdef __cplusplus
 }
