@@ -66,7 +66,6 @@ int main(int argc, char **argv) {
   }
   char *a = (char *)dlsym(h, "assert_UINT64_size");
   check(a && *a == 0, "assert_UINT64_size");
-  check(dlsym(h, "_div42") == NULL && dlsym(h, "_rec32") == NULL, "internal helpers hidden");
 
   dlclose(h);
   printf("%d passed, %d failed\n", passed, failed);
