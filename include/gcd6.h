@@ -4,8 +4,9 @@
 // Plain C (C99 and later) and C++. Every name below is an unmangled symbol of
 // libgcd6.so; nothing else is exported.
 //
-// Platform: 64-bit Linux with the System V AMD64 calling convention (long and
-// pointers are 64 bits, int is 32), built by GCC or Clang; tuned for x86-64.
+// Platform: 64-bit Linux (long and pointers of 64 bits, int of 32; on x86-64 the
+// System V AMD64 calling convention), built by GCC or Clang. Tuned for x86-64;
+// portable to any 64-bit target whose compiler has unsigned __int128.
 //
 // ---- Defaults (hold unless a function says otherwise) ----------------------
 //   - p is a modulus with 0 < p < 2^63, a prime wherever an inverse is taken.
@@ -61,6 +62,16 @@
 #else
 #define GCD6_API
 #endif
+
+// ---- Version ------------------------------------------------------------------
+// The version of this header; gcd6_version() gives the library's own. The
+// build checks these against the project's version, which also names the
+// shared object (libgcd6.so.MAJOR) and the CMake and pkg-config packages.
+
+#define GCD6_VERSION_MAJOR 0
+#define GCD6_VERSION_MINOR 2
+#define GCD6_VERSION_PATCH 0
+#define GCD6_VERSION_STRING "0.2.0"
 
 #ifdef __cplusplus
 extern "C" {
@@ -754,6 +765,14 @@ GCD6_API long myevallists64s(const UINT64 *F, const UINT64 *X, const UINT64 *A, 
 // Returns: as evallists64s, except that a list shorter than the first returns
 //          -10 with nothing printed, before any evaluation.
 // Fatal:   "out of memory" as eval64s.
+
+// ---- The library itself ----------------------------------------------------------
+
+GCD6_API const char *gcd6_version(void);
+// The version of the loaded library, "MAJOR.MINOR.PATCH" (GCD6_VERSION_STRING
+// of the header it was built with); a host compares it with the header it
+// compiled against.
+// Returns: a static string, never NULL; the caller must not free it.
 
 #ifdef __cplusplus
 }
