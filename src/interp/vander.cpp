@@ -44,7 +44,7 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
   lambda(m + h, k, L + h, T, M);
   if (h >= kLambdaProductMin) {  // A B by the products of poly/product.hpp
     for (int i = 0; i < n; ++i) T[i] = L[i];
-    poly::tree_node_mul(L, T, h, T + h, k, field::Mod{M.p, M.R});
+    poly::tree_node_mul(L, T, h, T + h, k, field::mod_of_record(M.R));
     L[n] = 1;
     return;
   }
@@ -155,7 +155,7 @@ bool vander_tree(u64* c, const u64* a, const u64* m, u64* L, int n, u64 s, const
   u64* sc = iv + n;       // 2n: scratch
   u64* pr = sc + 2 * n;   // 2n: rev(a) (Lambda div x), N in its upper half
   u64* den = pr + 2 * n;  // n: Lambda', then its values
-  const field::Mod F{M.p, M.R};
+  const field::Mod F = field::mod_of_record(M.R);
   poly::tree_build(T, m, n, F);
   const u64* root = poly::tree_root(T, n);
   for (int i = 0; i < n; ++i) L[i] = root[i];

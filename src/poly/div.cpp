@@ -47,7 +47,7 @@ bool divrem_newton(long* a, int da, const Modulus& M) {
       std::malloc(static_cast<size_t>(k + (2 * k > db ? 2 * k : db)) * sizeof(u64)));
   if (inv == nullptr) return false;
   u64* s = inv + k;
-  const field::Mod F{M.p, M.R};
+  const field::Mod F = field::mod_of_record(M.R);
   inverse_rev(inv, k, M, s);
   u64* w = reinterpret_cast<u64*>(a);
   u64* top = s;  // a[da], a[da - 1], ..., a[db]

@@ -46,7 +46,7 @@ void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
   long len = kInverseNewtonMin;
   inverse_rev_classical(g, len, M);
   const u64* f = reinterpret_cast<const u64*>(M.m);
-  const field::Mod F{M.p, M.R};
+  const field::Mod F = field::mod_of_record(M.R);
   while (len < n) {
     const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
     const long nh = nw < M.dm + 1 ? nw : M.dm + 1;
