@@ -289,11 +289,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long r2 = myevallists64s(ptr(F), ptr(X), ptr(A), ptr(D), out.data(), p);
   if (r1 > 1 || r2 > 1 || r1 == 0 || r2 == 0 || r1 == -8 || r2 == -8) __builtin_trap();
 
-  // One list of the one expression agrees with eval64s.
+  // A list of the expression, after another one that shares the call's table
+  // of values, agrees with eval64s.
   if (r >= 0) {
-    const UINT64 F1 = g.d.list({g.d.list({f})});
-    long o[2] = {-1, -1};
-    if (evallists64s(ptr(F1), ptr(X), ptr(A), ptr(D), o, p) == 1 && o[0] != r) __builtin_trap();
+    const UINT64 F1 = g.d.list({g.d.list({g.element(), f})});
+    long o[3] = {-1, -1, -1};
+    if (evallists64s(ptr(F1), ptr(X), ptr(A), ptr(D), o, p) == 1 && o[1] != r) __builtin_trap();
   }
   std::fflush(stdout);
   return 0;
