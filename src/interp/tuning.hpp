@@ -16,4 +16,8 @@ constexpr int kVanderLanes = 3;
 // Vander: unknowns whose denominators share one inversion.
 constexpr int kVanderBatch = 48;
 
+// BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
+// reversed sequence (poly/hgcd.hpp). Provisional: bench/flint3/fast_b.cpp.
+constexpr int kBmHalfMin = 2500;
+
 }  // namespace gcd6::interp

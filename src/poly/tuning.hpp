@@ -49,4 +49,13 @@ constexpr long kInverseNewtonMin = 512;
 // beat 8, 10, 12 and 13 on the reductions at every degree from 200 to 4000.
 constexpr long kMuldersSplit = 11;
 
+// The half-GCD (poly/hgcd.cpp). Provisional: to be set by bench/gcd.cpp.
+// Below kHalfGcdBase the half-GCD takes the classical steps;
+// polgcd64s and polgcdext64s take it when both degrees reach their minimum.
+constexpr int kHalfGcdBase = 100;
+constexpr int kGcdHalfMin = 2000;
+constexpr int kGcdExtHalfMin = 400;
+// Words of the half-GCD's one block per degree of the larger input.
+constexpr long kHalfGcdWordsPerDegree = 48;
+
 }  // namespace gcd6::poly

@@ -19,4 +19,10 @@ struct ChildResult {
 // flushes stdout and exits with status 0.
 ChildResult run_in_child(const std::function<void()>& fn);
 
+// For a child: caps the address space a little (extra bytes) above what the
+// process maps and takes what is left of the heap, so that any later block of
+// more than a few KiB cannot be had. False when the cap could not be set.
+// Sanitizer builds map far more than they use and cannot run under it.
+bool starve_heap(long extra);
+
 }  // namespace gcd6::test
