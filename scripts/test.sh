@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds the library and the whole test suite, and runs it.
-#   scripts/test.sh                 Release build in build/
-#   GCD6_SANITIZE=1 scripts/test.sh AddressSanitizer + UBSan build in build-asan/
+#   scripts/test.sh                  Release build in build/
+#   GCD6_SANITIZE=1 scripts/test.sh  AddressSanitizer + UBSan build in build-asan/
+#   GCD6_PORTABLE=1 scripts/test.sh  Release build of the portable word primitives
+#                                    (no x86-64 assembly) in build-portable/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 if [ "${GCD6_SANITIZE:-0}" = 1 ]; then
   dir=build-asan
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGCD6_SANITIZE=ON -DGCD6_BUILD_BENCH=OFF)
+elif [ "${GCD6_PORTABLE:-0}" = 1 ]; then
+  dir=build-portable
+  flags=(-DCMAKE_BUILD_TYPE=Release -DGCD6_PORTABLE=ON -DGCD6_BUILD_BENCH=OFF)
 else
   dir=build
   flags=(-DCMAKE_BUILD_TYPE=Release)

@@ -16,6 +16,14 @@ constexpr int kVanderLanes = 3;
 // Vander: unknowns whose denominators share one inversion.
 constexpr int kVanderBatch = 48;
 
+// polLambda64s multiplies the halves by the products of poly/product.hpp
+// from this many factors in the lower half on. (interp lambda)
+constexpr int kLambdaProductMin = 48;
+
+// Vander solves on the subproduct tree from this many unknowns on.
+// (interp vander)
+constexpr int kVanderTreeMin = 256;
+
 // BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
 // reversed sequence (poly/hgcd.hpp). Provisional: bench/flint3/fast_b.cpp.
 constexpr int kBmHalfMin = 2500;

@@ -46,13 +46,8 @@ struct Acc {
 // Written as mul/add/adc: g++ 12 keeps a 128-bit sum in memory across the
 // dot-product loops, which puts a store-to-load delay on every product.
 inline void acc_add(Acc& acc, u64 x, u64 y) {
-  u64 lo = acc.lo, hi = acc.hi, rdx;
-  asm("mulq %[y]\n\t"
-      "addq %%rax, %[lo]\n\t"
-      "adcq %%rdx, %[hi]"
-      : [lo] "+r"(lo), [hi] "+r"(hi), "+a"(x), "=d"(rdx)
-      : [y] "rm"(y)
-      : "cc");
+  u64 lo = acc.lo, hi = acc.hi;
+  field::mul_add(hi, lo, x, y);
   acc.lo = lo;
   acc.hi = hi;
 }

@@ -28,10 +28,8 @@ inline Fixed fixed_prepare(u64 w, u64 p) {
     return Fixed{0, 0, 0};
   }
   if (__builtin_expect(w >= p, 0)) w %= p;
-  u64 q, r;
-  asm("divq %[p]" : "=a"(q), "=d"(r) : "a"(u64{0}), "d"(w), [p] "rm"(p) : "cc");
-  (void)r;
-  return Fixed{w, q, p};
+  u64 r;
+  return Fixed{w, field::div_2by1(w, 0, p, r), p};
 }
 
 // The same record from the reciprocal record R of p, without a hardware

@@ -32,11 +32,8 @@ using field::subu;
 
 // x mod p by one 128-by-64-bit division. Pre: x < p * 2^64.
 inline u64 mod_div(u128 x, u64 p) {
-  u64 q, r;
-  asm("divq %4"
-      : "=a"(q), "=d"(r)
-      : "a"(static_cast<u64>(x)), "d"(static_cast<u64>(x >> 64)), "rm"(p));
-  (void)q;
+  u64 r;
+  (void)field::div_2by1(static_cast<u64>(x >> 64), static_cast<u64>(x), p, r);
   return r;
 }
 

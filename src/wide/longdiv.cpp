@@ -27,10 +27,7 @@ inline int digits(const u32* d, int n) {
 // Pre: d != 0. hi may be d or more: its excess is reduced first.
 inline u64 div_2by1(u64 hi, u64 lo, u64 d, u64* r) {
   if (__builtin_expect(hi >= d, 0)) hi %= d;
-  u64 q, rem;
-  asm("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-  *r = rem;
-  return q;
+  return field::div_2by1(hi, lo, d, *r);
 }
 
 }  // namespace

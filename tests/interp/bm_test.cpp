@@ -225,7 +225,7 @@ TEST(BerlekampMasseyHalf, WithoutScratchTheClassicalStepsAgree) {
   const int t = run(a, p, L);
   auto res = run_in_child([&] {
     std::vector<long> work(6 * 4000 + 3), out(4001);
-    if (!starve_heap(4L << 20)) return;
+    if (!starve_heap(4UL << 20)) return;
     const int u = BerlekampMassey64s(a.data(), 8000, out.data(), work.data(), p);
     const bool same = u == t && std::equal(L.begin(), L.end(), out.begin());
     if (write(1, same ? "same\n" : "differs\n", same ? 5 : 8) < 0) return;

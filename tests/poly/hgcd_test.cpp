@@ -116,7 +116,7 @@ void check_pair(const Pair& in, std::uint64_t p, const std::string& ctx) {
 }
 
 // A short fingerprint of a coefficient list (its length and an FNV-1a hash).
-std::string hash(const Poly& a) {
+[[maybe_unused]] std::string hash(const Poly& a) {
   std::uint64_t h = 14695981039346656037ULL;
   for (long x : a) h = (h ^ static_cast<std::uint64_t>(x)) * 1099511628211ULL;
   return std::to_string(a.size()) + ":" + std::to_string(h);
@@ -212,7 +212,7 @@ TEST(HalfGcd, WithoutScratchTheClassicalPathAgrees) {
                       W(2 * in.a.size()), A2 = in.a, B2 = in.b;
     std::string out;
     out.reserve(1 << 16);
-    if (!starve_heap(4L << 20)) return;
+    if (!starve_heap(4UL << 20)) return;
     const int d = polgcd64s(A.data(), B.data(), deg(in.a), deg(in.b), static_cast<long>(p));
     int dG, dS, dT;
     polgcdext64s(A2.data(), B2.data(), deg(in.a), deg(in.b), G.data(), S.data(), T.data(), &dG,

@@ -9,6 +9,19 @@
 
 namespace gcd6::test {
 
+bool cap_address_space(unsigned long extra) {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return false;
+  const bool ok = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(f);
+  if (!ok) return false;
+  const rlim_t cap =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+  const rlimit lim{cap, cap};
+  return setrlimit(RLIMIT_AS, &lim) == 0;
+}
+
 ChildResult run_in_child(const std::function<void()>& fn) {
   ChildResult res;
   int fds[2];
@@ -40,17 +53,8 @@ ChildResult run_in_child(const std::function<void()>& fn) {
   return res;
 }
 
-bool starve_heap(long extra) {
-  long pages = 0, resident = 0;
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return false;
-  const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
-  std::fclose(f);
-  if (!read) return false;
-  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                     static_cast<rlim_t>(extra);
-  const rlimit lim{cap, cap};
-  if (setrlimit(RLIMIT_AS, &lim) != 0) return false;
+bool starve_heap(unsigned long extra) {
+  if (!cap_address_space(extra)) return false;
   while (std::malloc(1 << 12) != nullptr) {
   }  // taken and kept
   return true;
