@@ -84,32 +84,37 @@ bool translate_conv(const long* a, int d, u64 s, long* c, u64 p) {
   if (p < 2) return false;
   const long n = d + 1;
   const field::Mod F = field::mod_prepare(p);
-  u64* fact = static_cast<u64*>(std::malloc(static_cast<size_t>(4 * n) * sizeof(u64)));
-  if (fact == nullptr) return false;
-  u64* ifact = fact + n;
-  u64* rf = ifact + n;  // rev(F), then the product
-  u64* e = rf + n;
-  fact[0] = 1;
-  for (long k = 1; k < n; ++k) fact[k] = field::mul(fact[k - 1], static_cast<u64>(k) % p, F);
-  const u64 id = field::inverse(fact[d], p);
+  u64* rf = static_cast<u64*>(std::malloc(static_cast<size_t>(3 * n) * sizeof(u64)));
+  if (rf == nullptr) return false;
+  u64* ifact = rf + n;  // 1 / k!
+  u64* e = ifact + n;   // s^i / i!
+  const u64* f = reinterpret_cast<const u64*>(a);
+  u64 fact = 1;  // j!
+  for (long j = 0; j < n; ++j) {
+    if (j > 0) fact = field::mul(fact, static_cast<u64>(j) % p, F);
+    rf[d - j] = field::mul(f[j], fact, F);
+  }
+  const u64 id = field::inverse(fact, p);
   if (id == 0) {
-    std::free(fact);
+    std::free(rf);
     return false;
   }
   ifact[d] = id;
   for (long k = d; k >= 1; --k) ifact[k - 1] = field::mul(ifact[k], static_cast<u64>(k) % p, F);
-  const u64* f = reinterpret_cast<const u64*>(a);
-  for (long j = 0; j < n; ++j) rf[d - j] = field::mul(f[j], fact[j], F);
   const Fixed S = fixed_prepare_recip(s, p, F.R);
   u64 pw = 1;
   for (long i = 0; i < n; ++i) {
     e[i] = field::mul(pw, ifact[i], F);
     pw = fixed_mul(pw, S);
   }
-  u64* g = fact;  // fact is no longer needed
+  u64* g = reinterpret_cast<u64*>(c);  // the product, then reversed and scaled in place
   mullow(g, rf, n, e, n, n, F);
-  for (long k = 0; k < n; ++k) c[k] = static_cast<long>(field::mul(g[d - k], ifact[k], F));
-  std::free(fact);
+  for (long k = 0, j = d; k <= j; ++k, --j) {
+    const u64 lo = g[k], hi = g[j];
+    g[k] = field::mul(hi, ifact[k], F);
+    g[j] = field::mul(lo, ifact[j], F);
+  }
+  std::free(rf);
   return true;
 }
 
@@ -262,7 +267,7 @@ int poldiff64s(const long* a, int d, long* c, long p) {
 // Pre:     d >= 0; s in [0, p).
 // Room:    c holds d + 1 words.
 // Alias:   c and a must not overlap.
-// Scratch: above the crossovers one heap block of 4 (d + 1) words (about
+// Scratch: above the crossovers one heap block of 3 (d + 1) words (about
 //          6 (d + 1) for divide and conquer); without it, the triangular scheme.
 void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   const u64 pu = static_cast<u64>(p);

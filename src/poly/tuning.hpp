@@ -71,8 +71,11 @@ constexpr long kMultiEvalTreeMin = 1024;
 constexpr int kMultiEvalLanes = 8;
 
 // The tree's middle products take the products of poly/product.hpp from this
-// length of the shorter operand on, and a dot product per coefficient below.
-constexpr long kTreeMulmidMin = 32;
+// length of the shorter operand on, and a dot product per coefficient below
+// (half the products of the full product that poly::mulmid forms): with the
+// transform products at 200 and up, 32, 64, 128 and 256 gave 292, 279, 273
+// and 262 us for 512 points. (multieval)
+constexpr long kTreeMulmidMin = 256;
 
 // poltranslate64s shifts by one convolution with factorials from this degree
 // on (when d! is invertible mod p): 6.9 us against 7.9 at degree 95, 3.3
