@@ -9,6 +9,8 @@
 #     --filter REGEX    only the benchmarks whose names match (Google Benchmark's filter)
 #     --min-time S      minimum time per repetition in seconds (default 0.02)
 #     --repetitions K   interleaved repetitions, median taken (default 3)
+#     --max-size N      largest size of the binaries that time their own rounds (default 16384)
+#     --full            every size those binaries have (longer)
 #     --no-readme       leave README.md as it is
 # The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
 # missing and run as root) and the packages of scripts/deps.sh.
@@ -18,7 +20,7 @@ usage() { sed -n '2,/^set/p' "$0" | sed -n 's/^# \{0,1\}//p'; }
 die() { echo "bench-report: $*" >&2; exit 2; }
 
 flint3=${GCD6_FLINT3_PREFIX:-} core=$(( $(nproc) - 1 )) build=build-bench filter=
-min_time=0.02 reps=3 readme=README.md
+min_time=0.02 reps=3 readme=README.md max_size=16384
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
@@ -28,6 +30,8 @@ while [ $# -gt 0 ]; do
     --filter) [ $# -ge 2 ] || die "--filter needs a regular expression"; filter=$2; shift ;;
     --min-time) [ $# -ge 2 ] || die "--min-time needs seconds"; min_time=$2; shift ;;
     --repetitions) [ $# -ge 2 ] || die "--repetitions needs a count"; reps=$2; shift ;;
+    --max-size) [ $# -ge 2 ] || die "--max-size needs a size"; max_size=$2; shift ;;
+    --full) max_size= ;;
     --no-readme) readme= ;;
     *) usage >&2; die "unknown option $1" ;;
   esac
@@ -70,13 +74,22 @@ for b in "${bins[@]}"; do
   k=$((k + 1))
   name=$(basename "$b")
   echo "bench-report: [$k/${#bins[@]}] $name on core $core ($(( $(date +%s) - start )) s so far)" >&2
-  args=(--benchmark_min_time="$min_time" --benchmark_repetitions="$reps"
-        --benchmark_enable_random_interleaving=true
-        --benchmark_out="$json/$name.json" --benchmark_out_format=json)
-  [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
-  if ! taskset -c "$core" "$b" "${args[@]}" >"$json/$name.txt" 2>&1; then
+  if "$b" --help 2>&1 | grep -q benchmark_filter; then
+    # Google Benchmark: its JSON output.
+    args=(--benchmark_min_time="$min_time" --benchmark_repetitions="$reps"
+          --benchmark_enable_random_interleaving=true
+          --benchmark_out="$json/$name.json" --benchmark_out_format=json)
+    [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
+    out=$json/$name.txt
+  else
+    # A binary timing its own interleaved rounds: its table of times, up to --max-size.
+    args=()
+    [ -n "$max_size" ] && "$b" --help 2>&1 | grep -q -- --max && args+=(--max "$max_size")
+    out=$json/$name.table
+  fi
+  if ! taskset -c "$core" "$b" ${args[@]+"${args[@]}"} >"$out" 2>"$json/$name.err"; then
     failed+=("$name")
-    echo "bench-report: $name failed (its output: $json/$name.txt)" >&2
+    echo "bench-report: $name failed (its output: $out, $json/$name.err)" >&2
   fi
 done
 

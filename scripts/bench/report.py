@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Turns Google Benchmark JSON files (one per benchmark binary) into doc/benchmarks.md, PNG plots
+"""Turns Google Benchmark JSON files (one per benchmark binary; NAME.json) and the time tables
+of the other benchmark binaries (NAME.table: lines "| op n | ours us | peer us |" under the
+header "| op, n | ours us | PEER us |") into doc/benchmarks.md, PNG plots
 of the ratios ours/peer against size, and the summary block of the README.
 
   report.py --json DIR --doc doc --readme README.md --machine FILE
@@ -35,6 +37,7 @@ FAMILY_TITLES = {
     "interp": "Interpolation toolkit",
     "chain": "Sparse interpolation chain (ms)",
     "host": "Host objects",
+    "fast_a": "Large operations",
 }
 XLABELS = {
     "field": "exponent bits",
@@ -43,14 +46,15 @@ XLABELS = {
     "interp": "t (terms, roots, unknowns)",
     "chain": "t (terms recovered)",
     "host": "terms",
+    "fast_a": "n (degree, points or unknowns)",
 }
-ORDER = ["poly", "gcd", "interp", "chain", "host", "wide", "field"]
+ORDER = ["poly", "fast_a", "gcd", "interp", "chain", "host", "wide", "field"]
 SUFFIXES = ("manual_time", "real_time", "process_time")
 
 
 def peer_label(impl, binary):
     for prefix, label in PEER_CLASSES:
-        if impl == prefix or impl.startswith(prefix + "_"):
+        if re.fullmatch(re.escape(prefix) + r"([_0-9.].*)?", impl):
             if label == "FLINT 2.9" and binary.startswith("flint3_"):
                 return "FLINT 3"
             return label
@@ -132,18 +136,42 @@ def load(json_dir, ours_names):
                     medians[name] = t * scale
             else:
                 samples.setdefault(name, []).append(t * scale)
-        times = {n: statistics.median(v) for n, v in samples.items()}
-        times.update({n: v for n, v in medians.items() if n not in times})
-        fam = {}
-        for name, ns in times.items():
-            parsed = parse_name(name, ours_names)
-            if parsed is None:
-                continue
-            op, variant, impl, size = parsed
-            fam.setdefault((op, variant), {}).setdefault(size, {})[impl] = ns
-        if fam:
-            data[binary] = fam
+        add_times(data, binary, ours_names, samples, medians)
+    for path in sorted(glob.glob(os.path.join(json_dir, "*.table"))):
+        binary = os.path.basename(path)[:-6]
+        if binary.startswith("bench_"):
+            binary = binary[6:]
+        with open(path) as f:
+            text = f.read()
+        head = re.search(r"^\| op, n \| ours us \| (\S+) us \|$", text, re.M)
+        if not head:
+            errors.append("%s: no table of times in its output" % binary)
+            continue
+        contexts[binary] = {}
+        medians = {}
+        for op, n, ours, peer in re.findall(
+                r"^\| (\S+) (\d+) \| ([0-9.]+) \| ([0-9.]+) \|$", text, re.M):
+            medians["%s/ours/%s" % (op, n)] = float(ours) * 1e3
+            medians["%s/%s/%s" % (op, head.group(1), n)] = float(peer) * 1e3
+        if "RESULTS DIFFER" in text:
+            errors.append("%s: results differ from the peer's" % binary)
+        add_times(data, binary, ours_names, {}, medians)
     return data, contexts, errors
+
+
+def add_times(data, binary, ours_names, samples, medians):
+    """Files one binary's times (medians of samples, or given medians) under data[binary]."""
+    times = {n: statistics.median(v) for n, v in samples.items()}
+    times.update({n: v for n, v in medians.items() if n not in times})
+    fam = {}
+    for name, ns in times.items():
+        parsed = parse_name(name, ours_names)
+        if parsed is None:
+            continue
+        op, variant, impl, size = parsed
+        fam.setdefault((op, variant), {}).setdefault(size, {})[impl] = ns
+    if fam:
+        data[binary] = fam
 
 
 def ratios(cells, binary):
@@ -320,8 +348,9 @@ def write_doc(ser, data, contexts, errors, machine, doc_dir, plots):
             ours = [i for i in impls if peer_label(i, binary) is None]
             peers = [i for i in impls if peer_label(i, binary) is not None]
             head = ["size"] + ["%s" % ("gcd6" if i == "ours" else "gcd6 " + i) for i in ours]
-            head += ["%s (%s)" % (peer_label(i, binary), i) if i != peer_label(i, binary).lower()
-                     .split(" ")[0] else peer_label(i, binary) for i in peers]
+            labels = [peer_label(i, binary) for i in peers]
+            head += ["%s (%s)" % (lab, i) if labels.count(lab) > 1 else lab
+                     for i, lab in zip(peers, labels)]
             rat = []
             for o in ours:
                 for lab in sorted({peer_label(i, binary) for i in peers}):
