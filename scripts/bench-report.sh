@@ -106,7 +106,7 @@ fl3=
 machine=$json/machine.txt
 {
   echo "Machine: $cpu, $(nproc) cores seen, every binary pinned to core $core with taskset"
-  echo "Compiler: $cxxv; Release build (${opt:--O2}), generic x86-64 with the CPU's own paths chosen at run time"
+  echo "Compiler: $cxxv; Release build (${opt:--O2}), generic x86-64 (no -march)"
   echo "Peers: FLINT $fl2, NTL $ntl, GMP $gmp (Debian packages)${fl3:+; FLINT $fl3 (bench/flint3, its own binaries)}"
   echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'), $reps interleaved repetitions of at least $min_time s each, median taken${filter:+; filter $filter}"
   echo "Library: gcd6 $(sed -n 's/^#define GCD6_VERSION_STRING "\([^"]*\)".*/\1/p' include/gcd6.h), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
