@@ -253,7 +253,11 @@ def families(src):
         if sm and sm.group(1):
             fams.append([sm.group(1), slug(sm.group(1)), []])
             continue
-        m = re.match(r"^GCD6_API\s+(?:extern\s+)?[^(;]*?\**\b([A-Za-z_][A-Za-z_0-9]*)\s*(\(|;|\[)", ln)
+        m = (re.match(r"^GCD6_API\s+(?:extern\s+)?[^(;]*?\**\b([A-Za-z_][A-Za-z_0-9]*)\s*(\(|;|\[)", ln)
+             or re.match(r"^#define\s+(GCD6_VERSION_[A-Z_]+)\b", ln)
+             or re.match(r"^(?:__extension__\s+)?typedef\b.*?\(?\*?\s*([A-Za-z_][A-Za-z_0-9]*)\)?"
+                         r"\s*(?:\([^)]*\))?\s*;", ln)
+             or re.match(r"^}\s*([A-Za-z_][A-Za-z_0-9]*)\s*;", ln))
         if m and fams:
             fams[-1][2].append(m.group(1))
     return fams
