@@ -73,4 +73,13 @@ constexpr int kTranslateConvMin = 80;
 constexpr int kTranslateDivideMin = 256;
 constexpr long kTranslateBlock = 64;
 
+// The half-GCD (poly/hgcd.cpp). Provisional: to be set by bench/gcd.cpp.
+// Below kHalfGcdBase the half-GCD takes the classical steps;
+// polgcd64s and polgcdext64s take it when both degrees reach their minimum.
+constexpr int kHalfGcdBase = 100;
+constexpr int kGcdHalfMin = 2000;
+constexpr int kGcdExtHalfMin = 400;
+// Words of the half-GCD's one block per degree of the larger input.
+constexpr long kHalfGcdWordsPerDegree = 48;
+
 }  // namespace gcd6::poly
