@@ -97,4 +97,11 @@ constexpr int kGcdExtHalfMin = 400;
 // Words of the half-GCD's one block per degree of the larger input.
 constexpr long kHalfGcdWordsPerDegree = 48;
 
+// polpowmod64s takes sliding windows of 2 or 3 bits for a base of degree at
+// least dM / 2 modulo a polynomial of degree at least kPowModWindowMinDegree,
+// for exponents of at least these many bits (bench/flint3/fast_b.cpp powgen).
+constexpr int kPowModWindowMinDegree = 32;
+constexpr int kPowModWindow2Bits = 8;
+constexpr int kPowModWindow3Bits = 24;
+
 }  // namespace gcd6::poly
