@@ -2,29 +2,32 @@
 // last step of a sparse interpolation.
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
-#include "interp/kernels.hpp"
+#include "field/mod.hpp"
+#include "interp/lanes.hpp"
 #include "interp/tuning.hpp"
+#include "poly/dot.hpp"
 
 namespace gcd6::interp {
 namespace {
 
+using field::Mod;
+using poly::Acc;
+
 // L[0..n] = prod (x - m_i), one factor at a time. n >= 1.
-void lambda_iter(const u64* m, int n, u64* L, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  L[0] = M.neg(m[0]);
+void lambda_iter(const u64* m, int n, u64* L, Mod M) {
+  L[0] = field::neg(m[0], M);
   L[1] = 1;
   for (int i = 1; i < n; ++i) {
-    const u64 w = M.neg(m[i]);
-    const Fixed W = M.fixed(w);
+    const u64 w = field::neg(m[i], M);
+    const field::Shoup W = field::shoup_prepare(w, M);
     L[i + 1] = 1;
-    for (int j = i; j >= 1; --j) L[j] = M.add(L[j - 1], poly::fixed_mul(L[j], W));
-    L[0] = poly::fixed_mul(L[0], W);
+    for (int j = i; j >= 1; --j) L[j] = field::add(L[j - 1], field::mul_shoup(L[j], W, M), M);
+    L[0] = field::mul_shoup(L[0], W, M);
   }
 }
 
 // L[0..n] = prod (x - m_i) by halving; T holds n words.
-void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+void lambda(const u64* m, int n, u64* L, u64* T, Mod M) {
   if (n <= 0) {
     L[0] = 1;
     return;
@@ -51,7 +54,7 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
     if (j >= k) poly::acc_add_word(S, A[j - k]);
     if (j >= h) poly::acc_add_word(S, B[j - h]);
     poly::acc_fold(S, p);
-    L[j] = M.reduce(S);
+    L[j] = poly::acc_mod(S, M);
   }
   L[n] = 1;
 }
@@ -60,16 +63,14 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
 // quotient q = Lambda / (x - w) by synthetic division, its value at w by
 // Horner, and the dot product with a, all in one sweep from the top.
 template <int B>
-void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64* val,
-                 const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64* val, Mod M) {
   const u64 p = M.p;
-  Fixed wf[B];
+  field::Shoup wf[B];
   u64 q[B], e[B];
   Acc acc[B];
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
-    wf[j] = M.fixed(w[j]);
+    wf[j] = field::shoup_prepare(w[j], M);
     q[j] = 1;  // q_{n-1}
     e[j] = 1;
     acc[j] = Acc{0, a[n - 1]};
@@ -79,8 +80,8 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
     const u64 ak = a[k - 1];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-      q[j] = M.add(lk, poly::fixed_mul(q[j], wf[j]));  // q_{k-1}
-      e[j] = M.add(poly::fixed_mul(e[j], wf[j]), q[j]);
+      q[j] = field::add(lk, field::mul_shoup(q[j], wf[j], M), M);  // q_{k-1}
+      e[j] = field::add(field::mul_shoup(e[j], wf[j], M), q[j], M);
       poly::acc_add(acc[j], ak, q[j]);
       if ((k & 1) == 0) poly::acc_fold(acc[j], p);
     }
@@ -88,7 +89,7 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
     poly::acc_fold(acc[j], p);
-    dot[j] = M.reduce(acc[j]);
+    dot[j] = poly::acc_mod(acc[j], M);
     val[j] = e[j];
   }
 }
@@ -97,7 +98,6 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
 }  // namespace gcd6::interp
 
 using namespace gcd6;
-using namespace gcd6::interp;
 
 extern "C" {
 
@@ -106,9 +106,7 @@ extern "C" {
 // Room:    L holds n + 1 words.
 // Scratch: T, n words (read only for n >= 3).
 void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
-  const Mod M(p);
-  lambda(reinterpret_cast<const u64*>(m), n, reinterpret_cast<u64*>(L), reinterpret_cast<u64*>(T),
-         M);
+  interp::lambda(as_u64(m), n, as_u64(L), as_u64(T), field::mod_prepare(p));
 }
 
 // Solves sum_i c_i m_i^(s+k) = a_k, k = 0..n-1, for c.
@@ -119,12 +117,12 @@ void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
            long s) {
-  const Mod M(p);
-  const u64* mm = reinterpret_cast<const u64*>(m);
-  const u64* aa = reinterpret_cast<const u64*>(a);
-  u64* LL = reinterpret_cast<u64*>(L);
-  u64* cc = reinterpret_cast<u64*>(c);
-  lambda(mm, n, LL, reinterpret_cast<u64*>(Q), M);
+  const Mod M = field::mod_prepare(p);
+  const u64* mm = as_u64(m);
+  const u64* aa = as_u64(a);
+  u64* LL = as_u64(L);
+  u64* cc = as_u64(c);
+  interp::lambda(mm, n, LL, as_u64(Q), M);
   D[1] = 1;
   if (n <= 0) return n;
   constexpr int B = kVanderLanes;
@@ -135,10 +133,10 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
     for (int j0 = 0; j0 < cnt; j0 += B) {
       u64 w[B], dot[B], val[B];
       for (int j = 0; j < B; ++j) w[j] = j0 + j < cnt ? mm[i0 + j0 + j] : 0;
-      vander_pass<B>(LL, aa, n, w, dot, val, M);
+      interp::vander_pass<B>(LL, aa, n, w, dot, val, M);
       if (s > 0) {
-        pow_lanes<B>(w, static_cast<u64>(s), M);
-        for (int j = 0; j < B; ++j) val[j] = M.mul(val[j], w[j]);
+        interp::pow_lanes<B>(w, static_cast<u64>(s), M);
+        for (int j = 0; j < B; ++j) val[j] = field::mul(val[j], w[j], M);
       }
       for (int j = 0; j < B && j0 + j < cnt; ++j) {
         cc[i0 + j0 + j] = dot[j];
@@ -149,28 +147,28 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
     u64 run = 1;
     for (int j = 0; j < cnt; ++j) {
       pre[j] = run;
-      if (den[j] != 0) run = M.mul(run, den[j]);
+      if (den[j] != 0) run = field::mul(run, den[j], M);
     }
-    u64 ir = inv(run, M.p);
+    u64 ir = field::inv(run, M);
     for (int j = cnt - 1; j >= 0; --j) {
       if (den[j] == 0) {
         cc[i0 + j] = 0;
         continue;
       }
-      const u64 dinv = M.mul(ir, pre[j]);
-      ir = M.mul(ir, den[j]);
-      cc[i0 + j] = M.mul(cc[i0 + j], dinv);
+      const u64 dinv = field::mul(ir, pre[j], M);
+      ir = field::mul(ir, den[j], M);
+      cc[i0 + j] = field::mul(cc[i0 + j], dinv, M);
     }
   }
   // Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
   // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
   {
-    const Fixed W = M.fixed(mm[n - 1]);
-    u64* QQ = reinterpret_cast<u64*>(Q);
+    const field::Shoup W = field::shoup_prepare(mm[n - 1], M);
+    u64* QQ = as_u64(Q);
     QQ[n] = 1;
-    for (int k = n - 1; k >= 0; --k) QQ[k] = M.add(LL[k], poly::fixed_mul(QQ[k + 1], W));
+    for (int k = n - 1; k >= 0; --k) QQ[k] = field::add(LL[k], field::mul_shoup(QQ[k + 1], W, M), M);
   }
-  D[0] = static_cast<long>(M.neg(mm[n - 1]));
+  D[0] = static_cast<long>(field::neg(mm[n - 1], M));
   return n;
 }
 

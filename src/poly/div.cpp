@@ -1,10 +1,11 @@
-// Division with remainder in place, by one delayed-reduction dot product per
-// coefficient: long division written as a convolution and solved from the top.
+// Division with remainder in place: long division written as a convolution and
+// solved from the top; see div.hpp.
 //
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
-#include "field/field.hpp"
+#include "poly/div.hpp"
+
+#include "field/scalar.hpp"
 #include "poly/dot.hpp"
-#include "poly/steps.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::poly {
@@ -12,19 +13,20 @@ namespace gcd6::poly {
 // Long division from the top: coefficient i of a, less the dot product of b
 // with the quotient coefficients already found above it (a[i + db - j] holds
 // q[i - j]), scaled by the inverse of b's leading coefficient where it is a
-// quotient coefficient.
-int divrem_inplace(long* a, int da, const Modulus& M) {
-  const int db = M.dm;
+// quotient coefficient. Offsets are longs: i + db reaches da + db.
+int divrem_inplace(u64* a, int da, PolyMod P) {
+  const long db = P.dm;
   if (da < db) return da;
-  const long* b = M.m;
-  const int dq = da - db;
-  for (int i = da; i >= 0; --i) {
-    const int e = i - dq;
-    const int lo = e > 0 ? e : 0;
-    const int hi = db - 1 < i ? db - 1 : i;
-    const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M.p, M.R);
-    const u64 t = field::subu(static_cast<u64>(a[i]), s, M.p);
-    a[i] = static_cast<long>(i >= db && M.inv != 1 ? fixed_mul(t, M.inv_fixed) : t);
+  const u64* b = P.m;
+  const field::Mod M = P.M;
+  const long dq = da - db;
+  for (long i = da; i >= 0; --i) {
+    const long e = i - dq;
+    const long lo = e > 0 ? e : 0;
+    const long hi = db - 1 < i ? db - 1 : i;
+    const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M);
+    const u64 t = field::sub(a[i], s, M);
+    a[i] = i >= db && P.inv != 1 ? field::mul_shoup(t, P.inv_shoup, M) : t;
   }
   return trim(a, db - 1);
 }
@@ -45,11 +47,10 @@ extern "C" {
 int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");
   if (da < db) return da;
-  const u64 pu = static_cast<u64>(p);
-  const recip_t R = poly::recip_prepare(pu);
-  const u64 inv = static_cast<u64>(modinv64s(b[db], p));
+  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
+  const u64 inv = static_cast<u64>(field::inv_any(b[db], p));
   return poly::divrem_inplace(
-      a, da, poly::Modulus{b, db, pu, R, inv, poly::fixed_prepare_recip(inv, pu, R)});
+      as_u64(a), da, poly::PolyMod{as_u64(b), db, M, inv, field::shoup_prepare(inv, M)});
 }
 
 }  // extern "C"

@@ -1,5 +1,7 @@
 // Tuning constants of the polynomial layer. Each names the benchmark that set
 // it (bench/poly.cpp, taskset -c 4, AMD EPYC Zen 2 under KVM, g++ 12 -O2).
+// A bench build overrides any of them with -DGCD6_TUNE_<NAME>=value (the name
+// in capitals without the k, e.g. -DGCD6_TUNE_KARATSUBA_MUL_MIN=64).
 #pragma once
 
 namespace gcd6::poly {
@@ -7,7 +9,10 @@ namespace gcd6::poly {
 // poleval64s runs two Horner chains in x^2 from this degree on; below it the
 // second division (for the factor x^2) costs more than the shorter chain saves.
 // (eval/ours)
-constexpr int kEvalTwoChainMinDegree = 12;
+#ifndef GCD6_TUNE_EVAL_TWO_CHAIN_MIN_DEGREE
+#define GCD6_TUNE_EVAL_TWO_CHAIN_MIN_DEGREE 12
+#endif
+constexpr int kEvalTwoChainMinDegree = GCD6_TUNE_EVAL_TWO_CHAIN_MIN_DEGREE;
 
 // The subquadratic constants below were set on AMD EPYC (Zen 2 under KVM),
 // taskset -c 12, g++ 12 -O2, p = 2^63 - 25, by sweeping each threshold over
@@ -19,34 +24,67 @@ constexpr int kEvalTwoChainMinDegree = 12;
 // delayed-reduction product and square. At 64 coefficients a split product
 // costs what the classical one does (3.3 vs 3.4 us), at 128 it saves 18%;
 // squares break even at 96 and save 6% at 128.
-constexpr long kKaratsubaMulMin = 48;
-constexpr long kKaratsubaSqrMin = 96;
+#ifndef GCD6_TUNE_KARATSUBA_MUL_MIN
+#define GCD6_TUNE_KARATSUBA_MUL_MIN 48
+#endif
+constexpr long kKaratsubaMulMin = GCD6_TUNE_KARATSUBA_MUL_MIN;
+#ifndef GCD6_TUNE_KARATSUBA_SQR_MIN
+#define GCD6_TUNE_KARATSUBA_SQR_MIN 96
+#endif
+constexpr long kKaratsubaSqrMin = GCD6_TUNE_KARATSUBA_SQR_MIN;
 
 // polmul64s and polsqr64s take the Karatsuba route from these lengths of the
 // shorter operand (of the operand): below them the copies of aliased operands
 // and the recursion's bookkeeping eat the gain. (mul/ours, sqr/ours)
-constexpr long kPolMulKaratsubaMin = 96;
-constexpr long kPolSqrKaratsubaMin = 128;
+#ifndef GCD6_TUNE_POL_MUL_KARATSUBA_MIN
+#define GCD6_TUNE_POL_MUL_KARATSUBA_MIN 96
+#endif
+constexpr long kPolMulKaratsubaMin = GCD6_TUNE_POL_MUL_KARATSUBA_MIN;
+#ifndef GCD6_TUNE_POL_SQR_KARATSUBA_MIN
+#define GCD6_TUNE_POL_SQR_KARATSUBA_MIN 128
+#endif
+constexpr long kPolSqrKaratsubaMin = GCD6_TUNE_POL_SQR_KARATSUBA_MIN;
 
 // Powerings modulo a polynomial of degree at least this prepare the inverse
 // of its reversal and reduce by two low products: one square and its
 // reduction cost 0.96 of the classical fused step at degree 100, 0.87 at 128,
 // 0.48 at 1000 and 0.28 at 4000; preparing costs about a third of one step.
-constexpr int kPowModInverseMin = 128;
+#ifndef GCD6_TUNE_POW_MOD_INVERSE_MIN
+#define GCD6_TUNE_POW_MOD_INVERSE_MIN 128
+#endif
+constexpr int kPowModInverseMin = GCD6_TUNE_POW_MOD_INVERSE_MIN;
 
 // ... and use it for a product whose quotient has at least this many
 // coefficients; smaller quotients (a base of low degree) take the fused
 // classical reduction, whose cost is proportional to the quotient.
-constexpr int kPowModInverseMinQuotient = 64;
+#ifndef GCD6_TUNE_POW_MOD_INVERSE_MIN_QUOTIENT
+#define GCD6_TUNE_POW_MOD_INVERSE_MIN_QUOTIENT 64
+#endif
+constexpr int kPowModInverseMinQuotient = GCD6_TUNE_POW_MOD_INVERSE_MIN_QUOTIENT;
 
 // The inverse of the reversed modulus is found by one dot product per
 // coefficient up to this length, and by Newton's iteration beyond: the two
 // cost the same at 1000 coefficients, Newton's 0.6 of it at 4000.
-constexpr long kInverseNewtonMin = 512;
+#ifndef GCD6_TUNE_INVERSE_NEWTON_MIN
+#define GCD6_TUNE_INVERSE_NEWTON_MIN 512
+#endif
+constexpr long kInverseNewtonMin = GCD6_TUNE_INVERSE_NEWTON_MIN;
 
 // A low product of n coefficients splits at h = n * kMuldersSplit / 16 (at
 // least n / 2): the full product below h, two low products above. 11 (0.69)
 // beat 8, 10, 12 and 13 on the reductions at every degree from 200 to 4000.
-constexpr long kMuldersSplit = 11;
+#ifndef GCD6_TUNE_MULDERS_SPLIT
+#define GCD6_TUNE_MULDERS_SPLIT 11
+#endif
+constexpr long kMuldersSplit = GCD6_TUNE_MULDERS_SPLIT;
+
+// Scaled Euclid passes (poly/euclid.hpp) of at least this many coefficients
+// reduce by Montgomery's method (or, for p = 2, multiply by Shoup's); shorter
+// ones do not repay converting their three factors. (bench/gcd.cpp, lengths 8
+// to 32, thresholds 6 and 16.)
+#ifndef GCD6_TUNE_FIXED_MIN
+#define GCD6_TUNE_FIXED_MIN 6
+#endif
+constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
 
 }  // namespace gcd6::poly

@@ -1,0 +1,16 @@
+// The monic GCD of dense polynomials over Z/p (poly/gcd.cpp).
+//
+// Defaults: p prime < 2^63; coefficients in [0, p); degrees trimmed.
+#pragma once
+
+#include "field/mod.hpp"
+
+namespace gcd6::poly {
+
+// The monic gcd of A (degree dA) and B (degree dB >= 0) into A[0..g], g
+// returned, the contract of polgcd64s: the remainder sequence runs in place in
+// the two arrays, both overwritten; a nonzero constant gives A[0] = 1.
+// Room: A and B hold max(dA, dB) + 1 words.
+int gcd(u64* A, u64* B, int dA, int dB, field::Mod M);
+
+}  // namespace gcd6::poly
