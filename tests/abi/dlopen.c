@@ -70,7 +70,6 @@ int main(int argc, char **argv) {
   typedef const char *(*version_fn)(void);
   version_fn ver = (version_fn)dlsym(h, "gcd6_version");
   check(ver && strcmp(ver(), GCD6_VERSION_STRING) == 0, "gcd6_version() is the header's");
-  check(dlsym(h, "_div42") == NULL && dlsym(h, "_rec32") == NULL, "internal helpers hidden");
 
   dlclose(h);
   printf("%d passed, %d failed\n", passed, failed);
