@@ -64,7 +64,7 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, Mod M) {
 // W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
 // W has room for 2d - 1 words: each square is formed in place and reduced in
 // place, its remainder staying at the front. From degree kPowModInverseMin on
-// the squares are reduced by the inverse of rev(f) (poly/premod.hpp), whose
+// the squares are reduced by the inverse of rev(f) (poly/polymod.hpp), whose
 // memory is internal: on the stack, or one heap block freed before return.
 int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
   poly::PowerModulus F(poly::polymod_prepare(f, d, M));

@@ -95,34 +95,10 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
 }
 
 }  // namespace
-}  // namespace gcd6::interp
 
-using namespace gcd6;
-
-extern "C" {
-
-// L = prod_{i<n} (x - m_i), monic of degree n.
-// Pre:     n >= 0; m[i] in [0, p).
-// Room:    L holds n + 1 words.
-// Scratch: T, n words (read only for n >= 3).
-void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
-  interp::lambda(as_u64(m), n, as_u64(L), as_u64(T), field::mod_prepare(p));
-}
-
-// Solves sum_i c_i m_i^(s+k) = a_k, k = 0..n-1, for c.
-// Pre:     n >= 0; a[k], m[i] in [0, p); m_i distinct, nonzero when s != 0.
-// Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
-//          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
-// Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
-// Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
-int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
-           long s) {
-  const Mod M = field::mod_prepare(p);
-  const u64* mm = as_u64(m);
-  const u64* aa = as_u64(a);
-  u64* LL = as_u64(L);
-  u64* cc = as_u64(c);
-  interp::lambda(mm, n, LL, as_u64(Q), M);
+// Vander on u64 arrays: cc = c, aa = a, mm = m, LL = L, QQ = Q.
+int vander(u64* cc, const u64* aa, const u64* mm, u64* LL, u64* QQ, u64* D, int n, Mod M, long s) {
+  lambda(mm, n, LL, QQ, M);
   D[1] = 1;
   if (n <= 0) return n;
   constexpr int B = kVanderLanes;
@@ -133,9 +109,9 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
     for (int j0 = 0; j0 < cnt; j0 += B) {
       u64 w[B], dot[B], val[B];
       for (int j = 0; j < B; ++j) w[j] = j0 + j < cnt ? mm[i0 + j0 + j] : 0;
-      interp::vander_pass<B>(LL, aa, n, w, dot, val, M);
+      vander_pass<B>(LL, aa, n, w, dot, val, M);
       if (s > 0) {
-        interp::pow_lanes<B>(w, static_cast<u64>(s), M);
+        pow_lanes<B>(w, static_cast<u64>(s), M);
         for (int j = 0; j < B; ++j) val[j] = field::mul(val[j], w[j], M);
       }
       for (int j = 0; j < B && j0 + j < cnt; ++j) {
@@ -164,12 +140,38 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
   // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
   {
     const field::Shoup W = field::shoup_prepare(mm[n - 1], M);
-    u64* QQ = as_u64(Q);
     QQ[n] = 1;
-    for (int k = n - 1; k >= 0; --k) QQ[k] = field::add(LL[k], field::mul_shoup(QQ[k + 1], W, M), M);
+    for (int k = n - 1; k >= 0; --k)
+      QQ[k] = field::add(LL[k], field::mul_shoup(QQ[k + 1], W, M), M);
   }
-  D[0] = static_cast<long>(field::neg(mm[n - 1], M));
+  D[0] = field::neg(mm[n - 1], M);
   return n;
+}
+
+}  // namespace gcd6::interp
+
+using namespace gcd6;
+
+extern "C" {
+
+// L = prod_{i<n} (x - m_i), monic of degree n.
+// Pre:     n >= 0; m[i] in [0, p).
+// Room:    L holds n + 1 words.
+// Scratch: T, n words (read only for n >= 3).
+void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
+  interp::lambda(as_u64(m), n, as_u64(L), as_u64(T), field::mod_prepare(p));
+}
+
+// Solves sum_i c_i m_i^(s+k) = a_k, k = 0..n-1, for c.
+// Pre:     n >= 0; a[k], m[i] in [0, p); m_i distinct, nonzero when s != 0.
+// Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
+//          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
+// Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
+// Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
+int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
+           long s) {
+  return interp::vander(as_u64(c), as_u64(a), as_u64(m), as_u64(L), as_u64(Q), as_u64(D), n,
+                        field::mod_prepare(p), s);
 }
 
 }  // extern "C"

@@ -3,9 +3,9 @@
 //
 // Defaults: coefficients in [0, p), p < 2^63; degrees >= -1 and normalised
 // (a[d] != 0) unless a function says otherwise; arrays identical or disjoint.
-#include <cstdio>
-
 #include "poly/basic.hpp"
+
+#include <cstdio>
 
 #include "field/scalar.hpp"
 #include "poly/trim.hpp"

@@ -49,8 +49,8 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (da < db) return da;
   const field::Mod M = field::mod_prepare(static_cast<u64>(p));
   const u64 inv = static_cast<u64>(field::inv_any(b[db], p));
-  return poly::divrem_inplace(
-      as_u64(a), da, poly::PolyMod{as_u64(b), db, M, inv, field::shoup_prepare(inv, M)});
+  return poly::divrem_inplace(as_u64(a), da,
+                              poly::PolyMod{as_u64(b), db, M, inv, field::shoup_prepare(inv, M)});
 }
 
 }  // extern "C"

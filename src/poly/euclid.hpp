@@ -56,7 +56,7 @@ inline void scaled_pass(u64* a, const u64* b, int n, u64 c2, u64 n1, u64 n0, fie
     for (int i = 1; i < n; ++i) a[i] = sum3_redc(a[i], m2, b[i - 1], m1, b[i], m0, M);
   } else {
     const field::Shoup f2 = field::shoup_prepare(c2, M), f1 = field::shoup_prepare(n1, M),
-                      f0 = field::shoup_prepare(n0, M);
+                       f0 = field::shoup_prepare(n0, M);
     for (int i = 1; i < n; ++i)
       a[i] = field::add(
           field::add(field::mul_shoup(a[i], f2, M), field::mul_shoup(b[i - 1], f1, M), M),

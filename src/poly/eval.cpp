@@ -105,7 +105,8 @@ void poltranslate64s(const long* a, int d, long s, long* c, long p) {
     cu[0] = field::add(field::mul_shoup(cu[0], S, M), au[d - 1 - j], M);
     if (j == d - 1) break;
     cu[j + 2] = cu[j + 1];
-    for (int q = j + 1; q >= 1; --q) cu[q] = field::add(field::mul_shoup(cu[q], S, M), cu[q - 1], M);
+    for (int q = j + 1; q >= 1; --q)
+      cu[q] = field::add(field::mul_shoup(cu[q], S, M), cu[q - 1], M);
   }
 }
 

@@ -86,7 +86,8 @@ void mul_rec(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   add_middle(c, m, h, na1 + nb1 - 1, M.p);
 }
 
-void mullow_rec(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M, u64* s) {
+void mullow_rec(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M,
+                u64* s) {
   const u64 p = M.p;
   if (na > n) na = n;
   if (nb > n) nb = n;
@@ -162,7 +163,8 @@ void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, field::
   mul_rec(c, a, na, b, nb, M, s);
 }
 
-void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M, u64* s) {
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M,
+                      u64* s) {
   GCD6_ASSERT(na >= 1 && nb >= 1 && n >= 1);
   mullow_rec(c, a, na, b, nb, n, M, s);
 }

@@ -36,7 +36,8 @@ long mullow_karatsuba_scratch(long n);
 // Room:    c holds n words, every one written (zeros above the product).
 // Scratch: s, mullow_karatsuba_scratch(n) words.
 // Alias:   none.
-void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M, u64* s);
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M,
+                      u64* s);
 
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2 over Z/p, every coefficient written.
 // Pre:     n >= 1.

@@ -11,8 +11,7 @@
 
 namespace gcd6::poly {
 
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n,
-                      field::Mod M) {
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M) {
   const u64 p = M.p;
   const long da = na - 1, db = nb - 1;
   // c[k] reads a[0..k] and b[0..k] only, and is written after it has read

@@ -17,8 +17,7 @@ namespace gcd6::poly {
 // and never read again below, so c may be a, b or both.
 // Pre:     na, nb >= 1; 1 <= n <= na + nb - 1.
 // Room:    c holds n words.
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n,
-                      field::Mod M);
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M);
 
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2 by the classical delayed-reduction dot
 // products, each cross product formed once, in the same top-down order as

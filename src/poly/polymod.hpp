@@ -27,8 +27,8 @@ struct PolyMod {
   const u64* m;
   int dm;
   field::Mod M;
-  u64 inv;                  // m[dm]^-1 mod p
-  field::Shoup inv_shoup;   // Shoup's record of inv
+  u64 inv;                 // m[dm]^-1 mod p
+  field::Shoup inv_shoup;  // Shoup's record of inv
 };
 
 // The record of m, degree dm >= 0. Pre: m[dm] invertible. m is kept by

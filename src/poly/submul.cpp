@@ -50,8 +50,8 @@ int polsubmul(long* A, const long* B, long q1, long q0, int dA, int dB, long p) 
 
 int polsubmulP(long* A, const long* B, long q1, long q0, int dA, int dB, long p, recip_t R) {
   if (dB < 0) return dA;
-  const int r = poly::submul(as_u64(A), as_u64(B), static_cast<u64>(q1), static_cast<u64>(q0),
-                             dA, dB, field::mod_prepare(static_cast<u64>(p), R));
+  const int r = poly::submul(as_u64(A), as_u64(B), static_cast<u64>(q1), static_cast<u64>(q0), dA,
+                             dB, field::mod_prepare(static_cast<u64>(p), R));
   if (r == dA) std::printf("polsubmul failure: dAin=%d dAout=%d\n", dA, r);
   return r;
 }

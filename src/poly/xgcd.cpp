@@ -9,8 +9,8 @@
 namespace gcd6::poly {
 
 // The contract of polgcdext64s for dA, dB >= 0.
-void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT,
-          u64* W, field::Mod M) {
+void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT, u64* W,
+          field::Mod M) {
   const int n = (dA > dB ? dA : dB) + 1;
   // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
   u64 *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
