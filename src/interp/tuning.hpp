@@ -25,4 +25,18 @@ constexpr int kVanderLanes = GCD6_TUNE_VANDER_LANES;
 #endif
 constexpr int kVanderBatch = GCD6_TUNE_VANDER_BATCH;
 
+// polLambda64s multiplies the halves by the products of poly/product.hpp
+// from this many factors in the lower half on. (interp lambda)
+#ifndef GCD6_TUNE_LAMBDA_PRODUCT_MIN
+#define GCD6_TUNE_LAMBDA_PRODUCT_MIN 48
+#endif
+constexpr int kLambdaProductMin = GCD6_TUNE_LAMBDA_PRODUCT_MIN;
+
+// Vander solves on the subproduct tree from this many unknowns on.
+// (interp vander)
+#ifndef GCD6_TUNE_VANDER_TREE_MIN
+#define GCD6_TUNE_VANDER_TREE_MIN 256
+#endif
+constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
+
 }  // namespace gcd6::interp

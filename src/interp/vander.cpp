@@ -2,10 +2,14 @@
 // last step of a sparse interpolation.
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
+#include "base/scratch.hpp"
 #include "field/mod.hpp"
 #include "interp/lanes.hpp"
 #include "interp/tuning.hpp"
 #include "poly/dot.hpp"
+#include "poly/polymod.hpp"
+#include "poly/product.hpp"
+#include "poly/tree.hpp"
 
 namespace gcd6::interp {
 namespace {
@@ -40,6 +44,12 @@ void lambda(const u64* m, int n, u64* L, u64* T, Mod M) {
   const int k = n - h;
   lambda(m, h, L, T, M);
   lambda(m + h, k, L + h, T, M);
+  if (h >= kLambdaProductMin) {  // A B by the products of poly/product.hpp
+    for (int i = 0; i < n; ++i) T[i] = L[i];
+    poly::tree_node_mul(L, T, h, T + h, k, M);
+    L[n] = 1;
+    return;
+  }
   // L = (x^h + A) (x^k + B) with A = T[0..h-1], B = T[h..n-1]: every L[j],
   // j < n, is (A B)[j] + A[j - k] + B[j - h], closed by one reduction.
   for (int i = 0; i < n; ++i) T[i] = L[i];
@@ -94,12 +104,81 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
   }
 }
 
+// Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
+// which is 0, and Q[1..n] = Lambda / (x - m_{n-1}); D = x - m_{n-1}. n >= 1.
+void vander_last_quotient(u64* Q, u64* D, const u64* L, const u64* m, int n, Mod M) {
+  const field::Shoup W = field::shoup_prepare(m[n - 1], M);
+  Q[n] = 1;
+  for (int k = n - 1; k >= 0; --k) Q[k] = field::add(L[k], field::mul_shoup(Q[k + 1], W, M), M);
+  D[0] = field::neg(m[n - 1], M);
+}
+
+// c[i] = num[i] / (den[i] m_i^s), 0 where that denominator is 0, with one
+// inversion for all of them; den is overwritten.
+void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s, u64* pre, Mod M) {
+  constexpr int B = kVanderLanes;
+  if (s > 0)
+    for (int j0 = 0; j0 < n; j0 += B) {
+      u64 w[B];
+      for (int j = 0; j < B; ++j) w[j] = j0 + j < n ? m[j0 + j] : 0;
+      pow_lanes<B>(w, s, M);
+      for (int j = 0; j < B && j0 + j < n; ++j) den[j0 + j] = field::mul(den[j0 + j], w[j], M);
+    }
+  u64 run = 1;
+  for (int j = 0; j < n; ++j) {
+    pre[j] = run;
+    if (den[j] != 0) run = field::mul(run, den[j], M);
+  }
+  u64 ir = field::inv(run, M);
+  for (int j = n - 1; j >= 0; --j) {
+    if (den[j] == 0) {
+      c[j] = 0;
+      continue;
+    }
+    const u64 dinv = field::mul(ir, pre[j], M);
+    ir = field::mul(ir, den[j], M);
+    c[j] = field::mul(num[j], dinv, M);
+  }
+}
+
+// The transposed solve on the subproduct tree of m: with Lambda = the root,
+// c_i = N(m_i) / (Lambda'(m_i) m_i^s) where N_t = sum_k a_k lambda_(k+t+1),
+// the upper half of rev(a) (Lambda div x); N and Lambda' are evaluated at all
+// m_i by the tree (poly/tree.hpp). Writes Lambda into L and c; false, with
+// nothing written, when the one block cannot be had.
+bool vander_tree(u64* c, const u64* a, const u64* m, u64* L, int n, u64 s, Mod M) {
+  const long tw = poly::tree_words(n);
+  Scratch mem(tw + 6L * n, std::nothrow);
+  u64* T = mem.data();
+  if (T == nullptr) return false;
+  u64* iv = T + tw;       // n: rev(Lambda)^-1 mod x^n
+  u64* sc = iv + n;       // 2n: scratch
+  u64* pr = sc + 2 * n;   // 2n: rev(a) (Lambda div x), N in its upper half
+  u64* den = pr + 2 * n;  // n: Lambda', then its values
+  poly::tree_build(T, m, n, M);
+  const u64* root = poly::tree_root(T, n);
+  for (int i = 0; i < n; ++i) L[i] = root[i];
+  L[n] = 1;
+  poly::inverse_rev(iv, n, poly::polymod_prepare(L, n, M), sc);
+  for (int i = 0; i < n; ++i) sc[i] = a[n - 1 - i];
+  poly::mul(pr, sc, n, L + 1, n, M);
+  u64* N = pr + (n - 1);
+  for (int j = 0; j < n; ++j) den[j] = field::mul(L[j + 1], static_cast<u64>(j + 1) % M.p, M);
+  poly::tree_eval(den, den, n, T, n, iv, M, sc);
+  poly::tree_eval(N, N, n, T, n, iv, M, sc);
+  vander_finish(c, N, den, m, n, s, sc, M);
+  return true;
+}
 }  // namespace
 
 // Vander on u64 arrays: cc = c, aa = a, mm = m, LL = L, QQ = Q.
 int vander(u64* cc, const u64* aa, const u64* mm, u64* LL, u64* QQ, u64* D, int n, Mod M, long s) {
-  lambda(mm, n, LL, QQ, M);
   D[1] = 1;
+  if (n >= kVanderTreeMin && vander_tree(cc, aa, mm, LL, n, static_cast<u64>(s), M)) {
+    vander_last_quotient(QQ, D, LL, mm, n, M);
+    return n;
+  }
+  lambda(mm, n, LL, QQ, M);
   if (n <= 0) return n;
   constexpr int B = kVanderLanes;
   u64 den[kVanderBatch + B], pre[kVanderBatch + B];
@@ -136,15 +215,7 @@ int vander(u64* cc, const u64* aa, const u64* mm, u64* LL, u64* QQ, u64* D, int 
       cc[i0 + j] = field::mul(cc[i0 + j], dinv, M);
     }
   }
-  // Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
-  // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
-  {
-    const field::Shoup W = field::shoup_prepare(mm[n - 1], M);
-    QQ[n] = 1;
-    for (int k = n - 1; k >= 0; --k)
-      QQ[k] = field::add(LL[k], field::mul_shoup(QQ[k + 1], W, M), M);
-  }
-  D[0] = field::neg(mm[n - 1], M);
+  vander_last_quotient(QQ, D, LL, mm, n, M);
   return n;
 }
 
@@ -157,7 +228,9 @@ extern "C" {
 // L = prod_{i<n} (x - m_i), monic of degree n.
 // Pre:     n >= 0; m[i] in [0, p).
 // Room:    L holds n + 1 words.
-// Scratch: T, n words (read only for n >= 3).
+// Scratch: T, n words (read only for n >= 3); the products of the halves
+//          from kLambdaProductMin factors on take their own (classical
+//          without it).
 void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
   interp::lambda(as_u64(m), n, as_u64(L), as_u64(T), field::mod_prepare(p));
 }
@@ -167,6 +240,9 @@ void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
 // Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
 //          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
 // Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
+//          From kVanderTreeMin unknowns on, one block of about
+//          (log2 n + 7) n words for the subproduct tree; without it, the
+//          classical solve, with the same outputs.
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
            long s) {

@@ -1,22 +1,27 @@
-// Division with remainder in place: long division written as a convolution and
-// solved from the top; see div.hpp.
+// Division with remainder in place: by one delayed-reduction dot product per
+// coefficient (long division written as a convolution and solved from the
+// top), or, from the crossovers of poly/tuning.hpp on, by the inverse of the
+// reversed divisor and two low products. Both give the same words; see div.hpp.
 //
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
 #include "poly/div.hpp"
 
+#include "base/scratch.hpp"
 #include "field/scalar.hpp"
 #include "poly/dot.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
+namespace {
 
 // Long division from the top: coefficient i of a, less the dot product of b
 // with the quotient coefficients already found above it (a[i + db - j] holds
 // q[i - j]), scaled by the inverse of b's leading coefficient where it is a
 // quotient coefficient. Offsets are longs: i + db reaches da + db.
-int divrem_inplace(u64* a, int da, PolyMod P) {
+int divrem_classical(u64* a, int da, PolyMod P) {
   const long db = P.dm;
-  if (da < db) return da;
   const u64* b = P.m;
   const field::Mod M = P.M;
   const long dq = da - db;
@@ -31,6 +36,40 @@ int divrem_inplace(u64* a, int da, PolyMod P) {
   return trim(a, db - 1);
 }
 
+// The quotient's k = da - db + 1 coefficients from rev(q) = rev(a) rev(b)^-1
+// mod x^k, then the remainder a - q b below db by a low product. One block
+// holds the inverse and the products' operands; false, with a untouched, when
+// it cannot be had.
+bool divrem_newton(u64* w, int da, PolyMod P) {
+  const long db = P.dm, k = da - db + 1;
+  Scratch mem(k + (2 * k > db ? 2 * k : db), std::nothrow);
+  u64* inv = mem.data();
+  if (inv == nullptr) return false;
+  u64* s = inv + k;
+  inverse_rev(inv, k, P, s);
+  u64* top = s;  // a[da], a[da - 1], ..., a[db]
+  u64* rq = s + k;
+  for (long i = 0; i < k; ++i) top[i] = w[da - i];
+  mullow(rq, top, k, inv, k, k, P.M);
+  for (long j = 0; j < k; ++j) w[db + j] = rq[k - 1 - j];
+  if (db > 0) {
+    u64* qb = s;
+    mullow(qb, w + db, k, P.m, db, db, P.M);
+    for (long i = 0; i < db; ++i) w[i] = field::sub(w[i], qb[i], P.M);
+  }
+  return true;
+}
+
+}  // namespace
+
+int divrem_inplace(u64* a, int da, PolyMod P) {
+  const long db = P.dm;
+  if (da < db) return da;
+  if (db >= kDivNewtonMinDivisor && da - db + 1 >= kDivNewtonMinQuotient && divrem_newton(a, da, P))
+    return trim(a, db - 1);
+  return divrem_classical(a, da, P);
+}
+
 }  // namespace gcd6::poly
 
 using namespace gcd6;
@@ -43,6 +82,8 @@ extern "C" {
 //          remainder (zero above its degree) and a[db..da] the quotient, its
 //          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
 // Returns: the degree of the remainder (da when da < db; -1 when db == 0).
+// Scratch: from the crossovers of poly/tuning.hpp on, one block of about
+//          3 (da - db + 1) + db words; without it, the classical division.
 // Fatal:   "division by zero" when db < 0, before anything is written.
 int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");

@@ -4,6 +4,7 @@
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
 #include "poly/powmod.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::poly {
@@ -16,8 +17,8 @@ long work_words(long dm) {
   return 2 * dm + mullow_karatsuba_scratch(dm + 1) + sqr_karatsuba_scratch(dm + 1);
 }
 
-// g[0 .. n - 1] = rev(m)^-1 mod x^n for m of degree dm > n, where rev(m)
-// has coefficients h[i] = m[dm - i]: g[0] = 1 / h[0] and, for j >= 1,
+// g[0 .. n - 1] = rev(m)^-1 mod x^n, where rev(m) has coefficients
+// h[i] = m[dm - i] (0 for i > dm): g[0] = 1 / h[0] and, for j >= 1,
 // g[j] = -g[0] (h[1] g[j - 1] + ... + h[j] g[0]), one dot product each:
 // about n^2 / 2 products.
 void inverse_rev_classical(u64* g, long n, const PolyMod& P) {
@@ -25,17 +26,19 @@ void inverse_rev_classical(u64* g, long n, const PolyMod& P) {
   const field::Mod M = P.M;
   g[0] = P.inv;
   for (long j = 1; j < n; ++j) {
+    const long t = j < P.dm ? j : P.dm;  // h[1..t] reach
     Acc acc;
-    dot_add(acc, g, f + (P.dm - j), j, M.p);
-    const u64 t = field::neg(acc_mod(acc, M), M);
-    g[j] = P.inv == 1 ? t : field::mul_shoup(t, P.inv_shoup, M);
+    dot_add(acc, g + (j - t), f + (P.dm - t), t, M.p);
+    const u64 v = field::neg(acc_mod(acc, M), M);
+    g[j] = P.inv == 1 ? v : field::mul_shoup(v, P.inv_shoup, M);
   }
 }
 
-// The same inverse by Newton's iteration from the classical one at short
-// lengths: with g right mod x^len and e = h g mod x^new (new <= 2 len), e is 1
-// below len, and g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two
-// low products a step. Scratch: s, 2n + mullow_karatsuba_scratch(n) words.
+}  // namespace
+
+// Newton's iteration from the classical inverse at short lengths: with g right
+// mod x^len and e = h g mod x^new (new <= 2 len), e is 1 below len, and
+// g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two low products a step.
 void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
   if (n <= kInverseNewtonMin) {
     inverse_rev_classical(g, n, P);
@@ -47,18 +50,17 @@ void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
   const field::Mod M = P.M;
   while (len < n) {
     const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
+    const long nh = nw < P.dm + 1 ? nw : P.dm + 1;
     u64* h = s;       // h mod x^nw, then e_hi
     u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k
-    for (long i = 0; i < nw; ++i) h[i] = f[P.dm - i];
-    mullow_karatsuba(e, h, nw, g, len, nw, M, e + nw);
+    for (long i = 0; i < nh; ++i) h[i] = f[P.dm - i];
+    mullow(e, h, nh, g, len, nw, M);
     for (long i = 0; i < k; ++i) h[i] = e[len + i];
-    mullow_karatsuba(e, g, k, h, k, k, M, e + k);  // k <= len
+    mullow(e, g, k, h, k, k, M);  // k <= len
     for (long i = 0; i < k; ++i) g[len + i] = field::neg(e[i], M);
     len = nw;
   }
 }
-
-}  // namespace
 
 PowerModulus::PowerModulus(const PolyMod& P)
     : P_(P), mem_(P.dm < kPowModInverseMin ? 0 : (P.dm - 1L) + work_words(P.dm)) {

@@ -38,6 +38,14 @@ inline PolyMod polymod_prepare(const u64* m, int dm, field::Mod M) {
   return PolyMod{m, dm, M, inv, field::shoup_prepare(inv, M)};
 }
 
+// g[0 .. n - 1] = rev(m)^-1 mod x^n for the modulus m = P.m of degree P.dm
+// (rev(m) has coefficients m[dm], m[dm - 1], ..., m[0], then zeros): one dot
+// product per coefficient up to kInverseNewtonMin, Newton's iteration on the
+// low products of poly/product.hpp beyond.
+// Pre: n >= 1. Room: g holds n words. Scratch: s, 2n words (unused up to
+// kInverseNewtonMin). Alias: none.
+void inverse_rev(u64* g, long n, const PolyMod& P, u64* s);
+
 // A modulus prepared for many reductions. Below kPowModInverseMin it holds
 // nothing more than the PolyMod and every step is the classical one.
 // Memory: the inverse and the scratch of the products, about 12 dm words, in

@@ -87,4 +87,49 @@ constexpr long kMuldersSplit = GCD6_TUNE_MULDERS_SPLIT;
 #endif
 constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
 
+// Division (poldiv64s and every reduction that shares it) by the inverse of
+// the reversed divisor from this degree of the divisor and this many quotient
+// coefficients on; below, the classical long division. (bench/poly.cpp div)
+#ifndef GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR
+#define GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR 800
+#endif
+constexpr int kDivNewtonMinDivisor = GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR;
+#ifndef GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT
+#define GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT 800
+#endif
+constexpr int kDivNewtonMinQuotient = GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT;
+
+// polmultieval64s evaluates by subproduct trees from this degree + 1 and this
+// many points on; below, one Horner pass per point. (bench/poly.cpp multieval)
+#ifndef GCD6_TUNE_MULTI_EVAL_TREE_MIN
+#define GCD6_TUNE_MULTI_EVAL_TREE_MIN 64
+#endif
+constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
+
+// The tree's middle products take the products of poly/product.hpp from this
+// length of the shorter operand on, and a dot product per coefficient below.
+#ifndef GCD6_TUNE_TREE_MULMID_MIN
+#define GCD6_TUNE_TREE_MULMID_MIN 32
+#endif
+constexpr long kTreeMulmidMin = GCD6_TUNE_TREE_MULMID_MIN;
+
+// poltranslate64s shifts by one convolution with factorials from this degree
+// on (when d! is invertible mod p); below, the triangular scheme. (taylor)
+#ifndef GCD6_TUNE_TRANSLATE_CONV_MIN
+#define GCD6_TUNE_TRANSLATE_CONV_MIN 80
+#endif
+constexpr int kTranslateConvMin = GCD6_TUNE_TRANSLATE_CONV_MIN;
+
+// ... and, when d! is not invertible, by divide and conquer from this degree
+// on, on blocks of kTranslateBlock coefficients shifted by the triangular
+// scheme. (taylor at a modulus with a small factor)
+#ifndef GCD6_TUNE_TRANSLATE_DIVIDE_MIN
+#define GCD6_TUNE_TRANSLATE_DIVIDE_MIN 256
+#endif
+constexpr int kTranslateDivideMin = GCD6_TUNE_TRANSLATE_DIVIDE_MIN;
+#ifndef GCD6_TUNE_TRANSLATE_BLOCK
+#define GCD6_TUNE_TRANSLATE_BLOCK 64
+#endif
+constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
+
 }  // namespace gcd6::poly
