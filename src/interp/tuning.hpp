@@ -39,4 +39,8 @@ constexpr int kLambdaProductMin = GCD6_TUNE_LAMBDA_PRODUCT_MIN;
 #endif
 constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 
+// BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
+// reversed sequence (poly/hgcd.hpp). Provisional: bench/flint3/fast_b.cpp.
+constexpr int kBmHalfMin = 2500;
+
 }  // namespace gcd6::interp

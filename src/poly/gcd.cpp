@@ -12,10 +12,12 @@
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
 #include "poly/euclid.hpp"
+#include "poly/hgcd.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
 
-int gcd(u64* A, u64* B, int dA, int dB, field::Mod M) {
+int gcd_classical(u64* A, u64* B, int dA, int dB, field::Mod M) {
   u64 *U = A, *V = B;
   int dU = dA, dV = dB;
   if (dB > dA) {
@@ -69,6 +71,14 @@ int gcd(u64* A, u64* B, int dA, int dB, field::Mod M) {
     A[dV] = 1;
   }
   return dV;
+}
+
+int gcd(u64* A, u64* B, int dA, int dB, field::Mod M) {
+  if (dA >= kGcdHalfMin && dB >= kGcdHalfMin) {
+    int g;
+    if (gcd_half(A, dA, B, dB, A, &g, M)) return g;
+  }
+  return gcd_classical(A, B, dA, dB, M);
 }
 
 }  // namespace gcd6::poly

@@ -132,4 +132,13 @@ constexpr int kTranslateDivideMin = GCD6_TUNE_TRANSLATE_DIVIDE_MIN;
 #endif
 constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
 
+// The half-GCD (poly/hgcd.cpp). Provisional: to be set by bench/gcd.cpp.
+// Below kHalfGcdBase the half-GCD takes the classical steps;
+// polgcd64s and polgcdext64s take it when both degrees reach their minimum.
+constexpr int kHalfGcdBase = 100;
+constexpr int kGcdHalfMin = 2000;
+constexpr int kGcdExtHalfMin = 400;
+// Words of the half-GCD's one block per degree of the larger input.
+constexpr long kHalfGcdWordsPerDegree = 48;
+
 }  // namespace gcd6::poly

@@ -1,16 +1,19 @@
 // The extended GCD of dense polynomials over Z/p: the remainder sequence of
 // poly/gcd.cpp with the cofactors carried along by the same scaled steps
 // (poly/euclid.hpp), or by the quotient where a step divides.
+#include "poly/xgcd.hpp"
+
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
 #include "poly/euclid.hpp"
+#include "poly/hgcd.hpp"
 #include "poly/mul.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
 
-// The contract of polgcdext64s for dA, dB >= 0.
-void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT, u64* W,
-          field::Mod M) {
+void xgcd_classical(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS,
+                    int* dT, u64* W, field::Mod M) {
   const int n = (dA > dB ? dA : dB) + 1;
   // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
   u64 *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
@@ -96,6 +99,14 @@ void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* 
   *dG = dB;
   if (S) *dS = dsc;
   if (T) *dT = dtc;
+}
+
+void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT, u64* W,
+          field::Mod M) {
+  if (dA >= kGcdExtHalfMin && dB >= kGcdExtHalfMin &&
+      gcdext_half(A, dA, B, dB, G, S, T, dG, dS, dT, M))
+    return;
+  xgcd_classical(A, B, dA, dB, G, S, T, dG, dS, dT, W, M);
 }
 
 }  // namespace gcd6::poly
