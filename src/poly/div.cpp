@@ -36,26 +36,32 @@ int divrem_classical(u64* a, int da, PolyMod P) {
   return trim(a, db - 1);
 }
 
-// The quotient's k = da - db + 1 coefficients from rev(q) = rev(a) rev(b)^-1
-// mod x^k, then the remainder a - q b below db by a low product. One block
+// The quotient in blocks of c = min(k, db) coefficients from the top, k =
+// da - db + 1: for the top db + c' coefficients of what is left, rev(q) =
+// rev(a) rev(b)^-1 mod x^c' (the inverse found once, to c terms), then the
+// db coefficients below them less q b by a low product. Each block leaves the
+// layout of the whole: its quotient above, what is left below. One block
 // holds the inverse and the products' operands; false, with a untouched, when
 // it cannot be had.
 bool divrem_newton(u64* w, int da, PolyMod P) {
-  const long db = P.dm, k = da - db + 1;
-  Scratch mem(k + (2 * k > db ? 2 * k : db), std::nothrow);
+  const long db = P.dm, k = da - db + 1, c = k < db ? k : db;
+  Scratch mem(c + (2 * c > db ? 2 * c : db), std::nothrow);
   u64* inv = mem.data();
   if (inv == nullptr) return false;
-  u64* s = inv + k;
-  inverse_rev(inv, k, P, s);
-  u64* top = s;  // a[da], a[da - 1], ..., a[db]
-  u64* rq = s + k;
-  for (long i = 0; i < k; ++i) top[i] = w[da - i];
-  mullow(rq, top, k, inv, k, k, P.M);
-  for (long j = 0; j < k; ++j) w[db + j] = rq[k - 1 - j];
-  if (db > 0) {
+  u64* s = inv + c;
+  inverse_rev(inv, c, P, s);
+  for (long e = da; e >= db;) {  // a[0 .. e] is left to divide
+    const long cq = e - db + 1 < c ? e - db + 1 : c, lo = e - db - cq + 1;
+    u64* top = s;  // a[e], a[e - 1], ..., a[e - cq + 1]
+    u64* rq = s + cq;
+    for (long i = 0; i < cq; ++i) top[i] = w[e - i];
+    mullow(rq, top, cq, inv, cq, cq, P.M);
+    u64* q = w + (e - cq + 1);
+    for (long j = 0; j < cq; ++j) q[j] = rq[cq - 1 - j];
     u64* qb = s;
-    mullow(qb, w + db, k, P.m, db, db, P.M);
-    for (long i = 0; i < db; ++i) w[i] = field::sub(w[i], qb[i], P.M);
+    mullow(qb, q, cq, P.m, db, db, P.M);
+    for (long i = 0; i < db; ++i) w[lo + i] = field::sub(w[lo + i], qb[i], P.M);
+    e -= cq;
   }
   return true;
 }

@@ -54,6 +54,26 @@ u64 eval(const u64* a, int d, u64 x, field::Mod M) {
 
 long min_l(long a, long b) { return a < b ? a : b; }
 
+// Y[j] = f(X[j]) for B points at once by Horner's rule, their chains of
+// dependent products interleaved. Pre: d >= 1. Alias: Y may be X.
+template <int B>
+void horner_lanes(const u64* a, int d, const u64* X, u64* Y, field::Mod M) {
+  field::Shoup x[B];
+  u64 r[B];
+#pragma GCC unroll 8
+  for (int j = 0; j < B; ++j) {
+    x[j] = field::shoup_prepare(reduced(static_cast<long>(X[j]), M), M);
+    r[j] = a[d];
+  }
+  for (int i = d - 1; i >= 0; --i) {
+    const u64 c = a[i];
+#pragma GCC unroll 8
+    for (int j = 0; j < B; ++j) r[j] = field::add(c, field::mul_shoup(r[j], x[j], M), M);
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < B; ++j) Y[j] = r[j];
+}
+
 // Y[i] = f(X[i]) by subproduct trees on blocks of at most d + 1 points, f
 // reduced first modulo the block's root when it is the longer. One heap block
 // holds the tree, the root's inverse, the scratch and the remainder; false,
@@ -213,7 +233,12 @@ void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p
   if (d + 1 >= poly::kMultiEvalTreeMin && n >= poly::kMultiEvalTreeMin && M.p >= 2 &&
       poly::multieval_tree(as_u64(a), d, as_u64(X), as_u64(Y), n, M))
     return;
-  for (int i = 0; i < n; ++i)
+  int i = 0;
+  if (M.p >= 2) {
+    constexpr int B = poly::kMultiEvalLanes;
+    for (; i + B <= n; i += B) poly::horner_lanes<B>(as_u64(a), d, as_u64(X) + i, as_u64(Y) + i, M);
+  }
+  for (; i < n; ++i)
     Y[i] = static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(X[i], M), M));
 }
 

@@ -78,18 +78,17 @@ constexpr long kInverseNewtonMin = GCD6_TUNE_INVERSE_NEWTON_MIN;
 #endif
 constexpr long kMuldersSplit = GCD6_TUNE_MULDERS_SPLIT;
 
-// Scaled Euclid passes (poly/euclid.hpp) of at least this many coefficients
-// reduce by Montgomery's method (or, for p = 2, multiply by Shoup's); shorter
-// ones do not repay converting their three factors. (bench/gcd.cpp, lengths 8
-// to 32, thresholds 6 and 16.)
-#ifndef GCD6_TUNE_FIXED_MIN
-#define GCD6_TUNE_FIXED_MIN 6
-#endif
-constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
+// The crossovers below were set on AMD EPYC (Zen 5, shared VM), taskset -c 5,
+// g++ 12 -O2, p = 2^63 - 25, with the products of poly/product.hpp as they
+// stood (classical and Karatsuba), by timing each operation with the fast
+// path forced on and off at the lengths around the change; bench/fast_a.cpp
+// gives the same rows beside FLINT.
 
 // Division (poldiv64s and every reduction that shares it) by the inverse of
 // the reversed divisor from this degree of the divisor and this many quotient
-// coefficients on; below, the classical long division. (bench/poly.cpp div)
+// coefficients on; below, the classical long division. 2n by n: 424 us
+// against 351 classical at n = 640, 516 against 498 at 768, 705 against 889
+// at 1024. (divrem)
 #ifndef GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR
 #define GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR 800
 #endif
@@ -100,11 +99,17 @@ constexpr int kDivNewtonMinDivisor = GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR;
 constexpr int kDivNewtonMinQuotient = GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT;
 
 // polmultieval64s evaluates by subproduct trees from this degree + 1 and this
-// many points on; below, one Horner pass per point. (bench/poly.cpp multieval)
+// many points on; below, Horner passes of kMultiEvalLanes points interleaved:
+// at n = 1024 the tree took 1350 us against 1474, at 2048 3966 against 5264;
+// eight lanes beat four by a fifth at n = 16..512. (multieval)
 #ifndef GCD6_TUNE_MULTI_EVAL_TREE_MIN
-#define GCD6_TUNE_MULTI_EVAL_TREE_MIN 64
+#define GCD6_TUNE_MULTI_EVAL_TREE_MIN 1024
 #endif
 constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
+#ifndef GCD6_TUNE_MULTI_EVAL_LANES
+#define GCD6_TUNE_MULTI_EVAL_LANES 8
+#endif
+constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
 // The tree's middle products take the products of poly/product.hpp from this
 // length of the shorter operand on, and a dot product per coefficient below.
@@ -114,7 +119,8 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 constexpr long kTreeMulmidMin = GCD6_TUNE_TREE_MULMID_MIN;
 
 // poltranslate64s shifts by one convolution with factorials from this degree
-// on (when d! is invertible mod p); below, the triangular scheme. (taylor)
+// on (when d! is invertible mod p): 6.9 us against 7.9 at degree 95, 3.3
+// against 3.4 at 63. Below, the triangular scheme. (taylor)
 #ifndef GCD6_TUNE_TRANSLATE_CONV_MIN
 #define GCD6_TUNE_TRANSLATE_CONV_MIN 80
 #endif
@@ -135,10 +141,31 @@ constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
 // The half-GCD (poly/hgcd.cpp). Provisional: to be set by bench/gcd.cpp.
 // Below kHalfGcdBase the half-GCD takes the classical steps;
 // polgcd64s and polgcdext64s take it when both degrees reach their minimum.
-constexpr int kHalfGcdBase = 100;
-constexpr int kGcdHalfMin = 2000;
-constexpr int kGcdExtHalfMin = 400;
+#ifndef GCD6_TUNE_HALF_GCD_BASE
+#define GCD6_TUNE_HALF_GCD_BASE 100
+#endif
+constexpr int kHalfGcdBase = GCD6_TUNE_HALF_GCD_BASE;
+#ifndef GCD6_TUNE_GCD_HALF_MIN
+#define GCD6_TUNE_GCD_HALF_MIN 2000
+#endif
+constexpr int kGcdHalfMin = GCD6_TUNE_GCD_HALF_MIN;
+#ifndef GCD6_TUNE_GCD_EXT_HALF_MIN
+#define GCD6_TUNE_GCD_EXT_HALF_MIN 400
+#endif
+constexpr int kGcdExtHalfMin = GCD6_TUNE_GCD_EXT_HALF_MIN;
 // Words of the half-GCD's one block per degree of the larger input.
-constexpr long kHalfGcdWordsPerDegree = 48;
+#ifndef GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE
+#define GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE 48
+#endif
+constexpr long kHalfGcdWordsPerDegree = GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE;
+
+// Scaled Euclid passes (poly/euclid.hpp) of at least this many coefficients
+// reduce by Montgomery's method (or, for p = 2, multiply by Shoup's); shorter
+// ones do not repay converting their three factors. (bench/gcd.cpp, lengths 8
+// to 32, thresholds 6 and 16.)
+#ifndef GCD6_TUNE_FIXED_MIN
+#define GCD6_TUNE_FIXED_MIN 6
+#endif
+constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
 
 }  // namespace gcd6::poly
