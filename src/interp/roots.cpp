@@ -13,6 +13,7 @@
 #include "poly/polymod.hpp"
 #include "poly/powmod.hpp"
 #include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::interp {
 namespace {
@@ -170,7 +171,10 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
       g = poly::gcd(work, work + d, k, d, M);
       if (g > 0) break;
     }
-    divexact_monic(f, d, work, g, M);
+    if (g >= poly::kDivNewtonMinDivisor && d - g + 1 >= poly::kDivNewtonMinQuotient)
+      poly::divrem_inplace(f, d, poly::polymod_prepare(work, g, M));  // by Newton's inverse
+    else
+      divexact_monic(f, d, work, g, M);
     poly::copy(work, g - 1, f);
     shift = shift + 1 == p ? 0 : shift + 1;
     find_set(f + g, d - g, out, work, shift, -2, M);

@@ -1,14 +1,17 @@
 // Powers of a polynomial modulo another over Z/p: left-to-right square and
-// multiply over the exponent's bits, each square or product reduced at once:
-// by the classical fused steps below, or, for a modulus of degree from
-// kPowModInverseMin on, by the inverse of its reversal (poly/polymod.hpp).
+// multiply over the exponent's bits (sliding windows for a base of full size),
+// each square or product reduced at once: by the classical fused steps below,
+// or, for a modulus of degree from kPowModInverseMin on, by the inverse of its
+// reversal (poly/polymod.hpp), prepared once and reused by every step.
 #include "poly/powmod.hpp"
 
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
 #include "poly/dot.hpp"
 #include "poly/mul.hpp"
+#include "base/scratch.hpp"
 #include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
 
@@ -85,6 +88,75 @@ int mul_mod(const u64* a, int da, u64* w, int d, PolyMod P) {
   return fused_reduce(w, e, P, coef);
 }
 
+namespace {
+
+// w := a w mod P by whichever product pays (a's degree may be small).
+int mul_step(PowerModulus& P, const u64* a, int da, u64* w, int d) {
+  if (da < 0 || d < 0) return -1;
+  return P.pays(static_cast<long>(da) + d) ? P.mul(a, da, w, d) : mul_mod(a, da, w, d, P.modulus());
+}
+
+// Bits k of the sliding window for an exponent of `bits` bits and a base of
+// degree da modulo a polynomial of degree dm; 1 for the binary method. The
+// window costs 2^(k-1) products for the odd powers and saves about
+// bits / 2 - bits / (k + 1) products: it pays for a base of full size (a base
+// of low degree multiplies in time linear in dm) and long exponents.
+int window_bits(int bits, int da, int dm) {
+  if (dm < kPowModWindowMinDegree || 2L * da < dm) return 1;
+  return bits >= kPowModWindow3Bits ? 3 : bits >= kPowModWindow2Bits ? 2 : 1;
+}
+
+// w = a^n mod P by left-to-right sliding windows of k >= 2 bits: the odd powers
+// a, a^3, ..., a^(2^k - 1) are formed first (in one block of 2^(k-1) dm words,
+// freed before return), then each window of bits ending in a 1 costs its
+// squares and one product. Pre: n >= 2; 0 <= da < dm. Room: w holds 2 dm - 1
+// words. Returns the degree of the result, or -2 (nothing computed) when the
+// block cannot be had.
+int power_window(const u64* a, int da, u64 n, int k, u64* w, PowerModulus& P) {
+  const long dm = P.modulus().dm;
+  const int odd = 1 << (k - 1);
+  Scratch mem(odd * dm, std::nothrow);
+  u64* block = mem.data();
+  if (block == nullptr) return -2;
+  const u64* pw[1 << 3];
+  int dp[1 << 3];
+  pw[0] = a;
+  dp[0] = da;
+  u64* a2 = block;  // a^2, then the odd powers in the slots after it
+  copy(a, da, w);
+  const int d2 = P.square(w, da);
+  copy(w, d2, a2);
+  for (int j = 1; j < odd; ++j) {
+    u64* slot = block + j * dm;
+    copy(a2, d2, w);
+    dp[j] = mul_step(P, pw[j - 1], dp[j - 1], w, d2);
+    copy(w, dp[j], slot);
+    pw[j] = slot;
+  }
+  int d = -2;  // w is empty until the first window
+  for (int i = 63 - field::clz(n); i >= 0 && d != -1;) {
+    if (((n >> i) & 1) == 0) {
+      d = P.square(w, d);
+      --i;
+      continue;
+    }
+    int j = i - k + 1 > 0 ? i - k + 1 : 0;
+    while (((n >> j) & 1) == 0) ++j;
+    const int u = static_cast<int>((n >> j) & ((u64{1} << (i - j + 1)) - 1));
+    if (d == -2) {
+      copy(pw[u >> 1], dp[u >> 1], w);
+      d = dp[u >> 1];
+    } else {
+      for (int s = j; s <= i; ++s) d = P.square(w, d);
+      d = mul_step(P, pw[u >> 1], dp[u >> 1], w, d);
+    }
+    i = j - 1;
+  }
+  return d;
+}
+
+}  // namespace
+
 int powmod(u64* A, long n, const u64* m, int dA, int dM, u64* R, u64* W, field::Mod M) {
   const PolyMod mod = polymod_prepare(m, dM, M);
   if (dA >= dM) dA = divrem_inplace(A, dA, mod);
@@ -94,13 +166,17 @@ int powmod(u64* A, long n, const u64* m, int dA, int dM, u64* R, u64* W, field::
   }
   // dM >= 1 from here: a base of degree >= 0 below dM.
   const int t = 63 - field::clz(static_cast<u64>(n));
-  copy(A, dA, W);
-  int d = dA;
   PowerModulus P(mod);
-  for (int k = t - 1; k >= 0 && d >= 0; --k) {
-    d = P.square(W, d);
-    if ((n >> k) & 1)
-      d = P.pays(static_cast<long>(dA) + d) ? P.mul(A, dA, W, d) : mul_mod(A, dA, W, d, mod);
+  const int k = window_bits(t + 1, dA, dM);
+  int d = k > 1 ? power_window(A, dA, static_cast<u64>(n), k, W, P) : -2;
+  if (d == -2) {
+    // The binary method: below the window's crossover, or without its block.
+    copy(A, dA, W);
+    d = dA;
+    for (int b = t - 1; b >= 0 && d >= 0; --b) {
+      d = P.square(W, d);
+      if ((n >> b) & 1) d = mul_step(P, A, dA, W, d);
+    }
   }
   copy(W, d, R);
   return d;
@@ -122,6 +198,10 @@ extern "C" {
 //          copied into R. From degree kPowModInverseMin on, also the inverse of
 //          rev(M) and the products' scratch, about 12 dM words, on the stack up
 //          to degree about 190 and in one heap block above, freed before return.
+//          For a base of degree at least dM / 2 and dM >= kPowModWindowMinDegree,
+//          sliding windows of 2 or 3 bits (poly/tuning.hpp) with their odd
+//          powers in one more heap block of at most 4 dM words, freed before
+//          return; without that block the binary method runs (same result).
 // Returns: the degree of the result; 0 with R[0] = 1 when n = 0; for n < 0
 //          the reduced base.
 // Fatal:   "division by zero" when dM < 0 and n != 0; "out of memory" when the

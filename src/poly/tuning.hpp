@@ -168,4 +168,20 @@ constexpr long kHalfGcdWordsPerDegree = GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE;
 #endif
 constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
 
+// polpowmod64s takes sliding windows of 2 or 3 bits for a base of degree at
+// least dM / 2 modulo a polynomial of degree at least kPowModWindowMinDegree,
+// for exponents of at least these many bits (bench/flint3/fast_b.cpp powgen).
+#ifndef GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE
+#define GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE 32
+#endif
+constexpr int kPowModWindowMinDegree = GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE;
+#ifndef GCD6_TUNE_POW_MOD_WINDOW2_BITS
+#define GCD6_TUNE_POW_MOD_WINDOW2_BITS 8
+#endif
+constexpr int kPowModWindow2Bits = GCD6_TUNE_POW_MOD_WINDOW2_BITS;
+#ifndef GCD6_TUNE_POW_MOD_WINDOW3_BITS
+#define GCD6_TUNE_POW_MOD_WINDOW3_BITS 24
+#endif
+constexpr int kPowModWindow3Bits = GCD6_TUNE_POW_MOD_WINDOW3_BITS;
+
 }  // namespace gcd6::poly
