@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <mutex>
 #include <numeric>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -145,35 +146,48 @@ class HostSet {
   };
   // Term k of polynomial q is term order[q][k] of polys[q], with the packed monomial
   // packed[q][k].
+  // The objects are laid out once; reduce(p) writes the coefficients for each prime in place.
   HostSet(const std::vector<const MPoly*>& polys, const std::vector<std::vector<UINT64>>& packed,
-          const std::vector<std::vector<std::size_t>>& order, u64 p, Pool& pool) {
+          const std::vector<std::vector<std::size_t>>& order, Pool& pool)
+      : polys_(polys), order_(order) {
     const std::size_t n = polys[0]->vars.size();
     std::vector<UINT64> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
     seq_ = dag_.sequence(v);
-    const long half = static_cast<long>((p - 1) / 2);
     parts_.resize(polys.size());
     for (std::size_t q = 0; q < polys.size(); ++q) {
-      const MPoly& f = *polys[q];
-      const std::size_t t = f.size();
+      const std::size_t t = polys[q]->size();
       const std::size_t np = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
       for (std::size_t c = 0; c < np; ++c) parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
-      std::vector<std::vector<std::pair<UINT64, UINT64>>> pairs(np);
-      pool.run(np, [&](std::size_t c) {
-        Part& pt = parts_[q][c];
-        pairs[c].resize(pt.hi - pt.lo);
-        for (std::size_t k = pt.lo; k < pt.hi; ++k) {
-          long r = static_cast<long>(residue(f.coefs[order[q][k]], p));
-          if (r > half) r -= static_cast<long>(p);
-          pairs[c][k - pt.lo] = {packed[q][k], stub::imm(r)};
-        }
-      });
-      for (std::size_t c = 0; c < np; ++c) parts_[q][c].obj = dag_.poly_words(seq_, pairs[c]);
+      for (Part& pt : parts_[q]) {
+        std::vector<std::pair<UINT64, UINT64>> pairs(pt.hi - pt.lo);
+        for (std::size_t k = pt.lo; k < pt.hi; ++k) pairs[k - pt.lo] = {packed[q][k], stub::imm(0)};
+        pt.obj = dag_.poly_words(seq_, pairs);
+      }
     }
+  }
+  // Coefficients reduced into the symmetric range of p.
+  void reduce(u64 p, Pool& pool) {
+    const long half = static_cast<long>((p - 1) / 2);
+    std::vector<std::pair<std::size_t, std::size_t>> jobs;
+    for (std::size_t q = 0; q < parts_.size(); ++q)
+      for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
+    pool.run(jobs.size(), [&](std::size_t j) {
+      const auto [q, c] = jobs[j];
+      const Part& pt = parts_[q][c];
+      UINT64* w = dag_.mut(pt.obj);
+      for (std::size_t k = pt.lo; k < pt.hi; ++k) {
+        long r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
+        if (r > half) r -= static_cast<long>(p);
+        w[3 + 2 * (k - pt.lo)] = stub::imm(r);
+      }
+    });
   }
   const std::vector<Part>& parts(std::size_t q) const { return parts_[q]; }
 
  private:
+  std::vector<const MPoly*> polys_;
+  const std::vector<std::vector<std::size_t>>& order_;
   stub::Dag dag_;
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;
@@ -207,7 +221,7 @@ struct Image {
     Y.assign(t + 1, 0);
     std::vector<std::size_t> start(cnt.size() + 1, 0);
     for (std::size_t g = 0; g < cnt.size(); ++g) start[g + 1] = start[g] + static_cast<std::size_t>(cnt[g]);
-    chunks.assign(parts.size(), {});
+    std::vector<std::vector<Chunk>> per(parts.size());
     std::fflush(stdout);
     pool.run(parts.size(), [&](std::size_t c) {
       const HostSet::Part& pt = parts[c];
@@ -227,14 +241,22 @@ struct Image {
         const u64 m = static_cast<u64>(same ? Y[pt.lo + static_cast<std::size_t>(i)] : M[static_cast<std::size_t>(i)]);
         X[pt.lo + static_cast<std::size_t>(i)] = static_cast<long>(mulrec64(cf, m, R));
       }
-      Chunk ch{pt.lo, pt.hi, std::vector<int>(cnt.size(), 0)};
-      for (std::size_t g = 0; g < cnt.size(); ++g) {
-        const std::size_t a = std::max(ch.lo, start[g]), b = std::min(ch.hi, start[g + 1]);
-        ch.cnt[g] = b > a ? static_cast<int>(b - a) : 0;
+      // A few chunks per part, so that the threads share the work evenly.
+      const std::size_t nc = std::max<std::size_t>(1, std::min<std::size_t>(4, (pt.hi - pt.lo) / (4 * kBlock)));
+      for (std::size_t j = 0; j < nc; ++j) {
+        const std::size_t len = pt.hi - pt.lo;
+        Chunk ch{pt.lo + len * j / nc, pt.lo + len * (j + 1) / nc, std::vector<int>(cnt.size(), 0)};
+        for (std::size_t g = 0; g < cnt.size(); ++g) {
+          const std::size_t a = std::max(ch.lo, start[g]), b = std::min(ch.hi, start[g + 1]);
+          ch.cnt[g] = b > a ? static_cast<int>(b - a) : 0;
+        }
+        per[c].push_back(std::move(ch));
       }
-      chunks[c] = std::move(ch);
     });
     std::fflush(stdout);
+    chunks.clear();
+    for (auto& v : per)
+      for (Chunk& ch : v) chunks.push_back(std::move(ch));
   }
 };
 
@@ -290,6 +312,7 @@ class Engine {
     u64 span = 1;                   // product of the radices
     std::vector<std::vector<UINT64>> packed;  // packed monomials of A, B, Gamma
     int attempt = 0;                // tries so far (a lower degree found, or a failed check)
+    std::unique_ptr<HostSet> hosts;  // A, B, Gamma as host objects
   };
 
  private:
@@ -306,7 +329,7 @@ class Engine {
   enum class Outcome { kOk, kSkip, kLower };
 
   std::optional<MPoly> interpolate(Problem& P, int depth);
-  int estimate_degree(const Problem& P, const HostSet& hs, u64 p);
+  int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
   void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p, std::vector<std::vector<long>>& vals,
@@ -349,12 +372,12 @@ class Engine {
 
 // The univariate image at alpha (every variable but x), by evaldeg64s on each part, summed.
 int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, int dx,
-             const std::vector<UINT64>& alpha, const Engine::Problem& P, u64 p, Pool& pool) {
+             const std::vector<UINT64>& alpha, int n, int var, u64 p, Pool& pool) {
   std::fill(out.begin(), out.end(), 0);
   std::vector<std::vector<long>> part(parts.size(), std::vector<long>(out.size()));
   pool.run(parts.size(), [&](std::size_t c) {
     evaldeg64s(stub::ptr(parts[c].obj), static_cast<int>(parts[c].hi - parts[c].lo), part[c].data(),
-               dx, alpha.data(), P.n, P.x + 1, p);
+               dx, alpha.data(), n, var + 1, p);
   });
   for (const auto& pc : part)
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = add64s(out[i], pc[i], static_cast<long>(p));
@@ -363,18 +386,20 @@ int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, in
   return d;
 }
 
-int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p) {
-  // The degree of the gcd of images at two random points whose leading coefficients survive.
-  int best = std::min(P.da, P.db);
-  std::vector<long> a(static_cast<std::size_t>(P.da) + 1), b(static_cast<std::size_t>(P.db) + 1);
+int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db) {
+  // The degree in var of the gcd of the images at a random point where the leading coefficients
+  // in var survive: an upper bound on the degree of G in var (when it is too high for x, an
+  // evaluation that finds a lower one starts the first prime again).
+  int best = std::min(da, db);
+  std::vector<long> a(static_cast<std::size_t>(da) + 1), b(static_cast<std::size_t>(db) + 1);
   std::vector<UINT64> alpha(static_cast<std::size_t>(P.n));
-  for (int found = 0, tries = 0; found < 2 && tries < 20; ++tries) {
+  for (int tries = 0; tries < 20; ++tries) {
     for (UINT64& v : alpha) v = 1 + rng_.below(p - 1);
-    const int ea = image_at(hs.parts(0), a, P.da, alpha, P, p, pool_);
-    const int eb = image_at(hs.parts(1), b, P.db, alpha, P, p, pool_);
-    if (ea != P.da || eb != P.db) continue;
+    const int ea = image_at(hs.parts(0), a, da, alpha, P.n, var, p, pool_);
+    const int eb = image_at(hs.parts(1), b, db, alpha, P.n, var, p, pool_);
+    if (ea != da || eb != db) continue;
     best = std::min(best, polgcd64s(a.data(), b.data(), ea, eb, static_cast<long>(p)));
-    ++found;
+    break;
   }
   return best;
 }
@@ -520,14 +545,16 @@ bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, 
 bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower) {
   const u64 p = kP0;
   lower = false;
-  std::optional<HostSet> hs;
+  HostSet* hs = P.hosts.get();
   {
     Timer t(*this, kStageLayout, depth);
-    hs.emplace(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed, P.order, p, pool_);
+    hs->reduce(p, pool_);
   }
-  const int est = estimate_degree(P, *hs, p);
+  const int est = estimate_degree(P, *hs, p, P.x, P.da, P.db);
   if (est < dG) dG = est;
   if (dG == 0) return true;
+  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound.
+  if (P.y >= 0) P.nb = P.yg + estimate_degree(P, *hs, p, P.y, P.ya, P.yb) + 1;
 
   // The point: x_v -> omega^(weight_v); evaluations start at power s.
   // The first try starts at the point itself (one reading of each object gives both the first
@@ -700,10 +727,10 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
   } while (p >= (u64{1} << 63) || p == kP0 ||
            std::find(used_primes_.begin(), used_primes_.end(), p) != used_primes_.end());
   used_primes_.push_back(p);
-  std::optional<HostSet> hs;
+  HostSet* hs = P.hosts.get();
   {
     Timer t(*this, kStageLayout, depth);
-    hs.emplace(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed, P.order, p, pool_);
+    hs->reduce(p, pool_);
   }
   const recip_t R = recip1(p);
   int T = 0;
@@ -1009,6 +1036,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       P.yg = static_cast<int>(dg[yi]);
       P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
     }
+    if (depth == 0) st_.second_var = P.y;
     u128 span = 1, w = 1;
     for (int v = 0; v < n; ++v) {
       if (v == x || v == P.y) continue;
@@ -1060,6 +1088,8 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       P.fine.push_back(std::move(fine));
       ++q;
     }
+    P.hosts = std::make_unique<HostSet>(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed,
+                                        P.order, pool_);
   }
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
