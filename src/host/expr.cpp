@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "field/scalar.hpp"
 #include "host/host.hpp"
 
 namespace gcd6::host {
@@ -19,66 +20,74 @@ namespace {
 // Fatal: "out of memory" when a larger table cannot be had.
 class Memo {
  public:
-  static constexpr long kAbsent = LONG_MIN;
-  static constexpr long kPending = LONG_MIN + 1;  // being evaluated: met again, a cycle
+  static constexpr long kPending = LONG_MIN;  // being evaluated: met again, a cycle
 
   Memo() {
-    for (auto& k : keys_s_) k = nullptr;
+    for (auto& e : inline_) e.key = nullptr;
   }
   ~Memo() {
-    if (keys_ != keys_s_) std::free(keys_);
+    if (slots_ != inline_) std::free(slots_);
   }
   Memo(const Memo&) = delete;
   Memo& operator=(const Memo&) = delete;
 
-  long get(const UINT64* o) const {
-    for (std::size_t i = slot(o);; i = (i + 1) & (cap_ - 1)) {
-      if (keys_[i] == o) return vals_[i];
-      if (keys_[i] == nullptr) return kAbsent;
-    }
-  }
-  void put(const UINT64* o, long v) {
+  // The slot of o, added with kPending when o is new (fresh = true). The
+  // index stays valid until the table grows (epoch() changes).
+  std::size_t find(const UINT64* o, bool& fresh) {
     if (2 * (n_ + 1) > cap_) grow();
-    std::size_t i = slot(o);
-    while (keys_[i] != nullptr && keys_[i] != o) i = (i + 1) & (cap_ - 1);
-    if (keys_[i] == nullptr) ++n_;
-    keys_[i] = o;
-    vals_[i] = v;
+    std::size_t i = home(o);
+    while (slots_[i].key != nullptr && slots_[i].key != o) i = (i + 1) & (cap_ - 1);
+    fresh = slots_[i].key == nullptr;
+    if (fresh) {
+      slots_[i] = Slot{o, kPending};
+      ++n_;
+    }
+    return i;
+  }
+  long& value(std::size_t i) { return slots_[i].val; }
+  unsigned epoch() const { return bits_; }
+  // Sets the value of o, added before in the slot i of epoch e.
+  void set(const UINT64* o, std::size_t i, unsigned e, long v) {
+    if (e != bits_) {
+      bool fresh;
+      i = find(o, fresh);
+    }
+    slots_[i].val = v;
   }
 
  private:
+  struct Slot {
+    const UINT64* key;
+    long val;
+  };
   static constexpr std::size_t kInline = 32;
 
-  std::size_t slot(const UINT64* o) const {
+  std::size_t home(const UINT64* o) const {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 3) *
                                     0x9E3779B97F4A7C15ULL >> (64 - bits_));
   }
   void grow() {
-    const std::size_t cap = 2 * cap_;
-    if (cap > SIZE_MAX / 16) fatal("out of memory");
-    void* b = std::calloc(cap, sizeof(void*) + sizeof(long));
+    if (cap_ > SIZE_MAX / (2 * sizeof(Slot))) fatal("out of memory");
+    Slot* b = static_cast<Slot*>(std::calloc(2 * cap_, sizeof(Slot)));
     if (b == nullptr) fatal("out of memory");
-    const UINT64** keys = static_cast<const UINT64**>(b);
-    long* vals = reinterpret_cast<long*>(keys + cap);
-    const UINT64** old_k = keys_;
-    const long* old_v = vals_;
+    Slot* old = slots_;
     const std::size_t old_cap = cap_;
-    keys_ = keys;
-    vals_ = vals;
-    cap_ = cap;
+    slots_ = b;
+    cap_ *= 2;
     ++bits_;
-    n_ = 0;
-    for (std::size_t i = 0; i < old_cap; ++i)
-      if (old_k[i] != nullptr) put(old_k[i], old_v[i]);
-    if (old_k != keys_s_) std::free(old_k);
+    for (std::size_t k = 0; k < old_cap; ++k)
+      if (old[k].key != nullptr) {
+        std::size_t i = home(old[k].key);
+        while (slots_[i].key != nullptr) i = (i + 1) & (cap_ - 1);
+        slots_[i] = old[k];
+      }
+    if (old != inline_) std::free(old);
   }
 
-  const UINT64* keys_s_[kInline];
-  long vals_s_[kInline];
-  const UINT64** keys_ = keys_s_;
-  long* vals_ = vals_s_;
+  Slot inline_[kInline];
+  Slot* slots_ = inline_;
   std::size_t cap_ = kInline;
-  int bits_ = 5;
+  unsigned bits_ = 5;
   std::size_t n_ = 0;
 };
 
@@ -90,6 +99,8 @@ struct Entry {
   u64 acc;   // sum or product of the pairs before i
   long a;    // a sum: the value of the term of pair i; a product: its exponent
   int step;  // 0: pair i not started; 1: waiting for word i; 2 (sums): for word i + 1
+  unsigned epoch;
+  std::size_t slot;  // o's slot in the memo of that epoch
 };
 
 // The evaluator of one call: an explicit stack of frames on the heap (no depth
@@ -112,7 +123,8 @@ class Evaluator {
     for (;;) {
       UINT64 child;
       if (step(st_[n_ - 1], v, child)) {
-        memo_.put(st_[n_ - 1].o, v);
+        const Entry& t = st_[n_ - 1];
+        memo_.set(t.o, t.slot, t.epoch, v);
         if (--n_ == 0) return v;
         continue;  // v goes to the frame below
       }
@@ -128,36 +140,37 @@ class Evaluator {
   // or product met for the first time gets a frame instead (false).
   bool leaf(UINT64 f, long& v) {
     if (is_imm(f)) {
-      v = static_cast<long>(reduce(imm_value(f), c_.p));
+      v = static_cast<long>(reduce(imm_value(f), c_.M.p));
       return true;
     }
     const UINT64* o = reinterpret_cast<const UINT64*>(f);
-    const long m = memo_.get(o);
-    if (m != Memo::kAbsent) {
-      v = m == Memo::kPending ? -1 : m;
+    bool fresh;
+    const std::size_t slot = memo_.find(o, fresh);
+    if (!fresh) {
+      v = memo_.value(slot);
+      if (v == Memo::kPending) v = -1;
       return true;
     }
     const int id = id_of(o);
     if (id == kSum || id == kProduct) {
-      memo_.put(o, Memo::kPending);
-      push(Entry{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0});
+      push(Entry{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0, memo_.epoch(), slot});
       return false;
     }
     if (id == kVariable || id == kVariableAlt) {
       v = variable(f);
     } else if (id == kPoly) {
-      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.p, c_.R);
+      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.M);
     } else {
       std::printf("idfail=%d\n", id);
       v = -1;
     }
-    memo_.put(o, v);
+    memo_.value(slot) = v;
     return true;
   }
 
   long variable(UINT64 f) const {
     if (c_.L <= 1) return -4;
-    const int h = indexofx(c_.X, c_.L, f);
+    const long h = index_of(c_.X, c_.L, f);
     if (h == 0) return -4;
     if (c_.bound != nullptr && c_.bound[h] < 1) return c_.vals[h];
     return c_.P[h][1];
@@ -180,8 +193,8 @@ class Evaluator {
           v = -1;
           return true;
         }
-        t.acc = field::addu(t.acc, field::mulrec(static_cast<u64>(t.a), static_cast<u64>(v), c_.R),
-                            c_.p);
+        t.acc =
+            field::add(t.acc, field::mul(static_cast<u64>(t.a), static_cast<u64>(v), c_.M), c_.M);
         t.i += 2;
       }
       if (t.i >= t.len) {
@@ -199,7 +212,8 @@ class Evaluator {
     }
     if (t.step == 1) {
       if (v < 0) return true;  // a failing base passes its code on
-      const long val = powmodP64s(v, t.a < 0 ? -t.a : t.a, static_cast<long>(c_.p), c_.R);
+      const long val = static_cast<long>(
+          field::pow(static_cast<u64>(v), static_cast<u64>(t.a < 0 ? -t.a : t.a), c_.M));
       if (!times(t, val, v)) return true;
       t.i += 2;
     }
@@ -215,14 +229,15 @@ class Evaluator {
       }
       t.a = imm_value(ew);
       const i64 ak = t.a < 0 ? -t.a : t.a;
-      const int h = indexofx(c_.X, c_.L, t.o[t.i]);
+      const long h = index_of(c_.X, c_.L, t.o[t.i]);
       if (h == 0) {
         child = t.o[t.i];
         t.step = 1;
         return false;
       }
       const long val = c_.bound != nullptr && ak > c_.bound[h]
-                           ? powmodP64s(c_.vals[h], ak, static_cast<long>(c_.p), c_.R)
+                           ? static_cast<long>(field::pow(static_cast<u64>(c_.vals[h]),
+                                                          static_cast<u64>(ak), c_.M))
                            : c_.P[h][ak];
       if (!times(t, val, v)) return true;
     }
@@ -239,9 +254,9 @@ class Evaluator {
         v = -2;
         return false;
       }
-      val = modinv64s(val, static_cast<long>(c_.p));
+      val = field::inv_any(val, static_cast<long>(c_.M.p));
     }
-    t.acc = field::mulrec(t.acc, static_cast<u64>(val), c_.R);
+    t.acc = field::mul(t.acc, static_cast<u64>(val), c_.M);
     return true;
   }
 
@@ -276,7 +291,7 @@ class Frame {
  public:
   explicit Frame(long L) {
     if (L > kStack) {
-      heap_ = array(3 * L);
+      heap_ = alloc_words(3 * L);
       vals = heap_;
       bound = heap_ + L;
       P = reinterpret_cast<long**>(heap_ + 2 * L);
@@ -301,20 +316,20 @@ class Frame {
 // One block for all tables: table i has bound[i] + 1 words, entry k =
 // vals[i]^k mod p. Pre: bound[1..L-1] >= 0. Fatal: "out of memory", also when
 // the total does not fit the address space.
-long* fill_tables(Frame& fr, long L, const recip_t& R) {
+long* fill_tables(Frame& fr, long L, field::Mod M) {
   unsigned __int128 total = 0;
   for (long i = 1; i < L; ++i) total += static_cast<unsigned long>(fr.bound[i]) + 1;
   if (total > static_cast<unsigned __int128>(SIZE_MAX / 8)) fatal("out of memory");
-  long* block = array(static_cast<long>(total));
+  long* block = alloc_words(static_cast<long>(total));
   long* t = block;
   for (long i = 1; i < L; ++i) {
     const long d = fr.bound[i];
-    const u64 vs = static_cast<u64>(fr.vals[i]) << R.shift;
+    const u64 v = static_cast<u64>(fr.vals[i]);
     fr.P[i] = t;
     t[0] = 1;
     if (d >= 1) t[1] = fr.vals[i];
     for (long k = 2; k <= d; ++k)
-      t[k] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(t[k - 1]), vs, R));
+      t[k] = static_cast<long>(field::mul(static_cast<u64>(t[k - 1]), v, M));
     t += d + 1;
   }
   return block;
@@ -329,7 +344,7 @@ const UINT64* seq_of(const UINT64* list) {
 
 long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                 UINT64 p, bool wide_rows) {
-  const recip_t R = recip1(p);
+  const field::Mod mod = field::mod_prepare(p);
   const UINT64* Xs = seq_of(X);
   if (Xs == nullptr) return -1;
   const UINT64* As = seq_of(A);
@@ -371,8 +386,8 @@ long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64*
     if (!is_imm(d) || imm_value(d) < 0) return -10;
     fr.bound[i] = imm_value(d);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, mod);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, mod};
   const long stride = wide_rows ? M : M - 1;
   Evaluator ev(c);  // one memo for every expression of the call
   for (long j = 1; j < M; ++j) {
@@ -415,7 +430,7 @@ extern "C" {
 //          so a shared object that fails prints its line once.
 // Fatal:   "out of memory" when the stack or the table cannot grow.
 long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, recip_t R) {
-  const Ctx c{X, static_cast<int>(length_of(X)), vals, P, nullptr, p, R};
+  const Ctx c{X, length_of(X), vals, P, nullptr, field::mod_prepare(p, R)};
   return Evaluator(c).value(f);
 }
 
@@ -431,7 +446,7 @@ long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, re
 // Fatal:   "out of memory" when the tables, or evalrec's stack and table,
 //          cannot be had (as evalrec).
 long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64 p) {
-  const recip_t R = recip1(p);
+  const field::Mod M = field::mod_prepare(p);
   if (!is_type(X, kList)) return -2;
   const UINT64* Xs = length_of(X) >= 2 ? as_object(X[1]) : nullptr;
   if (!is_type(Xs, kSequence)) return -3;
@@ -455,8 +470,8 @@ long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64
     if (!is_imm(Ds[i]) || imm_value(Ds[i]) < 0) return -10;
     fr.bound[i] = imm_value(Ds[i]);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, M);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, M};
   const long res = Evaluator(c).value(f);
   std::free(block);
   return res;
