@@ -374,10 +374,13 @@ GCD6_API long poleval64s(const long *a, int d, long x, long p);
 // Returns: a value in [0, p): 0 for d = -1, a[0] itself for d = 0.
 
 GCD6_API void polmultieval64s(const long *a, int d, const long *X, long *Y, int n, long p);
-// Y[i] = a(X[i]) mod p for i < n, each point by its own Horner pass.
+// Y[i] = a(X[i]) mod p for i < n, each point by its own Horner pass, or for
+// many points and a long polynomial by subproduct trees (the same values).
 // Pre:     -1 <= d <= 2^31 - 2; X[i] in [0, p).
 // Room:    X, Y: n words (none when n <= 0).
 // Alias:   Y may be X.
+// Scratch: its own for many points and a long polynomial (one heap block),
+//          released before return; without it, the Horner passes.
 
 GCD6_API int poldiff64s(const long *a, int d, long *c, long p);
 // c = a', the formal derivative.
@@ -391,6 +394,8 @@ GCD6_API void poltranslate64s(const long *a, int d, long s, long *c, long p);
 // Pre:     0 <= d <= 2^31 - 2; s in [0, p).
 // Room:    c, d + 1 words.
 // Alias:   none: c and a are disjoint.
+// Scratch: its own for long polynomials (one heap block), released before
+//          return; without it, the quadratic scheme (the same result).
 
 // ---- Multiplication, squaring and division -----------------------------------
 // The product and the square take memory of their own only for long operands
@@ -422,6 +427,8 @@ GCD6_API int poldiv64s(long *a, const long *b, int da, int db, long p);
 //          at a[db + k] (the polynomial at a + db of degree da - db). When
 //          da < db, a is untouched (the remainder is a, the quotient 0).
 // Alias:   none: b and a are disjoint.
+// Scratch: its own for long divisors and quotients (one heap block), released
+//          before return; without it, the long division (the same result).
 // Returns: the trimmed degree of the remainder: -1 when db = 0; da when da < db.
 // Fatal:   "division by zero" when db < 0 (whatever da), before anything is
 //          written.
@@ -544,7 +551,8 @@ GCD6_API void polLambda64s(const long *m, int n, long *L, long *T, UINT64 p);
 // Pre:     0 <= n <= 2^31 - 2; m[i] in [0, p).
 // Room:    m, n words, only read. L, n + 1 words.
 // Alias:   none: m, L and T are disjoint.
-// Scratch: T, n words (unread, and may be null, when n < 3).
+// Scratch: T, n words (unread, and may be null, when n < 3); for large n the
+//          products of the halves take their own, released before return.
 
 GCD6_API int Vander(long *c, const long *a, const long *m, long *L, long *Q, long *D, int n,
                     UINT64 p, long s);
@@ -556,7 +564,9 @@ GCD6_API int Vander(long *c, const long *a, const long *m, long *L, long *Q, lon
 //          D[0] = (p - m[n-1]) mod p, D[1] = 1 (only D[1] = 1 when n = 0).
 // Alias:   none: all arrays disjoint.
 // Scratch: Q, n + 1 words; on return (n >= 1) Q[0] = 0 and Q[1..n] =
-//          Lambda / (x - m[n-1]).
+//          Lambda / (x - m[n-1]). For large n also one heap block of its own
+//          (a subproduct tree), released before return; without it, the
+//          quadratic solve (the same outputs).
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 
 GCD6_API void evalinit64s(long *X, int n, long alpha, UINT64 p);
