@@ -51,6 +51,12 @@ class Arena {
   long mark() const { return top_; }
   void release(long m) { top_ = m; }
 
+  // Set when a step did not lower the degree as the field guarantees: only for
+  // inputs outside the contract (p not prime, a zero leading coefficient).
+  // The calls then unwind with empty results and the caller runs its
+  // classical method, which reports such inputs.
+  bool bad = false;
+
  private:
   u64* base_;
   long cap_;
@@ -187,6 +193,10 @@ void hgcd_base(int da, unsigned want, Mat& Mx, Pol& c, Pol& d, Arena& ar, Mod M)
     } else {
       const Modulus md = modulus_prepare(reinterpret_cast<long*>(D->c), dD, M.p, M.R);
       C->d = divrem_inplace(reinterpret_cast<long*>(C->c), dC, md);
+      if (C->d >= dD) {
+        ar.bad = true;
+        break;
+      }
       const u64* q = C->c + dD;
       for (int j = 0; j < 2; ++j)
         if (want & (1u << j)) {
@@ -247,12 +257,17 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   Mat R;
   Pol c0, d0;
   hgcd(a + k, da - k, b + k, db - k, 15u, R, c0, d0, ar, M);
+  if (ar.bad) return;
   const int da1 = trim(a, k - 1), db1 = trim(b, k - 1);
   u64* A1 = ar.take(da + 2);
   u64* B1 = ar.take(da + 2);
   u64* t = ar.take(da + 2);
   const int dA1 = lin2(A1, c0, k, R.e[0], a, da1, R.e[1], b, db1, t, M);
   const int dB1 = lin2(B1, d0, k, R.e[2], a, da1, R.e[3], b, db1, t, M);
+  if (dA1 > da || dB1 >= dA1 || dB1 >= 2 * m) {
+    ar.bad = true;
+    return;
+  }
   if (dB1 < m) {
     copy(c.c, A1, dA1);
     c.d = dA1;
@@ -266,6 +281,10 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   // One division: (A1, B1) -> (B1, A1 mod B1), Q R = (R row 1; R row 0 - q R row 1).
   const Modulus md = modulus_prepare(reinterpret_cast<long*>(B1), dB1, M.p, M.R);
   const int dr = divrem_inplace(reinterpret_cast<long*>(A1), dA1, md);
+  if (dr >= dB1) {
+    ar.bad = true;
+    return;
+  }
   const Pol q{A1 + dB1, dA1 - dB1};
   Pol E[2];
   for (int j = 0; j < 2; ++j) {
@@ -292,6 +311,7 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   Mat S;
   Pol c2, d2;
   hgcd(B1 + k2, l - k2, A1 + k2, dr - k2, 15u, S, c2, d2, ar, M);
+  if (ar.bad) return;
   const int dl0 = trim(B1, k2 - 1), dl1 = trim(A1, k2 - 1);
   c.d = lin2(c.c, c2, k2, S.e[0], B1, dl0, S.e[1], A1, dl1, t, M);
   d.d = lin2(d.c, d2, k2, S.e[2], B1, dl0, S.e[3], A1, dl1, t, M);
@@ -308,11 +328,13 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
 
 // (X, Y) := (Y, X mod Y) with the rows of cofactors (x, y) := (y, x - q y) for
 // each cofactor pair asked for; q is read from X's array above deg Y.
-// Room: t holds deg q + max cofactor degree + 1 words.
-void euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
+// Room: t holds deg q + max cofactor degree + 1 words. False when the
+// remainder's degree did not fall below deg Y (outside the contract).
+bool euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
   const Modulus md = modulus_prepare(reinterpret_cast<long*>(Y.c), Y.d, M.p, M.R);
   const int dX = X.d;
   X.d = divrem_inplace(reinterpret_cast<long*>(X.c), dX, md);
+  if (X.d >= Y.d) return false;
   const u64* q = X.c + Y.d;
   for (int j = 0; j < pairs; ++j) {
     const int dt = mulp(t, q, dX - Y.d, cy[j].c, cy[j].d, M);
@@ -324,6 +346,7 @@ void euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
   const Pol s = X;
   X = Y;
   Y = s;
+  return true;
 }
 
 // The inputs ordered for the sequence: X of the larger degree (A on a tie),
@@ -369,13 +392,14 @@ bool gcd_half(const u64* A, int dA, const u64* B, int dB, u64* g, int* dg, Mod M
     Mat R;
     Pol c, d;
     hgcd(X.c, X.d, Y.c, Y.d, 0u, R, c, d, ar, M);
+    if (ar.bad) return false;
     copy(X.c, c.c, c.d);
     X.d = c.d;
     copy(Y.c, d.c, d.d);
     Y.d = d.d;
     ar.release(mk);
     if (Y.d <= 0) break;
-    euclid_step(X, Y, nullptr, nullptr, 0, nullptr, M);
+    if (!euclid_step(X, Y, nullptr, nullptr, 0, nullptr, M)) return false;
   }
   if (Y.d >= 0) {
     *dg = gcd_classical(reinterpret_cast<long*>(X.c), reinterpret_cast<long*>(Y.c), X.d, Y.d,
@@ -411,6 +435,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
     Mat R;
     Pol c, d;
     hgcd(X.c, X.d, Y.c, Y.d, 15u, R, c, d, ar, M);
+    if (ar.bad) return false;
     copy(X.c, c.c, c.d);
     X.d = c.d;
     copy(Y.c, d.c, d.d);
@@ -434,7 +459,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
         py[k] = cy[j];
         ++k;
       }
-    euclid_step(X, Y, px, py, k, t, M);
+    if (!euclid_step(X, Y, px, py, k, t, M)) return false;
     k = 0;
     for (int j = 0; j < 2; ++j)
       if (out[j]) {
@@ -480,6 +505,7 @@ bool hgcd_cofactor(const u64* a, int da, const u64* b, int db, u64* t, int* dt, 
   Mat R;
   Pol c, d;
   hgcd(a, da, b, db, 8u, R, c, d, ar, M);
+  if (ar.bad) return false;
   copy(t, R.e[3].c, R.e[3].d);
   *dt = R.e[3].d;
   return true;
