@@ -112,9 +112,12 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
 // The tree's middle products take the products of poly/product.hpp from this
-// length of the shorter operand on, and a dot product per coefficient below.
+// length of the shorter operand on, and a dot product per coefficient below
+// (half the products of the full product that poly::mulmid forms): with the
+// transform products at 200 and up, 32, 64, 128 and 256 gave 292, 279, 273
+// and 262 us for 512 points. (multieval)
 #ifndef GCD6_TUNE_TREE_MULMID_MIN
-#define GCD6_TUNE_TREE_MULMID_MIN 32
+#define GCD6_TUNE_TREE_MULMID_MIN 256
 #endif
 constexpr long kTreeMulmidMin = GCD6_TUNE_TREE_MULMID_MIN;
 
