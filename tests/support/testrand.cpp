@@ -1,5 +1,7 @@
 #include "support/testrand.hpp"
 
+#include <flint/ulong_extras.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -77,6 +79,22 @@ const std::vector<std::uint64_t>& test_primes() {
       4611686018427387847ULL,  // just below 2^62
       2305843009213693951ULL,  // 2^61 - 1
       1000003ULL, 101ULL, 11ULL, 3ULL};
+  return ps;
+}
+
+std::vector<std::uint64_t> primes_every_size(std::uint64_t seed, bool odd) {
+  Rng r(seed ^ 0x9e3779b97f4a7c15ULL);
+  std::vector<std::uint64_t> ps;
+  if (!odd) ps.push_back(2);
+  ps.push_back(3);
+  for (int b = 3; b <= 63; ++b) {
+    const std::uint64_t lo = std::uint64_t{1} << (b - 1);
+    std::uint64_t p;
+    do p = lo + r.below(lo);
+    while (!n_is_prime(p));
+    ps.push_back(p);
+  }
+  ps.push_back(9223372036854775783ULL);  // 2^63 - 25
   return ps;
 }
 

@@ -42,4 +42,11 @@ std::string join(const std::vector<long>& a);
 // 1000003, 101, 11 and 3.
 const std::vector<std::uint64_t>& test_primes();
 
+// The moduli of the randomised differential tests, drawn from seed as FLINT's
+// tests draw theirs: the primes of bit size 2 (2 and 3; 3 alone when odd),
+// one random prime of every bit size b = 3..63 (2^(b-1) <= p < 2^b), then
+// 2^63 - 25, the largest prime below 2^63. Tests too costly to run at every
+// size draw one of them per case.
+std::vector<std::uint64_t> primes_every_size(std::uint64_t seed, bool odd = false);
+
 }  // namespace gcd6::test
