@@ -18,6 +18,12 @@ std::string replay(std::uint64_t seed, int iter, std::uint64_t p) {
   return o.str();
 }
 
+std::string at_crossover(const char* constant, long k, long n) {
+  std::ostringstream o;
+  o << constant << " = " << k << ", size " << n << "\n";
+  return o.str();
+}
+
 long first_diff(const std::vector<long>& x, const std::vector<long>& y) {
   const std::size_t n = x.size() < y.size() ? x.size() : y.size();
   for (std::size_t i = 0; i < n; ++i)
