@@ -5,7 +5,7 @@
 //   probes    2t values at alpha^0, alpha^1, ...     evalpoly64s | nmod_mpoly_evaluate_all_ui
 //   bm        Lambda = prod (z - m_i)               BerlekampMassey64s | nmod_berlekamp_massey
 //   roots     the m_i                               polroots64s | nmod_poly_roots
-//   logs      exponents e_i = log_omega m_i          Pohlig-Hellman (examples/kronecker.hpp) |
+//   logs      exponents e_i = log_omega m_i          Pohlig-Hellman (app/kronecker.hpp) |
 //                                                    fmpz_mod_discrete_log_pohlig_hellman
 //   vander    coefficients from sum c_i m_i^k = a_k  Vander | transposed Vandermonde from FLINT
 //             polynomial operations: Lambda from the roots, B = (rev(a) * Lambda) div z^t,
@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "../examples/kronecker.hpp"
+#include "../app/kronecker.hpp"
 #include "dag_builder.hpp"
 #include "gcd6.h"
 

@@ -774,6 +774,37 @@ GCD6_API const char *gcd6_version(void);
 // compiled against.
 // Returns: a static string, never NULL; the caller must not free it.
 
+/* ---- Embedding: the fatal handler ----------------------------------------
+ * A fatal stop prints one line (without the newline: "division by zero", "out
+ * of memory", "dx too small", ...) to standard output and calls exit(1). These
+ * can stop: a zero modulus where it is divided by or its reciprocal prepared
+ * (mul64s, rand64s, recip1, and with p = 0 the polynomial, interpolation and
+ * host functions that reduce modulo p); a zero divisor (recip2, div128,
+ * mulmod64, div256, div256i, mulmod128, mulmod128i, poldiv64s, polgcd64s,
+ * polgcdext64s, polpowmod64s); a negative exponent
+ * (powmodPnew); scratch that cannot be had ("out of memory": polmul64s,
+ * polsqr64s, polpowmod64s, polroots64s, polsplit64s and the host readers);
+ * malformed host objects or short tables (getterms64s, gettermshomo64s,
+ * getsupport64s, getsupporthomo64s, evaldeg64s, eval64s, evallists64s,
+ * myevallists64s, array, array32s); and, in checked builds only, any function
+ * whose precondition fails. Each function's Fatal line below says which. */
+
+typedef void (*gcd6_fatal_handler_t)(const char *line);
+
+GCD6_API gcd6_fatal_handler_t gcd6_set_fatal_handler(gcd6_fatal_handler_t handler);
+/* From now on a fatal stop calls handler(line) first; NULL restores the
+ * default. Opt-in: without a handler nothing changes.
+ * Pre:     set once, before other threads call into the library.
+ * Returns: the handler it replaces (NULL at load).
+ * Fatal:   none.
+ * The handler is meant not to return. If it returns, the library prints the
+ * line and exits(1) as before. The fatal path is noexcept: a C++ exception
+ * thrown by the handler ends the process (std::terminate) and never reaches the
+ * caller. To carry on, leave by longjmp to a setjmp made before the call; the
+ * call's scratch (heap blocks, tables) is then abandoned (leaked) and its
+ * output arrays hold whatever was written so far, but the library holds no lock
+ * and no shared state half built, so any later call works. */
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,7 @@
-// The library's one fatal path: every stop comes through fatal(), which prints
-// its line and exits; fatalf() and assert_fail() only format the line.
+// The library's one fatal path: every stop comes through fatal(), which hands
+// its line to the host's handler when one is set, then prints it and exits;
+// fatalf() and assert_fail() only format the line.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +9,17 @@
 #include "base/base.hpp"
 
 namespace gcd6 {
+namespace {
+
+// Set by the host once, before other threads call in; atomic so that even a
+// late setting is a defined read, not a data race.
+std::atomic<gcd6_fatal_handler_t> handler{nullptr};
+
+}  // namespace
 
 void fatal(const char* line) noexcept {
+  // The handler may leave by longjmp; nothing here holds a lock or a resource.
+  if (gcd6_fatal_handler_t h = handler.load(std::memory_order_acquire)) h(line);
   std::puts(line);
   std::exit(1);
 }
@@ -27,3 +38,7 @@ void assert_fail(const char* cond, const char* file, int line) noexcept {
 }
 
 }  // namespace gcd6
+
+extern "C" gcd6_fatal_handler_t gcd6_set_fatal_handler(gcd6_fatal_handler_t h) {
+  return gcd6::handler.exchange(h, std::memory_order_acq_rel);
+}

@@ -83,6 +83,4 @@ struct Ctx {
   recip_t R;
 };
 
-long eval_node(UINT64 f, const Ctx& c);
-
 }  // namespace gcd6::host

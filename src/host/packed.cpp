@@ -121,10 +121,8 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
                UINT64 p) {
   if (id_of(A) != kPoly) fatal("evaldeg64s: input must be a POLY DAG");
   const long L = length_of(reinterpret_cast<const UINT64*>(A[1]));
-  if (L - 1 != n) {
-    std::printf("evaldeg64s: input has %d variables not %d\n", static_cast<int>(L - 1), n);
-    std::exit(1);
-  }
+  if (L - 1 != n)
+    fatalf("evaldeg64s: input has %d variables not %d", static_cast<int>(L - 1), n);
   if (L - 1 > 32) fatal("too many variables");
   if (x < 1 || x > n) fatal("x out of range");
   const int w = width(L - 1);

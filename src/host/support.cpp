@@ -31,10 +31,7 @@ void getsupport64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int 
   }
   std::printf("#f=%d n=%d dx=%d x=%d\n", nterms, n, dx, x);
   if (n > 32) fatal("too many variables");
-  if (x < 1 || x > n) {
-    std::printf("x=%d out of range\n", x);
-    std::exit(1);
-  }
+  if (x < 1 || x > n) fatalf("x=%d out of range", x);
   const int w = width(n);
   const u64 mask = field_mask(w);
   long* tab[32];

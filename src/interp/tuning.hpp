@@ -16,4 +16,12 @@ constexpr int kVanderLanes = 3;
 // Vander: unknowns whose denominators share one inversion.
 constexpr int kVanderBatch = 48;
 
+// polLambda64s multiplies the halves by the products of poly/product.hpp
+// from this many factors in the lower half on. (interp lambda)
+constexpr int kLambdaProductMin = 48;
+
+// Vander solves on the subproduct tree from this many unknowns on.
+// (interp vander)
+constexpr int kVanderTreeMin = 256;
+
 }  // namespace gcd6::interp

@@ -2,8 +2,13 @@
 // last step of a sparse interpolation.
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
+#include <cstdlib>
+
 #include "interp/kernels.hpp"
 #include "interp/tuning.hpp"
+#include "poly/premod.hpp"
+#include "poly/product.hpp"
+#include "poly/tree.hpp"
 
 namespace gcd6::interp {
 namespace {
@@ -37,6 +42,12 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
   const int k = n - h;
   lambda(m, h, L, T, M);
   lambda(m + h, k, L + h, T, M);
+  if (h >= kLambdaProductMin) {  // A B by the products of poly/product.hpp
+    for (int i = 0; i < n; ++i) T[i] = L[i];
+    poly::tree_node_mul(L, T, h, T + h, k, field::mod_of_record(M.R));
+    L[n] = 1;
+    return;
+  }
   // L = (x^h + A) (x^k + B) with A = T[0..h-1], B = T[h..n-1]: every L[j],
   // j < n, is (A B)[j] + A[j - k] + B[j - h], closed by one reduction.
   for (int i = 0; i < n; ++i) T[i] = L[i];
@@ -93,6 +104,75 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
   }
 }
 
+// Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
+// which is 0, and Q[1..n] = Lambda / (x - m_{n-1}); D = x - m_{n-1}. n >= 1.
+void vander_last_quotient(u64* Q, long* D, const u64* L, const u64* m, int n, const Mod& M) {
+  const Fixed W = M.fixed(m[n - 1]);
+  Q[n] = 1;
+  for (int k = n - 1; k >= 0; --k) Q[k] = M.add(L[k], poly::fixed_mul(Q[k + 1], W));
+  D[0] = static_cast<long>(M.neg(m[n - 1]));
+}
+
+// c[i] = num[i] / (den[i] m_i^s), 0 where that denominator is 0, with one
+// inversion for all of them; den is overwritten.
+void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s, u64* pre,
+                   const Mod& M) {
+  constexpr int B = kVanderLanes;
+  if (s > 0)
+    for (int j0 = 0; j0 < n; j0 += B) {
+      u64 w[B];
+      for (int j = 0; j < B; ++j) w[j] = j0 + j < n ? m[j0 + j] : 0;
+      pow_lanes<B>(w, s, M);
+      for (int j = 0; j < B && j0 + j < n; ++j) den[j0 + j] = M.mul(den[j0 + j], w[j]);
+    }
+  u64 run = 1;
+  for (int j = 0; j < n; ++j) {
+    pre[j] = run;
+    if (den[j] != 0) run = M.mul(run, den[j]);
+  }
+  u64 ir = inv(run, M.p);
+  for (int j = n - 1; j >= 0; --j) {
+    if (den[j] == 0) {
+      c[j] = 0;
+      continue;
+    }
+    const u64 dinv = M.mul(ir, pre[j]);
+    ir = M.mul(ir, den[j]);
+    c[j] = M.mul(num[j], dinv);
+  }
+}
+
+// The transposed solve on the subproduct tree of m: with Lambda = the root,
+// c_i = N(m_i) / (Lambda'(m_i) m_i^s) where N_t = sum_k a_k lambda_(k+t+1),
+// the upper half of rev(a) (Lambda div x); N and Lambda' are evaluated at all
+// m_i by the tree (poly/tree.hpp). Writes Lambda into L and c; false, with
+// nothing written, when the one heap block cannot be had.
+bool vander_tree(u64* c, const u64* a, const u64* m, u64* L, int n, u64 s, const Mod& M) {
+  const long tw = poly::tree_words(n);
+  u64* T = static_cast<u64*>(std::malloc(static_cast<size_t>(tw + 6L * n) * sizeof(u64)));
+  if (T == nullptr) return false;
+  u64* iv = T + tw;       // n: rev(Lambda)^-1 mod x^n
+  u64* sc = iv + n;       // 2n: scratch
+  u64* pr = sc + 2 * n;   // 2n: rev(a) (Lambda div x), N in its upper half
+  u64* den = pr + 2 * n;  // n: Lambda', then its values
+  const field::Mod F = field::mod_of_record(M.R);
+  poly::tree_build(T, m, n, F);
+  const u64* root = poly::tree_root(T, n);
+  for (int i = 0; i < n; ++i) L[i] = root[i];
+  L[n] = 1;
+  const poly::Modulus R = modulus(L, n, M);
+  poly::inverse_rev(iv, n, R, sc);
+  for (int i = 0; i < n; ++i) sc[i] = a[n - 1 - i];
+  poly::mul(pr, sc, n, L + 1, n, F);
+  u64* N = pr + (n - 1);
+  for (int j = 0; j < n; ++j) den[j] = M.mul(L[j + 1], static_cast<u64>(j + 1) % M.p);
+  poly::tree_eval(den, den, n, T, n, iv, F, sc);
+  poly::tree_eval(N, N, n, T, n, iv, F, sc);
+  vander_finish(c, N, den, m, n, s, sc, M);
+  std::free(T);
+  return true;
+}
+
 }  // namespace
 }  // namespace gcd6::interp
 
@@ -104,7 +184,9 @@ extern "C" {
 // L = prod_{i<n} (x - m_i), monic of degree n.
 // Pre:     n >= 0; m[i] in [0, p).
 // Room:    L holds n + 1 words.
-// Scratch: T, n words (read only for n >= 3).
+// Scratch: T, n words (read only for n >= 3); the products of the halves
+//          from kLambdaProductMin factors on take their own (classical
+//          without it).
 void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
   const Mod M(p);
   lambda(reinterpret_cast<const u64*>(m), n, reinterpret_cast<u64*>(L), reinterpret_cast<u64*>(T),
@@ -116,6 +198,9 @@ void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
 // Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
 //          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
 // Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
+//          From kVanderTreeMin unknowns on, one heap block of about
+//          (log2 n + 7) n words for the subproduct tree; without it, the
+//          classical solve, with the same outputs.
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
            long s) {
@@ -124,8 +209,12 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
   const u64* aa = reinterpret_cast<const u64*>(a);
   u64* LL = reinterpret_cast<u64*>(L);
   u64* cc = reinterpret_cast<u64*>(c);
-  lambda(mm, n, LL, reinterpret_cast<u64*>(Q), M);
   D[1] = 1;
+  if (n >= kVanderTreeMin && vander_tree(cc, aa, mm, LL, n, static_cast<u64>(s), M)) {
+    vander_last_quotient(reinterpret_cast<u64*>(Q), D, LL, mm, n, M);
+    return n;
+  }
+  lambda(mm, n, LL, reinterpret_cast<u64*>(Q), M);
   if (n <= 0) return n;
   constexpr int B = kVanderLanes;
   u64 den[kVanderBatch + B], pre[kVanderBatch + B];
@@ -162,15 +251,7 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
       cc[i0 + j] = M.mul(cc[i0 + j], dinv);
     }
   }
-  // Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
-  // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
-  {
-    const Fixed W = M.fixed(mm[n - 1]);
-    u64* QQ = reinterpret_cast<u64*>(Q);
-    QQ[n] = 1;
-    for (int k = n - 1; k >= 0; --k) QQ[k] = M.add(LL[k], poly::fixed_mul(QQ[k + 1], W));
-  }
-  D[0] = static_cast<long>(M.neg(mm[n - 1]));
+  vander_last_quotient(reinterpret_cast<u64*>(Q), D, LL, mm, n, M);
   return n;
 }
 

@@ -1,21 +1,29 @@
-// Division with remainder in place, by one delayed-reduction dot product per
-// coefficient: long division written as a convolution and solved from the top.
+// Division with remainder in place: by one delayed-reduction dot product per
+// coefficient (long division written as a convolution and solved from the
+// top), or, from the crossovers of poly/tuning.hpp on, by the inverse of the
+// reversed divisor and two low products. Both give the same words.
 //
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
+#include <cstdlib>
+
 #include "field/field.hpp"
 #include "poly/dot.hpp"
+#include "poly/premod.hpp"
+#include "poly/product.hpp"
 #include "poly/steps.hpp"
 #include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
+
+namespace {
 
 // Long division from the top: coefficient i of a, less the dot product of b
 // with the quotient coefficients already found above it (a[i + db - j] holds
 // q[i - j]), scaled by the inverse of b's leading coefficient where it is a
 // quotient coefficient.
-int divrem_inplace(long* a, int da, const Modulus& M) {
+int divrem_classical(long* a, int da, const Modulus& M) {
   const int db = M.dm;
-  if (da < db) return da;
   const long* b = M.m;
   const int dq = da - db;
   for (int i = da; i >= 0; --i) {
@@ -29,6 +37,43 @@ int divrem_inplace(long* a, int da, const Modulus& M) {
   return trim(a, db - 1);
 }
 
+// The quotient's k = da - db + 1 coefficients from rev(q) = rev(a) rev(b)^-1
+// mod x^k, then the remainder a - q b below db by a low product. One heap
+// block holds the inverse and the products' operands; false, with a
+// untouched, when it cannot be had.
+bool divrem_newton(long* a, int da, const Modulus& M) {
+  const long db = M.dm, k = da - db + 1;
+  u64* inv = static_cast<u64*>(
+      std::malloc(static_cast<size_t>(k + (2 * k > db ? 2 * k : db)) * sizeof(u64)));
+  if (inv == nullptr) return false;
+  u64* s = inv + k;
+  const field::Mod F = field::mod_of_record(M.R);
+  inverse_rev(inv, k, M, s);
+  u64* w = reinterpret_cast<u64*>(a);
+  u64* top = s;  // a[da], a[da - 1], ..., a[db]
+  u64* rq = s + k;
+  for (long i = 0; i < k; ++i) top[i] = w[da - i];
+  mullow(rq, top, k, inv, k, k, F);
+  for (long j = 0; j < k; ++j) w[db + j] = rq[k - 1 - j];
+  if (db > 0) {
+    u64* qb = s;
+    mullow(qb, w + db, k, reinterpret_cast<const u64*>(M.m), db, db, F);
+    for (long i = 0; i < db; ++i) w[i] = field::subu(w[i], qb[i], M.p);
+  }
+  std::free(inv);
+  return true;
+}
+
+}  // namespace
+
+int divrem_inplace(long* a, int da, const Modulus& M) {
+  const int db = M.dm;
+  if (da < db) return da;
+  if (db >= kDivNewtonMinDivisor && da - db + 1 >= kDivNewtonMinQuotient && divrem_newton(a, da, M))
+    return trim(a, db - 1);
+  return divrem_classical(a, da, M);
+}
+
 }  // namespace gcd6::poly
 
 using namespace gcd6;
@@ -40,6 +85,8 @@ extern "C" {
 // Room:    a holds da + 1 words; on return, when da >= db, a[0..db-1] is the
 //          remainder (zero above its degree) and a[db..da] the quotient, its
 //          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
+// Scratch: from the crossovers of poly/tuning.hpp on, one heap block of about
+//          3 (da - db + 1) + db words; without it, the classical division.
 // Returns: the degree of the remainder (da when da < db; -1 when db == 0).
 // Fatal:   "division by zero" when db < 0, before anything is written.
 int poldiv64s(long* a, const long* b, int da, int db, long p) {

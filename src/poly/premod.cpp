@@ -3,6 +3,7 @@
 
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
 
 namespace gcd6::poly {
@@ -15,26 +16,28 @@ long work_words(long dm) {
   return 2 * dm + mullow_karatsuba_scratch(dm + 1) + sqr_karatsuba_scratch(dm + 1);
 }
 
-// g[0 .. n - 1] = rev(m)^-1 mod x^n for m of degree dm > n, where rev(m)
-// has coefficients h[i] = m[dm - i]: g[0] = 1 / h[0] and, for j >= 1,
+// g[0 .. n - 1] = rev(m)^-1 mod x^n, where rev(m) has coefficients
+// h[i] = m[dm - i] (0 for i > dm): g[0] = 1 / h[0] and, for j >= 1,
 // g[j] = -g[0] (h[1] g[j - 1] + ... + h[j] g[0]), one dot product each:
 // about n^2 / 2 products.
 void inverse_rev_classical(u64* g, long n, const Modulus& M) {
   const u64* f = reinterpret_cast<const u64*>(M.m);
   g[0] = M.inv;
   for (long j = 1; j < n; ++j) {
+    const long t = j < M.dm ? j : M.dm;  // h[1..t] reach
     Acc acc;
-    dot_add(acc, g, f + (M.dm - j), j, M.p);
+    dot_add(acc, g + (j - t), f + (M.dm - t), t, M.p);
     const u64 s = acc_mod(acc, M.R);
-    const u64 t = s == 0 ? 0 : M.p - s;
-    g[j] = M.inv == 1 ? t : fixed_mul(t, M.inv_fixed);
+    const u64 v = s == 0 ? 0 : M.p - s;
+    g[j] = M.inv == 1 ? v : fixed_mul(v, M.inv_fixed);
   }
 }
 
-// The same inverse by Newton's iteration from the classical one at short
-// lengths: with g right mod x^len and e = h g mod x^new (new <= 2 len), e is 1
-// below len, and g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two
-// low products a step. Scratch: s, 2n + mullow_karatsuba_scratch(n) words.
+}  // namespace
+
+// Newton's iteration from the classical inverse at short lengths: with g right
+// mod x^len and e = h g mod x^new (new <= 2 len), e is 1 below len, and
+// g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two low products a step.
 void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
   if (n <= kInverseNewtonMin) {
     inverse_rev_classical(g, n, M);
@@ -43,21 +46,20 @@ void inverse_rev(u64* g, long n, const Modulus& M, u64* s) {
   long len = kInverseNewtonMin;
   inverse_rev_classical(g, len, M);
   const u64* f = reinterpret_cast<const u64*>(M.m);
-  const u64 p = M.p;
+  const field::Mod F = field::mod_of_record(M.R);
   while (len < n) {
     const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
+    const long nh = nw < M.dm + 1 ? nw : M.dm + 1;
     u64* h = s;       // h mod x^nw, then e_hi
     u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k
-    for (long i = 0; i < nw; ++i) h[i] = f[M.dm - i];
-    mullow_karatsuba(e, h, nw, g, len, nw, p, e + nw);
+    for (long i = 0; i < nh; ++i) h[i] = f[M.dm - i];
+    mullow(e, h, nh, g, len, nw, F);
     for (long i = 0; i < k; ++i) h[i] = e[len + i];
-    mullow_karatsuba(e, g, k, h, k, k, p, e + k);  // k <= len
-    for (long i = 0; i < k; ++i) g[len + i] = e[i] == 0 ? 0 : p - e[i];
+    mullow(e, g, k, h, k, k, F);  // k <= len
+    for (long i = 0; i < k; ++i) g[len + i] = e[i] == 0 ? 0 : M.p - e[i];
     len = nw;
   }
 }
-
-}  // namespace
 
 PowerModulus::PowerModulus(const Modulus& M)
     : M_(M), mem_(M.dm < kPowModInverseMin ? 0 : (M.dm - 1) + work_words(M.dm)) {

@@ -19,6 +19,14 @@
 
 namespace gcd6::poly {
 
+// g[0 .. n - 1] = rev(m)^-1 mod x^n for the modulus m = M.m of degree M.dm
+// (rev(m) has coefficients m[dm], m[dm - 1], ..., m[0], then zeros): one dot
+// product per coefficient up to kInverseNewtonMin, Newton's iteration on the
+// low products of poly/product.hpp beyond.
+// Pre: n >= 1. Room: g holds n words. Scratch: s, 2n words (unused up to
+// kInverseNewtonMin). Alias: none.
+void inverse_rev(u64* g, long n, const Modulus& M, u64* s);
+
 // A modulus prepared for many reductions. Below kPowModInverseMin it holds
 // nothing more than the Modulus and every step is the classical one.
 // Memory: the inverse and the scratch of the products, about 12 dm words, in

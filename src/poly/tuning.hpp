@@ -49,4 +49,28 @@ constexpr long kInverseNewtonMin = 512;
 // beat 8, 10, 12 and 13 on the reductions at every degree from 200 to 4000.
 constexpr long kMuldersSplit = 11;
 
+// Division (poldiv64s and every reduction that shares it) by the inverse of
+// the reversed divisor from this degree of the divisor and this many quotient
+// coefficients on; below, the classical long division. (bench/poly.cpp div)
+constexpr int kDivNewtonMinDivisor = 800;
+constexpr int kDivNewtonMinQuotient = 800;
+
+// polmultieval64s evaluates by subproduct trees from this degree + 1 and this
+// many points on; below, one Horner pass per point. (bench/poly.cpp multieval)
+constexpr long kMultiEvalTreeMin = 64;
+
+// The tree's middle products take the products of poly/product.hpp from this
+// length of the shorter operand on, and a dot product per coefficient below.
+constexpr long kTreeMulmidMin = 32;
+
+// poltranslate64s shifts by one convolution with factorials from this degree
+// on (when d! is invertible mod p); below, the triangular scheme. (taylor)
+constexpr int kTranslateConvMin = 80;
+
+// ... and, when d! is not invertible, by divide and conquer from this degree
+// on, on blocks of kTranslateBlock coefficients shifted by the triangular
+// scheme. (taylor at a modulus with a small factor)
+constexpr int kTranslateDivideMin = 256;
+constexpr long kTranslateBlock = 64;
+
 }  // namespace gcd6::poly

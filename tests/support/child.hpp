@@ -19,4 +19,9 @@ struct ChildResult {
 // flushes stdout and exits with status 0.
 ChildResult run_in_child(const std::function<void()>& fn);
 
+// Caps this process's address space at what it maps now plus extra bytes, so
+// that any larger allocation fails (for a child of run_in_child). False when
+// the cap could not be set.
+bool cap_address_space(unsigned long extra);
+
 }  // namespace gcd6::test

@@ -98,4 +98,17 @@ std::vector<std::uint64_t> primes_every_size(std::uint64_t seed, bool odd) {
   return ps;
 }
 
+const std::vector<std::uint64_t>& bit_size_primes() {
+  static const std::vector<std::uint64_t> ps = [] {
+    std::vector<std::uint64_t> v;
+    for (int b = 2; b <= 63; ++b) {
+      std::uint64_t q = (std::uint64_t{1} << b) - 1;
+      while (!n_is_prime(q)) --q;
+      v.push_back(q);
+    }
+    return v;
+  }();
+  return ps;
+}
+
 }  // namespace gcd6::test

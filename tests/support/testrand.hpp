@@ -49,4 +49,8 @@ const std::vector<std::uint64_t>& test_primes();
 // size draw one of them per case.
 std::vector<std::uint64_t> primes_every_size(std::uint64_t seed, bool odd = false);
 
+// The largest prime below 2^b for every bit size b = 2..63 (3, 7, 13, ...):
+// the largest coefficients, hence the largest sums, of each size.
+const std::vector<std::uint64_t>& bit_size_primes();
+
 }  // namespace gcd6::test
