@@ -69,15 +69,18 @@
 // build checks these against the project's version, which also names the
 // shared object (libgcd6.so.MAJOR) and the CMake and pkg-config packages.
 
-#define GCD6_VERSION_MAJOR 0
-#define GCD6_VERSION_MINOR 2
-#define GCD6_VERSION_PATCH 0
-#define GCD6_VERSION_STRING "0.2.0"
+#define GCD6_VERSION_MAJOR 0         // grows with an incompatible change (a new soname)
+#define GCD6_VERSION_MINOR 2         // grows when entry points are added
+#define GCD6_VERSION_PATCH 0         // grows with mends that keep every contract
+#define GCD6_VERSION_STRING "0.2.0"  // "MAJOR.MINOR.PATCH"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+// ---- Types ---------------------------------------------------------------------
+
+// A 64-bit word: field elements, host object words, limbs of the wide integers.
 typedef uint64_t UINT64;
 
 // An unsigned 128-bit value, returned in RAX:RDX.
@@ -493,7 +496,10 @@ GCD6_API int polpowmod64s(long *A, long n, const long *M, int dA, int dM, long *
 // Scratch: W, 2 dM - 1 words (none when dM <= 0); unread when n = 0, n = 1,
 //          n < 0 or the reduced base is 0. Its own for a modulus of degree 128 or
 //          more: about 12 dM words, up to 16 KiB on the stack and one heap block
-//          above, released before return.
+//          above; and for a base of degree dM / 2 or more and a long modulus,
+//          sliding windows with their odd powers in one more heap block of at
+//          most 4 dM words (without it, the binary method: the same result).
+//          All released before return.
 // Returns: the degree d of the result: 0 with R[0] = 1 when n = 0 (A, M unread,
 //          also when dM <= 0); -1 when n != 0 and dM = 0; for n < 0, the reduced
 //          base, as for n = 1.
@@ -798,23 +804,32 @@ GCD6_API const char *gcd6_version(void);
 // compiled against.
 // Returns: a static string, never NULL; the caller must not free it.
 
-// ---- Embedding: the fatal handler ----------------------------------------------
-// A fatal stop (the Fatal lines above, and in checked builds a failed
-// precondition) prints its line to standard output and calls exit(1). A host
-// that must not lose its process takes the stops with a handler.
+// ---- Embedding: the fatal handler ------------------------------------------------
+// A fatal stop prints one line to standard output and calls exit(1); the Fatal
+// line of each contract quotes it. The functions that can stop: with a zero
+// divisor, recip1, recip2, div128, mulmod64, div256, div256i, mulmod128,
+// mulmod128i, poldiv64s, polgcd64s, polgcdext64s and polpowmod64s, and with
+// p = 0 every function that divides by p or builds its record (see the
+// defaults); with a negative exponent, powmodPnew; when memory cannot be had,
+// polmul64s, polsqr64s, polpowmod64s, polroots64s, polsplit64s, array,
+// array32s and the host readers; on a malformed host object or a bound below
+// its degrees, getdegs64s, getterms64s, gettermshomo64s, getsupport64s,
+// getsupporthomo64s and evaldeg64s; and, in checked builds only, any function
+// whose precondition fails. A host that must survive these sets a handler.
 
 typedef void (*gcd6_fatal_handler_t)(const char *line);
+// A fatal handler: called with the line of the stop (no newline).
 
 GCD6_API gcd6_fatal_handler_t gcd6_set_fatal_handler(gcd6_fatal_handler_t handler);
-// From now on a fatal stop calls handler(line) first, with the line without
-// its newline; NULL restores the default. Without a handler nothing changes.
-// The handler is meant not to return; if it returns, the line is printed and
-// exit(1) called as before. The fatal path is noexcept: a C++ exception thrown
-// by the handler ends the process (std::terminate). To carry on, leave by
-// longjmp to a setjmp made before the call: the call's own memory (heap
-// blocks, tables) is then abandoned (leaked) and its output arrays hold what
-// was written so far, but the library holds no lock and no shared state half
-// built, so any later call works.
+// From now on a fatal stop calls handler(line) first; NULL restores the default
+// (print the line, exit(1)). Opt-in: without a handler nothing changes. The
+// handler is meant not to return; if it returns, the library prints the line
+// and exits as before. The fatal path is noexcept: a C++ exception thrown by the
+// handler ends the process (std::terminate) and never reaches the caller. To
+// carry on, leave by longjmp to a setjmp made before the call: the call's
+// scratch (heap blocks, tables) is abandoned (leaked) and its output arrays
+// hold what was written so far, but no lock is held and no shared state is left
+// half built, so every later call works.
 // Pre:     set once, before other threads call into the library.
 // Returns: the handler it replaces (NULL at load).
 

@@ -19,66 +19,74 @@ namespace {
 // Fatal: "out of memory" when a larger table cannot be had.
 class Memo {
  public:
-  static constexpr long kAbsent = LONG_MIN;
-  static constexpr long kPending = LONG_MIN + 1;  // being evaluated: met again, a cycle
+  static constexpr long kPending = LONG_MIN;  // being evaluated: met again, a cycle
 
   Memo() {
-    for (auto& k : keys_s_) k = nullptr;
+    for (auto& e : inline_) e.key = nullptr;
   }
   ~Memo() {
-    if (keys_ != keys_s_) std::free(keys_);
+    if (slots_ != inline_) std::free(slots_);
   }
   Memo(const Memo&) = delete;
   Memo& operator=(const Memo&) = delete;
 
-  long get(const UINT64* o) const {
-    for (std::size_t i = slot(o);; i = (i + 1) & (cap_ - 1)) {
-      if (keys_[i] == o) return vals_[i];
-      if (keys_[i] == nullptr) return kAbsent;
-    }
-  }
-  void put(const UINT64* o, long v) {
+  // The slot of o, added with kPending when o is new (fresh = true). The
+  // index stays valid until the table grows (epoch() changes).
+  std::size_t find(const UINT64* o, bool& fresh) {
     if (2 * (n_ + 1) > cap_) grow();
-    std::size_t i = slot(o);
-    while (keys_[i] != nullptr && keys_[i] != o) i = (i + 1) & (cap_ - 1);
-    if (keys_[i] == nullptr) ++n_;
-    keys_[i] = o;
-    vals_[i] = v;
+    std::size_t i = home(o);
+    while (slots_[i].key != nullptr && slots_[i].key != o) i = (i + 1) & (cap_ - 1);
+    fresh = slots_[i].key == nullptr;
+    if (fresh) {
+      slots_[i] = Slot{o, kPending};
+      ++n_;
+    }
+    return i;
+  }
+  long& value(std::size_t i) { return slots_[i].val; }
+  unsigned epoch() const { return bits_; }
+  // Sets the value of o, added before in the slot i of epoch e.
+  void set(const UINT64* o, std::size_t i, unsigned e, long v) {
+    if (e != bits_) {
+      bool fresh;
+      i = find(o, fresh);
+    }
+    slots_[i].val = v;
   }
 
  private:
+  struct Slot {
+    const UINT64* key;
+    long val;
+  };
   static constexpr std::size_t kInline = 32;
 
-  std::size_t slot(const UINT64* o) const {
+  std::size_t home(const UINT64* o) const {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 3) *
                                     0x9E3779B97F4A7C15ULL >> (64 - bits_));
   }
   void grow() {
-    const std::size_t cap = 2 * cap_;
-    if (cap > SIZE_MAX / 16) fatal("out of memory");
-    void* b = std::calloc(cap, sizeof(void*) + sizeof(long));
+    if (cap_ > SIZE_MAX / (2 * sizeof(Slot))) fatal("out of memory");
+    Slot* b = static_cast<Slot*>(std::calloc(2 * cap_, sizeof(Slot)));
     if (b == nullptr) fatal("out of memory");
-    const UINT64** keys = static_cast<const UINT64**>(b);
-    long* vals = reinterpret_cast<long*>(keys + cap);
-    const UINT64** old_k = keys_;
-    const long* old_v = vals_;
+    Slot* old = slots_;
     const std::size_t old_cap = cap_;
-    keys_ = keys;
-    vals_ = vals;
-    cap_ = cap;
+    slots_ = b;
+    cap_ *= 2;
     ++bits_;
-    n_ = 0;
-    for (std::size_t i = 0; i < old_cap; ++i)
-      if (old_k[i] != nullptr) put(old_k[i], old_v[i]);
-    if (old_k != keys_s_) std::free(old_k);
+    for (std::size_t k = 0; k < old_cap; ++k)
+      if (old[k].key != nullptr) {
+        std::size_t i = home(old[k].key);
+        while (slots_[i].key != nullptr) i = (i + 1) & (cap_ - 1);
+        slots_[i] = old[k];
+      }
+    if (old != inline_) std::free(old);
   }
 
-  const UINT64* keys_s_[kInline];
-  long vals_s_[kInline];
-  const UINT64** keys_ = keys_s_;
-  long* vals_ = vals_s_;
+  Slot inline_[kInline];
+  Slot* slots_ = inline_;
   std::size_t cap_ = kInline;
-  int bits_ = 5;
+  unsigned bits_ = 5;
   std::size_t n_ = 0;
 };
 
@@ -90,6 +98,8 @@ struct Entry {
   u64 acc;   // sum or product of the pairs before i
   long a;    // a sum: the value of the term of pair i; a product: its exponent
   int step;  // 0: pair i not started; 1: waiting for word i; 2 (sums): for word i + 1
+  unsigned epoch;
+  std::size_t slot;  // o's slot in the memo of that epoch
 };
 
 // The evaluator of one call: an explicit stack of frames on the heap (no depth
@@ -112,7 +122,8 @@ class Evaluator {
     for (;;) {
       UINT64 child;
       if (step(st_[n_ - 1], v, child)) {
-        memo_.put(st_[n_ - 1].o, v);
+        const Entry& t = st_[n_ - 1];
+        memo_.set(t.o, t.slot, t.epoch, v);
         if (--n_ == 0) return v;
         continue;  // v goes to the frame below
       }
@@ -132,15 +143,16 @@ class Evaluator {
       return true;
     }
     const UINT64* o = reinterpret_cast<const UINT64*>(f);
-    const long m = memo_.get(o);
-    if (m != Memo::kAbsent) {
-      v = m == Memo::kPending ? -1 : m;
+    bool fresh;
+    const std::size_t slot = memo_.find(o, fresh);
+    if (!fresh) {
+      v = memo_.value(slot);
+      if (v == Memo::kPending) v = -1;
       return true;
     }
     const int id = id_of(o);
     if (id == kSum || id == kProduct) {
-      memo_.put(o, Memo::kPending);
-      push(Entry{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0});
+      push(Entry{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0, memo_.epoch(), slot});
       return false;
     }
     if (id == kVariable || id == kVariableAlt) {
@@ -151,7 +163,7 @@ class Evaluator {
       std::printf("idfail=%d\n", id);
       v = -1;
     }
-    memo_.put(o, v);
+    memo_.value(slot) = v;
     return true;
   }
 

@@ -6,10 +6,13 @@
 // top two in the usual step with a linear quotient) are formed on demand as
 // dot products of T with the sequence: delayed-reduction sums that cost far
 // less than updating each remainder in full. The quotients, cofactors and the
-// result are those of the full remainder sequence.
+// result are those of the full remainder sequence. From kBmHalfMin terms on the
+// half-GCD of x^n and S takes the same steps (poly/hgcd.hpp).
 //
 // Defaults: p a prime below 2^63; a[i] in [0, p); a, L and work disjoint.
 #include "interp/kernels.hpp"
+#include "interp/tuning.hpp"
+#include "poly/hgcd.hpp"
 
 namespace gcd6::interp {
 namespace {
@@ -70,6 +73,20 @@ int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
   if (ds < m) {
     L[0] = 1;
     return 0;
+  }
+  if (m >= kBmHalfMin) {
+    // The half-GCD of x^n and S stops at the same remainder: its cofactor of S
+    // is T1 up to a constant. R0 = x^n and R1 = S in their places.
+    for (int i = 0; i < n; ++i) w[i] = 0;
+    w[n] = 1;
+    for (int i = 0; i < n; ++i) w[n + 1 + i] = a[n - 1 - i];
+    int e;
+    if (poly::hgcd_cofactor(w, n, w + n + 1, ds, L, &e, field::mod_prepare(p))) {
+      const u64 hl = inv(L[e], p);
+      for (int i = 0; i < e; ++i) L[i] = M.mul(L[i], hl);
+      L[e] = 1;
+      return e;
+    }
   }
   // The work array: R0's place (n + 1 words) holds the top coefficients of the
   // divisor in a long division; T0 and T1 keep their places.
@@ -150,7 +167,10 @@ extern "C" {
 // Room:    L holds floor(N/2) + 1 words; written only when the result is >= 0
 //          (also as scratch then).
 // Scratch: work holds 6m + 3 words, m = floor(N'/2) with N' the length after
-//          dropping trailing zeros (6 floor(N/2) + 3 always suffice).
+//          dropping trailing zeros (6 floor(N/2) + 3 always suffice). From
+//          m = kBmHalfMin (interp/tuning.hpp) on, also one heap block of about
+//          kHalfGcdWordsPerDegree (poly/tuning.hpp) words per term, freed before
+//          return; when it cannot be had the classical steps run (same result).
 // Returns: t = deg Lambda, 0 <= t <= m; -1 when a[0..2m-1] are all zero.
 int BerlekampMassey64s(const long* a, int N, long* L, long* work, UINT64 p) {
   return berlekamp_massey(reinterpret_cast<const u64*>(a), N, reinterpret_cast<u64*>(L),

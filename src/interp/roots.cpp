@@ -163,7 +163,10 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& 
       g = gcd(work, k, work + d, d, M);
       if (g > 0) break;
     }
-    divexact_monic(f, d, work, g, M);
+    if (g >= poly::kDivNewtonMinDivisor && d - g + 1 >= poly::kDivNewtonMinQuotient)
+      poly::divrem_inplace(as_long(f), d, modulus(work, g, M));  // by Newton's inverse
+    else
+      divexact_monic(f, d, work, g, M);
     copy(work, g - 1, f);
     shift = shift + 1 == p ? 0 : shift + 1;
     find_set(f + g, d - g, out, work, shift, -2, M);

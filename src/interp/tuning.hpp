@@ -24,4 +24,8 @@ constexpr int kLambdaProductMin = 48;
 // (interp vander)
 constexpr int kVanderTreeMin = 256;
 
+// BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
+// reversed sequence (poly/hgcd.hpp). Provisional: bench/flint3/fast_b.cpp.
+constexpr int kBmHalfMin = 2500;
+
 }  // namespace gcd6::interp

@@ -37,28 +37,34 @@ int divrem_classical(long* a, int da, const Modulus& M) {
   return trim(a, db - 1);
 }
 
-// The quotient's k = da - db + 1 coefficients from rev(q) = rev(a) rev(b)^-1
-// mod x^k, then the remainder a - q b below db by a low product. One heap
-// block holds the inverse and the products' operands; false, with a
-// untouched, when it cannot be had.
+// The quotient in blocks of c = min(k, db) coefficients from the top, k =
+// da - db + 1: for the top db + c' coefficients of what is left, rev(q) =
+// rev(a) rev(b)^-1 mod x^c' (the inverse found once, to c terms), then the
+// db coefficients below them less q b by a low product. Each block leaves the
+// layout of the whole: its quotient above, what is left below. One heap block
+// holds the inverse and the products' operands; false, with a untouched, when
+// it cannot be had.
 bool divrem_newton(long* a, int da, const Modulus& M) {
-  const long db = M.dm, k = da - db + 1;
+  const long db = M.dm, k = da - db + 1, c = k < db ? k : db;
   u64* inv = static_cast<u64*>(
-      std::malloc(static_cast<size_t>(k + (2 * k > db ? 2 * k : db)) * sizeof(u64)));
+      std::malloc(static_cast<size_t>(c + (2 * c > db ? 2 * c : db)) * sizeof(u64)));
   if (inv == nullptr) return false;
-  u64* s = inv + k;
+  u64* s = inv + c;
   const field::Mod F = field::mod_of_record(M.R);
-  inverse_rev(inv, k, M, s);
+  inverse_rev(inv, c, M, s);
   u64* w = reinterpret_cast<u64*>(a);
-  u64* top = s;  // a[da], a[da - 1], ..., a[db]
-  u64* rq = s + k;
-  for (long i = 0; i < k; ++i) top[i] = w[da - i];
-  mullow(rq, top, k, inv, k, k, F);
-  for (long j = 0; j < k; ++j) w[db + j] = rq[k - 1 - j];
-  if (db > 0) {
+  for (long e = da; e >= db;) {  // a[0 .. e] is left to divide
+    const long cq = e - db + 1 < c ? e - db + 1 : c, lo = e - db - cq + 1;
+    u64* top = s;  // a[e], a[e - 1], ..., a[e - cq + 1]
+    u64* rq = s + cq;
+    for (long i = 0; i < cq; ++i) top[i] = w[e - i];
+    mullow(rq, top, cq, inv, cq, cq, F);
+    u64* q = w + (e - cq + 1);
+    for (long j = 0; j < cq; ++j) q[j] = rq[cq - 1 - j];
     u64* qb = s;
-    mullow(qb, w + db, k, reinterpret_cast<const u64*>(M.m), db, db, F);
-    for (long i = 0; i < db; ++i) w[i] = field::subu(w[i], qb[i], M.p);
+    mullow(qb, q, cq, reinterpret_cast<const u64*>(M.m), db, db, F);
+    for (long i = 0; i < db; ++i) w[lo + i] = field::sub(w[lo + i], qb[i], M.p);
+    e -= cq;
   }
   std::free(inv);
   return true;

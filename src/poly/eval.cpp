@@ -22,6 +22,26 @@ namespace {
 
 long min_l(long a, long b) { return a < b ? a : b; }
 
+// Y[j] = f(X[j]) for B points at once by Horner's rule, their chains of
+// dependent products interleaved. Pre: d >= 1; R = recip_of(p); Y may be X.
+template <int B>
+void horner_lanes(const u64* a, int d, const u64* X, u64* Y, u64 p, const recip_t& R) {
+  Fixed x[B];
+  u64 r[B];
+#pragma GCC unroll 8
+  for (int j = 0; j < B; ++j) {
+    x[j] = fixed_prepare_recip(X[j], p, R);
+    r[j] = a[d];
+  }
+  for (int i = d - 1; i >= 0; --i) {
+    const u64 c = a[i];
+#pragma GCC unroll 8
+    for (int j = 0; j < B; ++j) r[j] = field::add(c, fixed_mul(r[j], x[j]), p);
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < B; ++j) Y[j] = r[j];
+}
+
 // Y[i] = f(X[i]) by subproduct trees on blocks of at most d + 1 points, f
 // reduced first modulo the block's root when it is the longer. One heap block
 // holds the tree, the root's inverse, the scratch and the remainder; false,
@@ -209,7 +229,16 @@ void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p
   if (d + 1 >= poly::kMultiEvalTreeMin && n >= poly::kMultiEvalTreeMin && p >= 2 &&
       poly::multieval_tree(a, d, X, Y, n, static_cast<u64>(p)))
     return;
-  for (int i = 0; i < n; ++i) Y[i] = poleval64s(a, d, X[i], p);
+  int i = 0;
+  if (d >= 1 && p >= 2) {
+    constexpr int B = poly::kMultiEvalLanes;
+    const u64 pu = static_cast<u64>(p);
+    const recip_t R = poly::recip_prepare(pu);
+    for (; i + B <= n; i += B)
+      poly::horner_lanes<B>(reinterpret_cast<const u64*>(a), d, reinterpret_cast<const u64*>(X) + i,
+                            reinterpret_cast<u64*>(Y) + i, pu, R);
+  }
+  for (; i < n; ++i) Y[i] = poleval64s(a, d, X[i], p);
 }
 
 // c = f', the formal derivative.

@@ -20,8 +20,10 @@
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
 #include "poly/fixed.hpp"
+#include "poly/hgcd.hpp"
 #include "poly/steps.hpp"
 #include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
 namespace {
@@ -242,8 +244,9 @@ int polsubmulP(long* A, const long* B, long q1, long q0, int dA, int dB, long p,
   return r;
 }
 
-int polgcd64s(long* A, long* B, int dA, int dB, long p) {
-  if (dB < 0) fatal("division by zero");
+}  // extern "C"
+
+int gcd6::poly::gcd_classical(long* A, long* B, int dA, int dB, long p) {
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
   const u64 pinv = poly::neg_inverse_word(m);
@@ -300,9 +303,8 @@ int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   return dV;
 }
 
-void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, int* dG, int* dS,
-                  int* dT, long* W, long p) {
-  if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
+void gcd6::poly::gcdext_classical(long* A, long* B, int dA, int dB, long* G, long* S, long* T,
+                                  int* dG, int* dS, int* dT, long* W, long p) {
   const u64 m = static_cast<u64>(p);
   const recip_t R = field::recip_of(m);
   const u64 pinv = poly::neg_inverse_word(m);
@@ -391,6 +393,35 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
   *dG = dB;
   if (S) *dS = dsc;
   if (T) *dT = dtc;
+}
+
+extern "C" {
+
+// From kGcdHalfMin (both degrees; kGcdExtHalfMin for the extended GCD) the
+// half-GCD, with one heap block of about kHalfGcdWordsPerDegree words per degree
+// (poly/tuning.hpp) freed before return; below, or when that block cannot be
+// had, the classical sequence in place. The results are the same words.
+int polgcd64s(long* A, long* B, int dA, int dB, long p) {
+  if (dB < 0) fatal("division by zero");
+  if (dA >= poly::kGcdHalfMin && dB >= poly::kGcdHalfMin) {
+    int g;
+    if (poly::gcd_half(reinterpret_cast<const u64*>(A), dA, reinterpret_cast<const u64*>(B), dB,
+                       reinterpret_cast<u64*>(A), &g, field::mod_prepare(static_cast<u64>(p))))
+      return g;
+  }
+  return poly::gcd_classical(A, B, dA, dB, p);
+}
+
+void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, int* dG, int* dS,
+                  int* dT, long* W, long p) {
+  if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
+  if (dA >= poly::kGcdExtHalfMin && dB >= poly::kGcdExtHalfMin &&
+      poly::gcdext_half(reinterpret_cast<const u64*>(A), dA, reinterpret_cast<const u64*>(B), dB,
+                        reinterpret_cast<u64*>(G), reinterpret_cast<u64*>(S),
+                        reinterpret_cast<u64*>(T), dG, dS, dT,
+                        field::mod_prepare(static_cast<u64>(p))))
+    return;
+  poly::gcdext_classical(A, B, dA, dB, G, S, T, dG, dS, dT, W, p);
 }
 
 }  // extern "C"

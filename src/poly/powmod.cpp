@@ -1,7 +1,10 @@
 // Powers of a polynomial modulo another over Z/p: left-to-right square and
-// multiply over the exponent's bits, each square or product reduced at once:
-// by the classical fused steps below, or, for a modulus of degree from
-// kPowModInverseMin on, by the inverse of its reversal (poly/premod.hpp).
+// multiply over the exponent's bits (sliding windows for a base of full size),
+// each square or product reduced at once: by the classical fused steps below,
+// or, for a modulus of degree from kPowModInverseMin on, by the inverse of its
+// reversal (poly/premod.hpp), prepared once and reused by every step.
+#include <cstdlib>
+
 #include "field/field.hpp"
 #include "field/inverse.hpp"
 #include "poly/dot.hpp"
@@ -12,6 +15,10 @@
 namespace gcd6::poly {
 
 namespace {
+
+void copy_words(const long* a, int d, long* b) {
+  for (int i = 0; i <= d; ++i) b[i] = a[i];
+}
 
 // (s - m) mod p for two accumulators with high words below p: s plus the
 // complement p 2^64 - m, which is congruent to -m, stays below 2p 2^64.
@@ -88,6 +95,71 @@ int mul_mod(const long* a, int da, long* w, int d, const Modulus& M) {
   return fused_reduce(w, da + d, M, coef);
 }
 
+// w := a w mod M by whichever product pays (a's degree may be small).
+int mul_step(PowerModulus& P, const long* a, int da, long* w, int d) {
+  if (da < 0 || d < 0) return -1;
+  return P.pays(da + d) ? P.mul(a, da, w, d) : mul_mod(a, da, w, d, P.modulus());
+}
+
+// Bits k of the sliding window for an exponent of `bits` bits and a base of
+// degree da modulo a polynomial of degree dm; 1 for the binary method. The
+// window costs 2^(k-1) products for the odd powers and saves about
+// bits / 2 - bits / (k + 1) products: it pays for a base of full size (a base
+// of low degree multiplies in time linear in dm) and long exponents.
+int window_bits(int bits, int da, int dm) {
+  if (dm < kPowModWindowMinDegree || 2 * da < dm) return 1;
+  return bits >= kPowModWindow3Bits ? 3 : bits >= kPowModWindow2Bits ? 2 : 1;
+}
+
+// w = a^n mod M by left-to-right sliding windows of k >= 2 bits: the odd powers
+// a, a^3, ..., a^(2^k - 1) are formed first (in one heap block of 2^(k-1) dm
+// words, freed before return), then each window of bits ending in a 1 costs its
+// squares and one product. Pre: n >= 2; 0 <= da < dm. Room: w holds 2 dm - 1
+// words. Returns the degree of the result, or -2 (nothing computed) when the
+// block cannot be had.
+int power_window(const long* a, int da, u64 n, int k, long* w, PowerModulus& P) {
+  const long dm = P.modulus().dm;
+  const int odd = 1 << (k - 1);
+  long* block = static_cast<long*>(std::malloc(static_cast<size_t>(odd * dm) * sizeof(long)));
+  if (block == nullptr) return -2;
+  const long* pw[1 << 3];
+  int dp[1 << 3];
+  pw[0] = a;
+  dp[0] = da;
+  long* a2 = block;  // a^2, then the odd powers in the slots after it
+  copy_words(a, da, w);
+  const int d2 = P.square(w, da);
+  copy_words(w, d2, a2);
+  for (int j = 1; j < odd; ++j) {
+    long* slot = block + j * dm;
+    copy_words(a2, d2, w);
+    dp[j] = mul_step(P, pw[j - 1], dp[j - 1], w, d2);
+    copy_words(w, dp[j], slot);
+    pw[j] = slot;
+  }
+  int d = -2;  // w is empty until the first window
+  for (int i = 63 - __builtin_clzll(n); i >= 0 && d != -1;) {
+    if (((n >> i) & 1) == 0) {
+      d = P.square(w, d);
+      --i;
+      continue;
+    }
+    int j = i - k + 1 > 0 ? i - k + 1 : 0;
+    while (((n >> j) & 1) == 0) ++j;
+    const int u = static_cast<int>((n >> j) & ((u64{1} << (i - j + 1)) - 1));
+    if (d == -2) {
+      copy_words(pw[u >> 1], dp[u >> 1], w);
+      d = dp[u >> 1];
+    } else {
+      for (int s = j; s <= i; ++s) d = P.square(w, d);
+      d = mul_step(P, pw[u >> 1], dp[u >> 1], w, d);
+    }
+    i = j - 1;
+  }
+  std::free(block);
+  return d;
+}
+
 }  // namespace
 }  // namespace gcd6::poly
 
@@ -105,6 +177,10 @@ extern "C" {
 //          copied into R. From degree kPowModInverseMin on, also the inverse of
 //          rev(M) and the products' scratch, about 12 dM words, on the stack up
 //          to degree about 190 and in one heap block above, freed before return.
+//          For a base of degree at least dM / 2 and dM >= kPowModWindowMinDegree,
+//          sliding windows of 2 or 3 bits (poly/tuning.hpp) with their odd
+//          powers in one more heap block of at most 4 dM words, freed before
+//          return; without that block the binary method runs (same result).
 // Returns: the degree of the result; 0 with R[0] = 1 when n = 0; for n < 0
 //          the reduced base.
 // Fatal:   "division by zero" when dM < 0 and n != 0; "out of memory" when the
@@ -124,12 +200,17 @@ int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* 
   }
   // dM >= 1 from here: a base of degree >= 0 below dM.
   const int t = 63 - __builtin_clzl(static_cast<unsigned long>(n));
-  polcopy64s(A, dA, W);
-  int d = dA;
   poly::PowerModulus P(mod);
-  for (int k = t - 1; k >= 0 && d >= 0; --k) {
-    d = P.square(W, d);
-    if ((n >> k) & 1) d = P.pays(dA + d) ? P.mul(A, dA, W, d) : poly::mul_mod(A, dA, W, d, mod);
+  const int k = poly::window_bits(t + 1, dA, dM);
+  int d = k > 1 ? poly::power_window(A, dA, static_cast<u64>(n), k, W, P) : -2;
+  if (d == -2) {
+    // The binary method: below the window's crossover, or without its block.
+    polcopy64s(A, dA, W);
+    d = dA;
+    for (int b = t - 1; b >= 0 && d >= 0; --b) {
+      d = P.square(W, d);
+      if ((n >> b) & 1) d = poly::mul_step(P, A, dA, W, d);
+    }
   }
   polcopy64s(W, d, R);
   return d;

@@ -53,4 +53,11 @@ ChildResult run_in_child(const std::function<void()>& fn) {
   return res;
 }
 
+bool starve_heap(unsigned long extra) {
+  if (!cap_address_space(extra)) return false;
+  while (std::malloc(1 << 12) != nullptr) {
+  }  // taken and kept
+  return true;
+}
+
 }  // namespace gcd6::test

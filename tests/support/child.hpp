@@ -24,4 +24,10 @@ ChildResult run_in_child(const std::function<void()>& fn);
 // the cap could not be set.
 bool cap_address_space(unsigned long extra);
 
+// cap_address_space(extra), then what is left of the heap taken and kept, so
+// that any later block of more than a few KiB cannot be had (a block freed
+// earlier may otherwise be handed out again). Sanitizer builds map far more
+// than they use and cannot run under it.
+bool starve_heap(unsigned long extra);
+
 }  // namespace gcd6::test
