@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "field/scalar.hpp"
 #include "host/host.hpp"
 
 namespace gcd6::host {
@@ -139,7 +140,7 @@ class Evaluator {
   // or product met for the first time gets a frame instead (false).
   bool leaf(UINT64 f, long& v) {
     if (is_imm(f)) {
-      v = static_cast<long>(reduce(imm_value(f), c_.p));
+      v = static_cast<long>(reduce(imm_value(f), c_.M.p));
       return true;
     }
     const UINT64* o = reinterpret_cast<const UINT64*>(f);
@@ -158,7 +159,7 @@ class Evaluator {
     if (id == kVariable || id == kVariableAlt) {
       v = variable(f);
     } else if (id == kPoly) {
-      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.p, c_.R);
+      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.M);
     } else {
       std::printf("idfail=%d\n", id);
       v = -1;
@@ -169,7 +170,7 @@ class Evaluator {
 
   long variable(UINT64 f) const {
     if (c_.L <= 1) return -4;
-    const int h = indexofx(c_.X, c_.L, f);
+    const long h = index_of(c_.X, c_.L, f);
     if (h == 0) return -4;
     if (c_.bound != nullptr && c_.bound[h] < 1) return c_.vals[h];
     return c_.P[h][1];
@@ -192,8 +193,8 @@ class Evaluator {
           v = -1;
           return true;
         }
-        t.acc = field::addu(t.acc, field::mulrec(static_cast<u64>(t.a), static_cast<u64>(v), c_.R),
-                            c_.p);
+        t.acc =
+            field::add(t.acc, field::mul(static_cast<u64>(t.a), static_cast<u64>(v), c_.M), c_.M);
         t.i += 2;
       }
       if (t.i >= t.len) {
@@ -211,7 +212,8 @@ class Evaluator {
     }
     if (t.step == 1) {
       if (v < 0) return true;  // a failing base passes its code on
-      const long val = powmodP64s(v, t.a < 0 ? -t.a : t.a, static_cast<long>(c_.p), c_.R);
+      const long val = static_cast<long>(
+          field::pow(static_cast<u64>(v), static_cast<u64>(t.a < 0 ? -t.a : t.a), c_.M));
       if (!times(t, val, v)) return true;
       t.i += 2;
     }
@@ -227,14 +229,15 @@ class Evaluator {
       }
       t.a = imm_value(ew);
       const i64 ak = t.a < 0 ? -t.a : t.a;
-      const int h = indexofx(c_.X, c_.L, t.o[t.i]);
+      const long h = index_of(c_.X, c_.L, t.o[t.i]);
       if (h == 0) {
         child = t.o[t.i];
         t.step = 1;
         return false;
       }
       const long val = c_.bound != nullptr && ak > c_.bound[h]
-                           ? powmodP64s(c_.vals[h], ak, static_cast<long>(c_.p), c_.R)
+                           ? static_cast<long>(field::pow(static_cast<u64>(c_.vals[h]),
+                                                          static_cast<u64>(ak), c_.M))
                            : c_.P[h][ak];
       if (!times(t, val, v)) return true;
     }
@@ -251,9 +254,9 @@ class Evaluator {
         v = -2;
         return false;
       }
-      val = modinv64s(val, static_cast<long>(c_.p));
+      val = field::inv_any(val, static_cast<long>(c_.M.p));
     }
-    t.acc = field::mulrec(t.acc, static_cast<u64>(val), c_.R);
+    t.acc = field::mul(t.acc, static_cast<u64>(val), c_.M);
     return true;
   }
 
@@ -288,7 +291,7 @@ class Frame {
  public:
   explicit Frame(long L) {
     if (L > kStack) {
-      heap_ = array(3 * L);
+      heap_ = alloc_words(3 * L);
       vals = heap_;
       bound = heap_ + L;
       P = reinterpret_cast<long**>(heap_ + 2 * L);
@@ -313,20 +316,20 @@ class Frame {
 // One block for all tables: table i has bound[i] + 1 words, entry k =
 // vals[i]^k mod p. Pre: bound[1..L-1] >= 0. Fatal: "out of memory", also when
 // the total does not fit the address space.
-long* fill_tables(Frame& fr, long L, const recip_t& R) {
+long* fill_tables(Frame& fr, long L, field::Mod M) {
   unsigned __int128 total = 0;
   for (long i = 1; i < L; ++i) total += static_cast<unsigned long>(fr.bound[i]) + 1;
   if (total > static_cast<unsigned __int128>(SIZE_MAX / 8)) fatal("out of memory");
-  long* block = array(static_cast<long>(total));
+  long* block = alloc_words(static_cast<long>(total));
   long* t = block;
   for (long i = 1; i < L; ++i) {
     const long d = fr.bound[i];
-    const u64 vs = static_cast<u64>(fr.vals[i]) << R.shift;
+    const u64 v = static_cast<u64>(fr.vals[i]);
     fr.P[i] = t;
     t[0] = 1;
     if (d >= 1) t[1] = fr.vals[i];
     for (long k = 2; k <= d; ++k)
-      t[k] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(t[k - 1]), vs, R));
+      t[k] = static_cast<long>(field::mul(static_cast<u64>(t[k - 1]), v, M));
     t += d + 1;
   }
   return block;
@@ -341,7 +344,7 @@ const UINT64* seq_of(const UINT64* list) {
 
 long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                 UINT64 p, bool wide_rows) {
-  const recip_t R = recip1(p);
+  const field::Mod mod = field::mod_prepare(p);
   const UINT64* Xs = seq_of(X);
   if (Xs == nullptr) return -1;
   const UINT64* As = seq_of(A);
@@ -383,8 +386,8 @@ long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64*
     if (!is_imm(d) || imm_value(d) < 0) return -10;
     fr.bound[i] = imm_value(d);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, mod);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, mod};
   const long stride = wide_rows ? M : M - 1;
   Evaluator ev(c);  // one memo for every expression of the call
   for (long j = 1; j < M; ++j) {
@@ -427,7 +430,7 @@ extern "C" {
 //          so a shared object that fails prints its line once.
 // Fatal:   "out of memory" when the stack or the table cannot grow.
 long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, recip_t R) {
-  const Ctx c{X, static_cast<int>(length_of(X)), vals, P, nullptr, p, R};
+  const Ctx c{X, length_of(X), vals, P, nullptr, field::mod_prepare(p, R)};
   return Evaluator(c).value(f);
 }
 
@@ -443,7 +446,7 @@ long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, re
 // Fatal:   "out of memory" when the tables, or evalrec's stack and table,
 //          cannot be had (as evalrec).
 long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64 p) {
-  const recip_t R = recip1(p);
+  const field::Mod M = field::mod_prepare(p);
   if (!is_type(X, kList)) return -2;
   const UINT64* Xs = length_of(X) >= 2 ? as_object(X[1]) : nullptr;
   if (!is_type(Xs, kSequence)) return -3;
@@ -467,8 +470,8 @@ long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64
     if (!is_imm(Ds[i]) || imm_value(Ds[i]) < 0) return -10;
     fr.bound[i] = imm_value(Ds[i]);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, M);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, M};
   const long res = Evaluator(c).value(f);
   std::free(block);
   return res;
