@@ -221,6 +221,15 @@ class Evaluator {
     return start_object(reinterpret_cast<const UINT64*>(w), x, child);
   }
 
+  // True at the end of a sum or product of length len, at pair i: v = acc
+  // past the last pair, -1 for a pair cut short by the length (it has no
+  // coefficient or exponent to read).
+  static bool done(long i, long len, u64 acc, long& v) {
+    if (i + 1 < len) return false;
+    v = i >= len ? static_cast<long>(acc) : -1;
+    return true;
+  }
+
   bool run_product(Entry& t, long& v, UINT64& child, bool top) {
     const UINT64* o = t.o;
     const long len = t.len;
@@ -232,14 +241,7 @@ class Evaluator {
     bool resumed = t.step == 1;
     for (;; i += 2) {
       if (!resumed) {
-        if (i >= len) {
-          v = static_cast<long>(acc);
-          return true;
-        }
-        if (i + 1 >= len) {
-          v = -1;
-          return true;
-        }
+        if (done(i, len, acc, v)) return true;
         const UINT64 ew = o[i + 1];
         if (!is_imm(ew)) {
           v = -1;
@@ -286,15 +288,7 @@ class Evaluator {
     int st = t.step;
     for (;; i += 2, st = 0) {
       if (st == 0) {
-        if (i >= len) {
-          v = static_cast<long>(acc);
-          return true;
-        }
-        // A pair cut short by the length has no coefficient to read.
-        if (i + 1 >= len) {
-          v = -1;
-          return true;
-        }
+        if (done(i, len, acc, v)) return true;
         if (!quick(o[i], a)) {
           t.i = i;
           t.acc = acc;
