@@ -83,7 +83,19 @@ struct Row {
   long n;
   double ours, peer;
   bool equal;
+  double third = -1;  // a third library's seconds per call, or -1
 };
+
+// A third library timed on its own (its own prime, so not checked equal):
+// seconds per call of op at n, or -1 when it has no such operation.
+inline std::function<double(const std::string&, long)>& third_peer() {
+  static std::function<double(const std::string&, long)> f;
+  return f;
+}
+inline const char*& third_name() {
+  static const char* s = nullptr;
+  return s;
+}
 
 // One operation at one size: ours and FLINT's on the same random inputs.
 inline Row measure(const std::string& op, long n) {
@@ -206,9 +218,15 @@ inline int run(const char* peer, long lo, long hi, const std::vector<std::string
     for (const Row& r : rows)
       if (r.op == op) std::printf(" %.2f |", r.ours / r.peer);
   }
-  std::printf("\n\n| op, n | ours us | %s us |\n|---|---|---|\n", peer);
-  for (const Row& r : rows)
-    std::printf("| %s %ld | %.2f | %.2f |\n", r.op.c_str(), r.n, r.ours * 1e6, r.peer * 1e6);
+  const char* third = third_name() != nullptr ? third_name() : "-";
+  std::printf("\n\n| op, n | ours us | %s us | %s us |\n|---|---|---|---|\n", peer, third);
+  for (const Row& r : rows) {
+    std::printf("| %s %ld | %.2f | %.2f |", r.op.c_str(), r.n, r.ours * 1e6, r.peer * 1e6);
+    if (r.third >= 0)
+      std::printf(" %.2f |\n", r.third * 1e6);
+    else
+      std::printf(" - |\n");
+  }
   if (!all_equal) std::printf("\nRESULTS DIFFER\n");
   return all_equal ? 0 : 1;
 }

@@ -68,15 +68,18 @@
 // build checks these against the project's version, which also names the
 // shared object (libgcd6.so.MAJOR) and the CMake and pkg-config packages.
 
-#define GCD6_VERSION_MAJOR 0
-#define GCD6_VERSION_MINOR 2
-#define GCD6_VERSION_PATCH 0
-#define GCD6_VERSION_STRING "0.2.0"
+#define GCD6_VERSION_MAJOR 0         // grows with an incompatible change (a new soname)
+#define GCD6_VERSION_MINOR 2         // grows when entry points are added
+#define GCD6_VERSION_PATCH 0         // grows with mends that keep every contract
+#define GCD6_VERSION_STRING "0.2.0"  // "MAJOR.MINOR.PATCH"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+// ---- Types ---------------------------------------------------------------------
+
+// A 64-bit word: field elements, host object words, limbs of the wide integers.
 typedef uint64_t UINT64;
 
 // An unsigned 128-bit value, returned in RAX:RDX.
@@ -774,36 +777,34 @@ GCD6_API const char *gcd6_version(void);
 // compiled against.
 // Returns: a static string, never NULL; the caller must not free it.
 
-/* ---- Embedding: the fatal handler ----------------------------------------
- * A fatal stop prints one line (without the newline: "division by zero", "out
- * of memory", "dx too small", ...) to standard output and calls exit(1). These
- * can stop: a zero modulus where it is divided by or its reciprocal prepared
- * (mul64s, rand64s, recip1, and with p = 0 the polynomial, interpolation and
- * host functions that reduce modulo p); a zero divisor (recip2, div128,
- * mulmod64, div256, div256i, mulmod128, mulmod128i, poldiv64s, polgcd64s,
- * polgcdext64s, polpowmod64s); a negative exponent
- * (powmodPnew); scratch that cannot be had ("out of memory": polmul64s,
- * polsqr64s, polpowmod64s, polroots64s, polsplit64s and the host readers);
- * malformed host objects or short tables (getterms64s, gettermshomo64s,
- * getsupport64s, getsupporthomo64s, evaldeg64s, eval64s, evallists64s,
- * myevallists64s, array, array32s); and, in checked builds only, any function
- * whose precondition fails. Each function's Fatal line below says which. */
+// ---- Embedding: the fatal handler ------------------------------------------------
+// A fatal stop prints one line to standard output and calls exit(1); the Fatal
+// line of each contract quotes it. The functions that can stop: with a zero
+// divisor, recip1, recip2, div128, mulmod64, div256, div256i, mulmod128,
+// mulmod128i, poldiv64s, polgcd64s, polgcdext64s and polpowmod64s, and with
+// p = 0 every function that divides by p or builds its record (see the
+// defaults); with a negative exponent, powmodPnew; when memory cannot be had,
+// polmul64s, polsqr64s, polpowmod64s, polroots64s, polsplit64s, array,
+// array32s and the host readers; on a malformed host object or a bound below
+// its degrees, getdegs64s, getterms64s, gettermshomo64s, getsupport64s,
+// getsupporthomo64s and evaldeg64s; and, in checked builds only, any function
+// whose precondition fails. A host that must survive these sets a handler.
 
 typedef void (*gcd6_fatal_handler_t)(const char *line);
+// A fatal handler: called with the line of the stop (no newline).
 
 GCD6_API gcd6_fatal_handler_t gcd6_set_fatal_handler(gcd6_fatal_handler_t handler);
-/* From now on a fatal stop calls handler(line) first; NULL restores the
- * default. Opt-in: without a handler nothing changes.
- * Pre:     set once, before other threads call into the library.
- * Returns: the handler it replaces (NULL at load).
- * Fatal:   none.
- * The handler is meant not to return. If it returns, the library prints the
- * line and exits(1) as before. The fatal path is noexcept: a C++ exception
- * thrown by the handler ends the process (std::terminate) and never reaches the
- * caller. To carry on, leave by longjmp to a setjmp made before the call; the
- * call's scratch (heap blocks, tables) is then abandoned (leaked) and its
- * output arrays hold whatever was written so far, but the library holds no lock
- * and no shared state half built, so any later call works. */
+// From now on a fatal stop calls handler(line) first; NULL restores the default
+// (print the line, exit(1)). Opt-in: without a handler nothing changes. The
+// handler is meant not to return; if it returns, the library prints the line
+// and exits as before. The fatal path is noexcept: a C++ exception thrown by the
+// handler ends the process (std::terminate) and never reaches the caller. To
+// carry on, leave by longjmp to a setjmp made before the call: the call's
+// scratch (heap blocks, tables) is abandoned (leaked) and its output arrays
+// hold what was written so far, but no lock is held and no shared state is left
+// half built, so every later call works.
+// Pre:     set once, before other threads call into the library.
+// Returns: the handler it replaces (NULL at load).
 
 #ifdef __cplusplus
 }

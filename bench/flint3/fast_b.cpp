@@ -7,6 +7,7 @@
 //            ((x + a)^((p-1)/2)     shift back (FLINT's fastest route)
 //             mod f, deg f = n)
 //   binexp   the same             | nmod_poly_powmod_ui_binexp_preinv
+//   powgen   A^((p-1)/2) mod f    | nmod_poly_powmod_ui_binexp_preinv (deg A = n - 1)
 //   bm       BerlekampMassey64s   | nmod_berlekamp_massey (2n values of a sum of n powers)
 //   roots    polroots64s          | nmod_poly_roots (n distinct roots)
 //
@@ -151,6 +152,17 @@ void bench_powmod(int n) {
       [&] {
         std::vector<long> A = base;
         d = polpowmod64s(A.data(), static_cast<long>(e), f.data(), 1, n, R.data(), W.data(),
+                         static_cast<long>(kP));
+      },
+      [&] { nmod_poly_powmod_ui_binexp_preinv(r, fb, e, ff, finv); },
+      [&] { return same(r, R.data(), d); });
+  // A base of full degree: the sliding windows.
+  const auto gen = rand_poly(n - 1);
+  to_flint(fb, gen);
+  row("powgen", n,
+      [&] {
+        std::vector<long> A = gen;
+        d = polpowmod64s(A.data(), static_cast<long>(e), f.data(), n - 1, n, R.data(), W.data(),
                          static_cast<long>(kP));
       },
       [&] { nmod_poly_powmod_ui_binexp_preinv(r, fb, e, ff, finv); },

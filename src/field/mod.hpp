@@ -111,11 +111,9 @@ inline Mod mod_prepare(u64 p) {
   return Mod{p, recip_of(p), detail::inverse_word(p)};
 }
 
-// The handle of the divisor a one-word record describes, without a division.
-inline Mod mod_of_record(const recip_t& R) {
-  const u64 p = R.d0 >> R.shift;
-  return Mod{p, R, detail::inverse_word(p)};
-}
+// The handle of p from the record R = recip_of(p) a caller already holds
+// (the exported functions that take one), without a division.
+inline Mod mod_prepare(u64 p, const recip_t& R) { return Mod{p, R, detail::inverse_word(p)}; }
 
 // ---- Field operations ------------------------------------------------------
 // add, sub and neg need p only, and take it alone where a caller has no handle.

@@ -1,7 +1,7 @@
 // One-word reciprocal reduction at the ABI: the record of a divisor, the
 // reciprocal product, the two-word division by the same record, and powers.
 // Shims over the field vocabulary (field/mod.hpp).
-#include "field/mod.hpp"
+#include "field/scalar.hpp"
 
 using namespace gcd6;
 
@@ -23,12 +23,7 @@ void rec128(UINT64* x, recip_t R) {
 }
 
 long powmodP64s(long a, long n, long p, recip_t R) {
-  if (n == 0) return 1;
-  if (a < 0) a += p;
-  if (n == 1) return a;
-  if (n < 0) return 1;
-  return static_cast<long>(
-      field::pow(static_cast<u64>(a), static_cast<u64>(n), field::mod_of_record(R)));
+  return field::pow_signed(a, n, field::mod_prepare(static_cast<u64>(p), R));
 }
 
 }  // extern "C"

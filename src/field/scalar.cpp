@@ -4,8 +4,6 @@
 // outside it (any a, b for mul64s, signed operands for modinv64s).
 #include "field/scalar.hpp"
 
-#include "field/mod.hpp"
-
 using namespace gcd6;
 
 namespace gcd6::field {
@@ -46,6 +44,14 @@ i64 rand(i64 p) {
   const i64 r = static_cast<i64>(((t1 >> 32) << 31) | (t2 >> 32));
   if (p == 0) fatal("division by zero");
   return r % p;
+}
+
+i64 pow_signed(i64 a, i64 n, Mod M) {
+  if (n == 0) return 1;
+  if (a < 0) a += static_cast<i64>(M.p);
+  if (n == 1) return a;
+  if (n < 0) return 1;
+  return static_cast<i64>(pow(static_cast<u64>(a), static_cast<u64>(n), M));
 }
 
 }  // namespace gcd6::field

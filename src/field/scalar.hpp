@@ -3,7 +3,7 @@
 // without a handle.
 #pragma once
 
-#include "base/base.hpp"
+#include "field/mod.hpp"
 
 namespace gcd6::field {
 
@@ -18,5 +18,9 @@ i64 inv_any(i64 a, i64 p);
 // The next draw of the generator (seed, mult) reduced mod p, as rand64s.
 // Fatal: "division by zero" when p == 0, after the state has advanced.
 i64 rand(i64 p);
+
+// a^n mod p as powmodP64s takes its operands: 1 for n <= 0, a negative a
+// raised by p first, a itself for n = 1, else pow(a, n, M).
+i64 pow_signed(i64 a, i64 n, Mod M);
 
 }  // namespace gcd6::field

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "field/scalar.hpp"
 #include "host/host.hpp"
 
 namespace gcd6::host {
@@ -147,7 +148,7 @@ class Evaluator {
   // The value of an immediate or a variable.
   bool quick(UINT64 f, long& v) const {
     if (is_imm(f)) {
-      v = static_cast<long>(reduce(imm_value(f), c_.p));
+      v = static_cast<long>(reduce(imm_value(f), c_.M.p));
       return true;
     }
     const int id = id_of(reinterpret_cast<const UINT64*>(f));
@@ -181,7 +182,7 @@ class Evaluator {
       return false;
     }
     if (id == kPoly) {
-      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.p, c_.R);
+      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.M);
     } else {
       std::printf("idfail=%d\n", id);
       v = -1;
@@ -192,7 +193,7 @@ class Evaluator {
 
   long variable(UINT64 f) const {
     if (c_.L <= 1) return -4;
-    const int h = indexofx(c_.X, c_.L, f);
+    const long h = index_of(c_.X, c_.L, f);
     if (h == 0) return -4;
     if (c_.bound != nullptr && c_.bound[h] < 1) return c_.vals[h];
     return c_.P[h][1];
@@ -249,11 +250,12 @@ class Evaluator {
         }
         k = imm_value(ew);
         const i64 ak = k < 0 ? -k : k;
-        const int h = indexofx(c.X, c.L, o[i]);
+        const long h = index_of(c.X, c.L, o[i]);
         if (h != 0) {
           // A variable of X: its table, or its value raised above the bound.
           const long val = c.bound != nullptr && ak > c.bound[h]
-                               ? powmodP64s(c.vals[h], ak, static_cast<long>(c.p), c.R)
+                               ? static_cast<long>(field::pow(static_cast<u64>(c.vals[h]),
+                                                              static_cast<u64>(ak), c.M))
                                : c.P[h][ak];
           if (!times(acc, k, val, v)) return true;
           continue;
@@ -271,7 +273,8 @@ class Evaluator {
         v = r;
         return true;
       }
-      const long val = powmodP64s(r, k < 0 ? -k : k, static_cast<long>(c.p), c.R);
+      const long val =
+          static_cast<long>(field::pow(static_cast<u64>(r), static_cast<u64>(k < 0 ? -k : k), c.M));
       if (!times(acc, k, val, v)) return true;
     }
   }
@@ -310,7 +313,7 @@ class Evaluator {
         v = -1;
         return true;
       }
-      acc = field::addu(acc, field::mulrec(static_cast<u64>(a), static_cast<u64>(b), c_.R), c_.p);
+      acc = field::add(acc, field::mul(static_cast<u64>(a), static_cast<u64>(b), c_.M), c_.M);
     }
   }
 
@@ -323,9 +326,9 @@ class Evaluator {
         v = -2;
         return false;
       }
-      val = modinv64s(val, static_cast<long>(c_.p));
+      val = field::inv_any(val, static_cast<long>(c_.M.p));
     }
-    acc = field::mulrec(acc, static_cast<u64>(val), c_.R);
+    acc = field::mul(acc, static_cast<u64>(val), c_.M);
     return true;
   }
 
@@ -360,7 +363,7 @@ class Frame {
  public:
   explicit Frame(long L) {
     if (L > kStack) {
-      heap_ = array(3 * L);
+      heap_ = alloc_words(3 * L);
       vals = heap_;
       bound = heap_ + L;
       P = reinterpret_cast<long**>(heap_ + 2 * L);
@@ -385,20 +388,20 @@ class Frame {
 // One block for all tables: table i has bound[i] + 1 words, entry k =
 // vals[i]^k mod p. Pre: bound[1..L-1] >= 0. Fatal: "out of memory", also when
 // the total does not fit the address space.
-long* fill_tables(Frame& fr, long L, const recip_t& R) {
+long* fill_tables(Frame& fr, long L, field::Mod M) {
   unsigned __int128 total = 0;
   for (long i = 1; i < L; ++i) total += static_cast<unsigned long>(fr.bound[i]) + 1;
   if (total > static_cast<unsigned __int128>(SIZE_MAX / 8)) fatal("out of memory");
-  long* block = array(static_cast<long>(total));
+  long* block = alloc_words(static_cast<long>(total));
   long* t = block;
   for (long i = 1; i < L; ++i) {
     const long d = fr.bound[i];
-    const u64 vs = static_cast<u64>(fr.vals[i]) << R.shift;
+    const u64 v = static_cast<u64>(fr.vals[i]);
     fr.P[i] = t;
     t[0] = 1;
     if (d >= 1) t[1] = fr.vals[i];
     for (long k = 2; k <= d; ++k)
-      t[k] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(t[k - 1]), vs, R));
+      t[k] = static_cast<long>(field::mul(static_cast<u64>(t[k - 1]), v, M));
     t += d + 1;
   }
   return block;
@@ -413,7 +416,7 @@ const UINT64* seq_of(const UINT64* list) {
 
 long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                 UINT64 p, bool wide_rows) {
-  const recip_t R = recip1(p);
+  const field::Mod mod = field::mod_prepare(p);
   const UINT64* Xs = seq_of(X);
   if (Xs == nullptr) return -1;
   const UINT64* As = seq_of(A);
@@ -455,8 +458,8 @@ long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64*
     if (!is_imm(d) || imm_value(d) < 0) return -10;
     fr.bound[i] = imm_value(d);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, mod);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, mod};
   const long stride = wide_rows ? M : M - 1;
   Evaluator ev(c);  // one memo for every expression of the call
   for (long j = 1; j < M; ++j) {
@@ -499,7 +502,7 @@ extern "C" {
 //          so a shared object that fails prints its line once.
 // Fatal:   "out of memory" when the stack or the table cannot grow.
 long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, recip_t R) {
-  const Ctx c{X, static_cast<int>(length_of(X)), vals, P, nullptr, p, R};
+  const Ctx c{X, length_of(X), vals, P, nullptr, field::mod_prepare(p, R)};
   return Evaluator(c).value(f);
 }
 
@@ -515,7 +518,7 @@ long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, re
 // Fatal:   "out of memory" when the tables, or evalrec's stack and table,
 //          cannot be had (as evalrec).
 long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64 p) {
-  const recip_t R = recip1(p);
+  const field::Mod M = field::mod_prepare(p);
   if (!is_type(X, kList)) return -2;
   const UINT64* Xs = length_of(X) >= 2 ? as_object(X[1]) : nullptr;
   if (!is_type(Xs, kSequence)) return -3;
@@ -539,8 +542,8 @@ long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64
     if (!is_imm(Ds[i]) || imm_value(Ds[i]) < 0) return -10;
     fr.bound[i] = imm_value(Ds[i]);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, M);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, M};
   const long res = Evaluator(c).value(f);
   std::free(block);
   return res;

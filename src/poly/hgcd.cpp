@@ -22,13 +22,17 @@
 // call takes its outputs first and releases its temporaries on return.
 #include "poly/hgcd.hpp"
 
-#include <cstdlib>
-
+#include "base/scratch.hpp"
+#include "poly/basic.hpp"
+#include "poly/div.hpp"
 #include "poly/dot.hpp"
+#include "poly/euclid.hpp"
+#include "poly/gcd.hpp"
+#include "poly/polymod.hpp"
 #include "poly/product.hpp"
-#include "poly/steps.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
+#include "poly/xgcd.hpp"
 
 namespace gcd6::poly {
 namespace {
@@ -37,8 +41,7 @@ using field::Mod;
 
 class Arena {
  public:
-  explicit Arena(long n) : base_(static_cast<u64*>(std::malloc(static_cast<size_t>(n) * 8))), cap_(n) {}
-  ~Arena() { std::free(base_); }
+  explicit Arena(long n) : mem_(n, std::nothrow), base_(mem_.data()), cap_(n) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   bool ok() const { return base_ != nullptr; }
@@ -52,6 +55,7 @@ class Arena {
   void release(long m) { top_ = m; }
 
  private:
+  Scratch mem_;
   u64* base_;
   long cap_;
   long top_ = 0;
@@ -72,10 +76,6 @@ struct Mat {
 
 inline int imax(int a, int b) { return a > b ? a : b; }
 
-void copy(u64* dst, const u64* src, int d) {
-  for (int i = 0; i <= d; ++i) dst[i] = src[i];
-}
-
 void set_one(Pol& x) {
   x.c[0] = 1;
   x.d = 0;
@@ -93,33 +93,6 @@ int addto(u64* a, int da, const u64* b, int db, Mod M, bool sub) {
   for (int i = da + 1; i <= db; ++i) a[i] = 0;
   for (int i = 0; i <= db; ++i) a[i] = sub ? field::sub(a[i], b[i], M) : field::add(a[i], b[i], M);
   return trim(a, imax(da, db));
-}
-
-// (x0 y0 + x1 y1 + x2 y2) mod p. The sum of two products stays below 2p^2 <
-// p 2^64, the third below 3p^2 < 2^128, and one fold brings the high word
-// below p.
-inline u64 sum3(u64 x0, u64 y0, u64 x1, u64 y1, u64 x2, u64 y2, Mod M) {
-  Acc s;
-  acc_add(s, x0, y0);
-  acc_add(s, x1, y1);
-  acc_add(s, x2, y2);
-  acc_fold(s, M.p);
-  return acc_mod(s, M.R);
-}
-
-// a := c2 a + (n1 x + n0) b. Room: a holds max(da, db + 1) + 1 words.
-int combine(u64* a, int da, const u64* b, int db, u64 c2, u64 n1, u64 n0, Mod M) {
-  const int d = imax(da, db + 1);
-  for (int i = da + 1; i <= d; ++i) a[i] = 0;
-  if (db < 0) {
-    for (int i = 0; i <= da; ++i) a[i] = field::mul(a[i], c2, M);
-    return trim(a, da);
-  }
-  a[0] = field::add(field::mul(a[0], c2, M), field::mul(b[0], n0, M), M);
-  for (int i = 1; i <= db; ++i) a[i] = sum3(a[i], c2, b[i - 1], n1, b[i], n0, M);
-  a[db + 1] = field::add(field::mul(a[db + 1], c2, M), field::mul(b[db], n1, M), M);
-  for (int i = db + 2; i <= d; ++i) a[i] = field::mul(a[i], c2, M);
-  return trim(a, d);
 }
 
 // out = x^k h + e0 u + e1 v; t is scratch for one product. Room: out and t
@@ -159,7 +132,7 @@ unsigned columns(unsigned want) {
 }
 
 void copy_pol(Pol& dst, const Pol& src) {
-  copy(dst.c, src.c, src.d);
+  copy(src.c, src.d, dst.c);
   dst.d = src.d;
 }
 
@@ -179,14 +152,14 @@ void hgcd_base(int da, unsigned want, Mat& Mx, Pol& c, Pol& d, Arena& ar, Mod M)
       const u64 u = C->c[dC], v = D->c[dD];
       const u64 c2 = field::mul(v, v, M);
       const u64 n1 = field::neg(field::mul(u, v, M), M);
-      const u64 n0 = field::neg(
-          field::sub(field::mul(v, C->c[dD], M), field::mul(u, D->c[dD - 1], M), M), M);
-      C->d = combine(C->c, dC, D->c, dD, c2, n1, n0, M);
+      const u64 n0 =
+          field::neg(field::sub(field::mul(v, C->c[dD], M), field::mul(u, D->c[dD - 1], M), M), M);
+      C->d = combine(C->c, D->c, c2, n1, n0, dC, dD, M);
       for (int j = 0; j < 2; ++j)
-        if (want & (1u << j)) r0[j]->d = combine(r0[j]->c, r0[j]->d, r1[j]->c, r1[j]->d, c2, n1, n0, M);
+        if (want & (1u << j))
+          r0[j]->d = combine(r0[j]->c, r1[j]->c, c2, n1, n0, r0[j]->d, r1[j]->d, M);
     } else {
-      const Modulus md = modulus_prepare(reinterpret_cast<long*>(D->c), dD, M.p, M.R);
-      C->d = divrem_inplace(reinterpret_cast<long*>(C->c), dC, md);
+      C->d = divrem_inplace(C->c, dC, polymod_prepare(D->c, dD, M));
       const u64* q = C->c + dD;
       for (int j = 0; j < 2; ++j)
         if (want & (1u << j)) {
@@ -232,9 +205,9 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   for (int i = 0; i < 4; ++i)
     if (have & (1u << i)) Mx.e[i].c = ar.take(da / 2 + 2);
   if (base) {
-    copy(c.c, a, da);
+    copy(a, da, c.c);
     c.d = da;
-    copy(d.c, b, db);
+    copy(b, db, d.c);
     d.d = db;
     if (have & 1u) set_one(Mx.e[0]);
     if (have & 8u) set_one(Mx.e[3]);
@@ -254,9 +227,9 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   const int dA1 = lin2(A1, c0, k, R.e[0], a, da1, R.e[1], b, db1, t, M);
   const int dB1 = lin2(B1, d0, k, R.e[2], a, da1, R.e[3], b, db1, t, M);
   if (dB1 < m) {
-    copy(c.c, A1, dA1);
+    copy(A1, dA1, c.c);
     c.d = dA1;
-    copy(d.c, B1, dB1);
+    copy(B1, dB1, d.c);
     d.d = dB1;
     for (int i = 0; i < 4; ++i)
       if (want & (1u << i)) copy_pol(Mx.e[i], R.e[i]);
@@ -264,21 +237,20 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
     return;
   }
   // One division: (A1, B1) -> (B1, A1 mod B1), Q R = (R row 1; R row 0 - q R row 1).
-  const Modulus md = modulus_prepare(reinterpret_cast<long*>(B1), dB1, M.p, M.R);
-  const int dr = divrem_inplace(reinterpret_cast<long*>(A1), dA1, md);
+  const int dr = divrem_inplace(A1, dA1, polymod_prepare(B1, dB1, M));
   const Pol q{A1 + dB1, dA1 - dB1};
   Pol E[2];
   for (int j = 0; j < 2; ++j) {
     E[j].c = ar.take(da / 2 + 2);
     const int dt = mulp(t, q.c, q.d, R.e[2 + j].c, R.e[2 + j].d, M);
-    copy(E[j].c, R.e[j].c, R.e[j].d);
+    copy(R.e[j].c, R.e[j].d, E[j].c);
     E[j].d = addto(E[j].c, R.e[j].d, t, dt, M, true);
   }
   const int l = dB1;
   if (dr < m) {
-    copy(c.c, B1, l);
+    copy(B1, l, c.c);
     c.d = l;
-    copy(d.c, A1, dr);
+    copy(A1, dr, d.c);
     d.d = dr;
     for (int j = 0; j < 2; ++j) {
       if (want & (1u << j)) copy_pol(Mx.e[j], R.e[2 + j]);
@@ -310,9 +282,8 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
 // each cofactor pair asked for; q is read from X's array above deg Y.
 // Room: t holds deg q + max cofactor degree + 1 words.
 void euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
-  const Modulus md = modulus_prepare(reinterpret_cast<long*>(Y.c), Y.d, M.p, M.R);
   const int dX = X.d;
-  X.d = divrem_inplace(reinterpret_cast<long*>(X.c), dX, md);
+  X.d = divrem_inplace(X.c, dX, polymod_prepare(Y.c, Y.d, M));
   const u64* q = X.c + Y.d;
   for (int j = 0; j < pairs; ++j) {
     const int dt = mulp(t, q, dX - Y.d, cy[j].c, cy[j].d, M);
@@ -332,9 +303,9 @@ void euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
 void order_pair(const u64* A, int dA, const u64* B, int dB, Pol& X, Pol& Y, Pol* cx, Pol* cy,
                 int pairs, Mod M) {
   const bool swap = dB > dA;
-  copy(X.c, swap ? B : A, swap ? dB : dA);
+  copy(swap ? B : A, swap ? dB : dA, X.c);
   X.d = swap ? dB : dA;
-  copy(Y.c, swap ? A : B, swap ? dA : dB);
+  copy(swap ? A : B, swap ? dA : dB, Y.c);
   Y.d = swap ? dA : dB;
   // cx[0], cy[0] are the cofactors of A, cx[1], cy[1] those of B.
   for (int j = 0; j < pairs; ++j) {
@@ -344,8 +315,9 @@ void order_pair(const u64* A, int dA, const u64* B, int dB, Pol& X, Pol& Y, Pol*
   }
   if (X.d != Y.d) return;
   const u64 v = Y.c[Y.d], nu = field::neg(X.c[X.d], M);
-  X.d = combine(X.c, X.d, Y.c, Y.d, v, 0, nu, M);
-  for (int j = 0; j < pairs; ++j) cx[j].d = combine(cx[j].c, cx[j].d, cy[j].c, cy[j].d, v, 0, nu, M);
+  X.d = combine(X.c, Y.c, v, 0, nu, X.d, Y.d, M);
+  for (int j = 0; j < pairs; ++j)
+    cx[j].d = combine(cx[j].c, cy[j].c, v, 0, nu, cx[j].d, cy[j].d, M);
   Pol s = X;
   X = Y;
   Y = s;
@@ -369,18 +341,17 @@ bool gcd_half(const u64* A, int dA, const u64* B, int dB, u64* g, int* dg, Mod M
     Mat R;
     Pol c, d;
     hgcd(X.c, X.d, Y.c, Y.d, 0u, R, c, d, ar, M);
-    copy(X.c, c.c, c.d);
+    copy(c.c, c.d, X.c);
     X.d = c.d;
-    copy(Y.c, d.c, d.d);
+    copy(d.c, d.d, Y.c);
     Y.d = d.d;
     ar.release(mk);
     if (Y.d <= 0) break;
     euclid_step(X, Y, nullptr, nullptr, 0, nullptr, M);
   }
   if (Y.d >= 0) {
-    *dg = gcd_classical(reinterpret_cast<long*>(X.c), reinterpret_cast<long*>(Y.c), X.d, Y.d,
-                        static_cast<long>(M.p));
-    copy(g, X.c, *dg);
+    *dg = gcd_classical(X.c, Y.c, X.d, Y.d, M);
+    copy(X.c, *dg, g);
     return true;
   }
   const u64 inv = field::inv(X.c[X.d], M);
@@ -411,9 +382,9 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
     Mat R;
     Pol c, d;
     hgcd(X.c, X.d, Y.c, Y.d, 15u, R, c, d, ar, M);
-    copy(X.c, c.c, c.d);
+    copy(c.c, c.d, X.c);
     X.d = c.d;
-    copy(Y.c, d.c, d.d);
+    copy(d.c, d.d, Y.c);
     Y.d = d.d;
     for (int j = 0; j < 2; ++j) {
       if (!out[j]) continue;
@@ -460,15 +431,12 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   const int m = X.d + 1;
   Pol s1{ar.take(m + 1)}, t1{ar.take(m + 1)};
   u64* W = ar.take(2L * m + 2);
-  gcdext_classical(reinterpret_cast<long*>(X.c), reinterpret_cast<long*>(Y.c), X.d, Y.d,
-                   reinterpret_cast<long*>(G), reinterpret_cast<long*>(s1.c),
-                   reinterpret_cast<long*>(t1.c), dG, &s1.d, &t1.d, reinterpret_cast<long*>(W),
-                   static_cast<long>(M.p));
+  xgcd_classical(X.c, Y.c, X.d, Y.d, G, s1.c, t1.c, dG, &s1.d, &t1.d, W, M);
   for (int j = 0; j < 2; ++j)
     if (out[j]) {
       Pol r{ar.take(2L * n + 4)};
       dot2(r, s1, cx[j], t1, cy[j], ar, M);
-      copy(out[j], r.c, r.d);
+      copy(r.c, r.d, out[j]);
       *dout[j] = r.d;
     }
   return true;
@@ -480,7 +448,7 @@ bool hgcd_cofactor(const u64* a, int da, const u64* b, int db, u64* t, int* dt, 
   Mat R;
   Pol c, d;
   hgcd(a, da, b, db, 8u, R, c, d, ar, M);
-  copy(t, R.e[3].c, R.e[3].d);
+  copy(R.e[3].c, R.e[3].d, t);
   *dt = R.e[3].d;
   return true;
 }

@@ -18,13 +18,6 @@
 
 namespace gcd6::poly {
 
-// The classical GCD and extended GCD of gcd.cpp (the values and the in-place
-// use of A and B of polgcd64s and polgcdext64s, without the stops for zero
-// inputs). Pre: dA, dB >= 0.
-int gcd_classical(long* A, long* B, int dA, int dB, long p);
-void gcdext_classical(long* A, long* B, int dA, int dB, long* G, long* S, long* T, int* dG,
-                      int* dS, int* dT, long* W, long p);
-
 // The monic gcd of A and B into g[0 .. returned degree] through *dg.
 // Pre: dA, dB >= 0. Room: g holds max(dA, dB) + 1 words.
 bool gcd_half(const u64* A, int dA, const u64* B, int dB, u64* g, int* dg, field::Mod M);

@@ -1,40 +1,34 @@
 // The internal products: classical below the Karatsuba crossovers, Karatsuba
-// above, on one heap block of scratch; without it, the classical kernels.
+// above, on one block of scratch; without it, the classical kernels.
 #include "poly/product.hpp"
 
-#include <cstdlib>
-
+#include "base/scratch.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/mul.hpp"
 #include "poly/tuning.hpp"
 
 namespace gcd6::poly {
-namespace {
-
-// n words from the heap, or null. Callers free with std::free.
-u64* take(long n) { return static_cast<u64*>(std::malloc(static_cast<size_t>(n) * sizeof(u64))); }
-
-}  // namespace
 
 void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
-    if (u64* s = take(mul_karatsuba_scratch(na > nb ? na : nb))) {
-      mul_karatsuba(c, a, na, b, nb, M.p, s);
-      std::free(s);
+    Scratch s(mul_karatsuba_scratch(na > nb ? na : nb), std::nothrow);
+    if (s.data() != nullptr) {
+      mul_karatsuba(c, a, na, b, nb, M, s.data());
       return;
     }
   }
-  mullow_classical(c, a, na, b, nb, na + nb - 1, M.p, M.R);
+  mullow_classical(c, a, na, b, nb, na + nb - 1, M);
 }
 
 void sqr(u64* c, const u64* a, long n, field::Mod M) {
   if (n >= kPolSqrKaratsubaMin) {
-    if (u64* s = take(sqr_karatsuba_scratch(n))) {
-      sqr_karatsuba(c, a, n, M.p, s);
-      std::free(s);
+    Scratch s(sqr_karatsuba_scratch(n), std::nothrow);
+    if (s.data() != nullptr) {
+      sqr_karatsuba(c, a, n, M, s.data());
       return;
     }
   }
-  sqr_classical(c, a, n, M.p, M.R);
+  sqr_classical(c, a, n, M);
 }
 
 void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M) {
@@ -47,21 +41,21 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
     return;
   }
   if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
-    if (u64* s = take(mullow_karatsuba_scratch(n))) {
-      mullow_karatsuba(c, a, na, b, nb, n, M.p, s);
-      std::free(s);
+    Scratch s(mullow_karatsuba_scratch(n), std::nothrow);
+    if (s.data() != nullptr) {
+      mullow_karatsuba(c, a, na, b, nb, n, M, s.data());
       return;
     }
   }
-  mullow_classical(c, a, na, b, nb, n, M.p, M.R);
+  mullow_classical(c, a, na, b, nb, n, M);
 }
 
 void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   // The full product of the needed part of a, then the middle words of it.
-  if (u64* t = take(na + nb - 1)) {
-    mul(t, a, na, b, nb, M);
-    for (long i = 0; i <= na - nb; ++i) c[i] = t[nb - 1 + i];
-    std::free(t);
+  Scratch t(na + nb - 1, std::nothrow);
+  if (t.data() != nullptr) {
+    mul(t.data(), a, na, b, nb, M);
+    for (long i = 0; i <= na - nb; ++i) c[i] = t.data()[nb - 1 + i];
     return;
   }
   // No block: each middle coefficient as its own sum.

@@ -31,7 +31,7 @@ void mulmid_add(u64* c, const u64* a, long na, const u64* b, long nb, const u64*
       dot_rev_add(acc, b, a + (nb - 1 + s), nb, M.p);
       acc_add_word(acc, add[s]);
       acc_fold(acc, M.p);
-      c[s] = acc_mod(acc, M.R);
+      c[s] = acc_mod(acc, M);
     }
     return;
   }

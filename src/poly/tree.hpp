@@ -40,7 +40,7 @@ void tree_build(u64* T, const u64* x, long n, field::Mod M);
 long tree_eval_scratch(long n);
 
 // y[i] = f(x_i) for the points of the tree T, f = f[0 .. nf - 1], nf <= n.
-// inv: rev(root)^-1 mod x^n (inverse_rev of poly/premod.hpp on the root).
+// inv: rev(root)^-1 mod x^n (inverse_rev of poly/polymod.hpp on the root).
 // Room: y holds n words. Scratch: s, tree_eval_scratch(n) words.
 // Alias: y may be f or x (both are read before y is written); none other.
 void tree_eval(u64* y, const u64* f, long nf, const u64* T, long n, const u64* inv, field::Mod M,

@@ -77,7 +77,7 @@ void div42(const u64* X, const u64* D, u64* Q, u64* R) noexcept {
     r[0] = static_cast<u32>(k);
   } else {
     // Normalise so that the top divisor digit has its high bit set.
-    const int s = __builtin_clz(v[n - 1]);
+    const int s = field::clz(v[n - 1]) - 32;
     u32 vn[4] = {0, 0, 0, 0};
     u32 un[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = n - 1; i > 0; --i)

@@ -74,8 +74,8 @@ TEST(FastDiv, MatchesFlintAtCrossovers) {
       }
 }
 
-// Large and unbalanced divisions: quotients much longer than the divisor
-// (the inverse longer than rev(b)), and the reverse.
+// Large and unbalanced divisions: quotients longer than the divisor (found in
+// blocks, the last one shorter), and the reverse.
 TEST(FastDiv, MatchesFlintLarge) {
   const std::uint64_t seed = test_seed(0xd1f1);
   Rng r(seed);
@@ -83,7 +83,7 @@ TEST(FastDiv, MatchesFlintLarge) {
   int it = 0;
   for (std::uint64_t p : kLargePrimes)
     for (int shape = 0; shape < 4; ++shape, ++it) {
-      const int db = shape == 0 ? big : shape == 1 ? big / 4 : shape == 2 ? 900 : big;
+      const int db = shape == 0 ? big : shape == 1 ? big / 3 + 1 : shape == 2 ? 900 : big;
       const int da = shape == 0 ? 2 * big - 1 : shape == 1 ? big : shape == 2 ? big : big + 1000;
       std::vector<long> a = operand(r, da, p, it), b = operand(r, db, p, it);
       if (shape == 1) b[db] = 1;
