@@ -114,6 +114,8 @@ done
 
 # The machine, the compiler and the peers, for the page.
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+isa=$(grep -m1 '^flags' /proc/cpuinfo | grep -o -w 'avx2\|fma\|avx512f\|avx512ifma' | tr '\n' ' ')
+[ -n "$isa" ] && cpu="$cpu (${isa% })"
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 cxxv=$("$cxx" --version | head -1)
 opt=$(sed -n 's/^GCD6_RELEASE_OPT:[A-Z]*=//p' "$build/CMakeCache.txt")
