@@ -50,6 +50,7 @@ constexpr int kStable = 8;          // further values over which a Berlekamp-Mas
 constexpr int kMaxRestarts = 64;    // skipped evaluations at one prime before giving up on it
 constexpr int kAttempts = 4;        // interpolations before the gcd is reported as failed
 constexpr long kMaxProbes = 1L << 22;
+constexpr std::size_t kMaxSequenceWords = std::size_t{1} << 27;  // 1 GiB of values at the first prime
 constexpr int kMaxVars = 32;        // the readers' limit
 constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
 constexpr std::size_t kBlock = 4096;           // terms advanced together through a batch of powers
@@ -576,9 +577,11 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
                  s == 1, p, pool_);
   }
 
-  const long max_probes = static_cast<long>(std::min<u128>(2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes));
   // Sequence j * nb + l: the coefficient of x^j y^l of H.
   std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(P.nb));
+  // At most span terms can occur; the sequences together stay within kMaxSequenceWords.
+  const long max_probes = static_cast<long>(std::min<u128>(
+      {2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes, kMaxSequenceWords / seq.size()}));
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
@@ -630,16 +633,16 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         }
       });
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
-      if (N >= max_probes) return false;
-      long need = next_check + std::max<long>(next_check / 4, kStable);
-      for (std::size_t j = 0; j < seq.size(); ++j)
-        if (!done[j]) need = std::max<long>(need, N + kStable);
-      next_check = std::min(need, max_probes);
+      if (N >= max_probes)
+        throw GcdError("no stable Berlekamp-Massey result after " + std::to_string(N) +
+                       " evaluations: a coefficient of the gcd has more terms than this run can "
+                       "afford to interpolate");
+      next_check = std::min(N + std::max<long>(N / 8, kStable), max_probes);
       std::size_t open = 0;
       for (char c : done) open += c == 0;
       progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
     }
-    K = static_cast<int>(std::max<long>(16, std::min<long>(next_check - N, 4096)));
+    K = static_cast<int>(std::max<long>(kStable, std::min<long>(next_check - N, 4096)));
   }
 
   // Roots (one at a time: polroots64s shares the generator), logarithms, Vander.
