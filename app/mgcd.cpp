@@ -415,19 +415,29 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   std::vector<Task> tasks;
   for (std::size_t i = 0; i < im.size(); ++i)
     for (std::size_t c = 0; c < im[i].chunks.size(); ++c) tasks.push_back({i, c});
+  // partial[ti]: the sums of task ti for each power, over the groups gfirst[ti] ..
+  // gfirst[ti] + gwidth[ti] - 1 that its terms fall in (only those: the buffers stay small).
   std::vector<std::vector<long>> partial(tasks.size());
+  std::vector<std::size_t> gfirst(tasks.size(), 0), gwidth(tasks.size(), 0);
   {
     Timer t(*this, kStageProbes, depth);
     run(tasks.size(), work_terms(im) * static_cast<std::size_t>(K), [&](std::size_t ti) {
       Image& I = im[tasks[ti].image];
       const Image::Chunk& ch = I.chunks[tasks[ti].chunk];
       const std::size_t w = I.cnt.size();
-      std::vector<long>& out = partial[ti];
-      out.assign(w * static_cast<std::size_t>(K), 0);
       // Blocks of terms small enough to stay in cache run all K powers before the next block;
       // each block's sums cover only the groups it meets.
       std::vector<std::size_t> gstart(w + 1, ch.lo);
       for (std::size_t g = 0; g < w; ++g) gstart[g + 1] = gstart[g] + static_cast<std::size_t>(ch.cnt[g]);
+      std::size_t gf = 0, gl = 0;
+      while (gf + 1 < w && gstart[gf + 1] <= ch.lo) ++gf;
+      for (gl = gf; gl + 1 < w && gstart[gl + 1] < ch.hi; ++gl) {
+      }
+      const std::size_t width = ch.hi > ch.lo ? gl - gf + 1 : 0;
+      gfirst[ti] = gf;
+      gwidth[ti] = width;
+      std::vector<long>& out = partial[ti];
+      out.assign(width * static_cast<std::size_t>(K), 0);
       std::vector<int> sub(w);
       std::vector<long> tmp(w);
       std::size_t g0 = 0;
@@ -441,7 +451,7 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
         const int ng = static_cast<int>(g1 - g0);
         for (int k = 0; k < K; ++k) {
           evaladd64s(I.X.data() + b0, 0, sub.data(), ng, tmp.data(), p);
-          long* o = out.data() + w * static_cast<std::size_t>(k) + g0;
+          long* o = out.data() + width * static_cast<std::size_t>(k) + (g0 - gf);
           for (int g = 0; g <= ng; ++g) o[g] = add64s(o[g], tmp[static_cast<std::size_t>(g)], static_cast<long>(p));
           evalnext64s(I.X.data() + b0, I.Y.data() + b0, static_cast<int>(b1 - b0), p);
         }
@@ -464,9 +474,9 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
     std::vector<std::vector<long>> img(im.size());
     for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
     for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
-      std::vector<long>& dst = img[tasks[ti].image];
-      const long* src = partial[ti].data() + dst.size() * k;
-      for (std::size_t j = 0; j < dst.size(); ++j) dst[j] = add64s(dst[j], src[j], lp);
+      long* dst = img[tasks[ti].image].data() + gfirst[ti];
+      const long* src = partial[ti].data() + gwidth[ti] * k;
+      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = add64s(dst[j], src[j], lp);
     }
     // Univariate images at y = gamma: Horner in y for every power of x.
     std::vector<long> ua(static_cast<std::size_t>(da) + 1), ub(static_cast<std::size_t>(db) + 1);
