@@ -24,27 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "../tests/peers/flint_poly.hpp"
+#include "common.hpp"
 #include "gcd6.h"
+#include "peers/flint_poly.hpp"
 #include "poly/dot.hpp"
 
 namespace {
 
-using u64 = std::uint64_t;
+using namespace gcd6::bench;
 using u128 = unsigned __int128;
 
-constexpr u64 kP = 9223372036854775783ULL;  // 2^63 - 25
-constexpr int kSets = 16;
 constexpr long kLengths[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
-
-u64 ntl_prime() {
-  static const u64 q = [] {
-    u64 c = (1ULL << NTL_SP_NBITS) - 1;
-    while (!n_is_prime(c)) c -= 2;
-    return c;
-  }();
-  return q;
-}
 
 std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {
   std::vector<long> v(static_cast<std::size_t>(n));
@@ -99,15 +89,6 @@ std::vector<NTL::zz_pX> ntl_sets(const std::vector<std::vector<long>>& v) {
   std::vector<NTL::zz_pX> out;
   for (const auto& x : v) out.push_back(ntl_poly(x));
   return out;
-}
-
-int g_mismatches = 0;
-void agree(const char* what, long n, const std::vector<long>& ours,
-           const std::vector<long>& flint) {
-  if (ours != flint) {
-    std::printf("MISMATCH: %s at length %ld differs from FLINT\n", what, n);
-    ++g_mismatches;
-  }
 }
 
 // ---- product and square --------------------------------------------------------
@@ -293,7 +274,7 @@ constexpr long kKernelLen = 1024;
 
 void kernel_dot(benchmark::State& st) {
   const Inputs& in = inputs(kKernelLen);
-  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
+  const gcd6::field::Mod M = field_mod(kP);
   int k = 0;
   for (auto _ : st) {
     const long* x = in.a[k].data();
@@ -361,66 +342,6 @@ void check_agreement(long n) {
   agree("taylor", n, std::vector<long>(c.begin(), c.begin() + n), fc.coeffs());
 }
 
-// ---- the closing table ---------------------------------------------------------------
-
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      std::string name = r.run_name.str();
-      times_[name] = r.GetAdjustedCPUTime();
-      if (r.run_type == Run::RT_Aggregate) medians_.insert(name);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double get(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? -1 : it->second;
-  }
-
-  void table() const {
-    std::printf(
-        "\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, "
-        "%d bits,\n"
-        "the largest its zz_p accepts, so NTL is not like-for-like)\n",
-        static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
-    std::printf("%-8s %6s %12s %12s %12s %10s %10s\n", "op", "n", "ours", "flint", "ntl",
-                "ours/flint", "ntl/flint");
-    for (const char* op : {"mul", "sqr", "divrem", "eval", "diff", "taylor"}) {
-      for (long n : kLengths) {
-        const std::string base = std::string(op) + "/";
-        const std::string suffix = "/" + std::to_string(n);
-        const double o = get(base + "ours" + suffix), f = get(base + "flint" + suffix),
-                     t = get(base + "ntl" + suffix);
-        if (o < 0 && f < 0) continue;
-        std::printf("%-8s %6ld %12.0f %12.0f ", op, n, o, f);
-        if (t < 0)
-          std::printf("%12s ", "n/a");
-        else
-          std::printf("%12.0f ", t);
-        std::printf("%10.2f ", o > 0 && f > 0 ? o / f : 0.0);
-        if (t > 0 && f > 0)
-          std::printf("%10.2f\n", t / f);
-        else
-          std::printf("%10s\n", "n/a");
-      }
-    }
-    const double kd = get("kernel/dot/1024"), kb = get("kernel/bare/1024");
-    if (kd > 0 && kb > 0)
-      std::printf(
-          "\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
-          "ratio %.2f\n",
-          kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::set<std::string> medians_;
-};
-
 void register_all() {
   for (long n : kLengths) {
     const std::string s = "/" + std::to_string(n);
@@ -449,29 +370,10 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Defaults for a shared machine: repeated, randomly interleaved runs and
-  // their medians, so that a slow spell hits every column alike. Flags given
-  // on the command line come later and win.
-  std::vector<char*> args(argv, argv + argc);
-  static char reps[] = "--benchmark_repetitions=5";
-  static char inter[] = "--benchmark_enable_random_interleaving=true";
-  static char mintime[] = "--benchmark_min_time=0.05";
-  static char aggr[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {reps, inter, mintime, aggr});
-  int n = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&n, args.data());
-  benchmark::AddCustomContext("compiler", __VERSION__);
-  benchmark::AddCustomContext("NTL prime", std::to_string(ntl_prime()) + " (" +
-                                               std::to_string(NTL_SP_NBITS) +
-                                               " bits; zz_p cannot take 2^63-25)");
-  for (long n : kLengths) check_agreement(n);
-  if (g_mismatches)
-    std::printf("%d mismatches with FLINT: timings below are suspect\n", g_mismatches);
-  register_all();
-  TableReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  rep.table();
-  benchmark::Shutdown();
-  return g_mismatches ? 1 : 0;
+  return bench_main(
+      argc, argv,
+      [] {
+        for (long n : kLengths) check_agreement(n);
+      },
+      register_all);
 }

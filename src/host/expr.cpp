@@ -8,9 +8,19 @@
 #include <cstring>
 
 #include "field/scalar.hpp"
-#include "host/host.hpp"
+#include "host/packed.hpp"
 
 namespace gcd6::host {
+
+// Evaluation context of an expression tree.
+struct Ctx {
+  const UINT64* X;    // variable sequence
+  long L;             // its length
+  const long* vals;   // reduced point values, indexed like X (read only with bound)
+  long** P;           // power tables, indexed like X
+  const long* bound;  // last entry of each table, or nullptr when unknown
+  field::Mod M;
+};
 
 namespace {
 
