@@ -812,7 +812,8 @@ GCD6_API const char *gcd6_version(void);
 // p = 0 every function that divides by p or builds its record (see the
 // defaults); with a negative exponent, powmodPnew; when memory cannot be had,
 // polmul64s, polsqr64s, polpowmod64s, polroots64s, polsplit64s, array,
-// array32s and the host readers; on a malformed host object or a bound below
+// array32s, getsupport64s, getsupporthomo64s, evaldeg64s, evalpoly64s, evalrec,
+// eval64s, evallists64s and myevallists64s; on a malformed host object or a bound below
 // its degrees, getdegs64s, getterms64s, gettermshomo64s, getsupport64s,
 // getsupporthomo64s and evaldeg64s; and, in checked builds only, any function
 // whose precondition fails. A host that must survive these sets a handler.
