@@ -57,10 +57,11 @@ void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
     const long nw = lens[--steps], k = nw - len;
     const long nh = nw < P.dm + 1 ? nw : P.dm + 1;
     u64* h = s;       // h mod x^nw, then e_hi
-    u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k
+    u64* e = s + nw;  // coefficients len - 1 .. nw - 1 of h g, then g e_hi mod x^k
     for (long i = 0; i < nh; ++i) h[i] = f[P.dm - i];
-    mullow(e, h, nh, g, len, nw, M);
-    for (long i = 0; i < k; ++i) h[i] = e[len + i];
+    for (long i = nh; i < nw; ++i) h[i] = 0;
+    mulmid(e, h, nw, g, len, M);
+    for (long i = 0; i < k; ++i) h[i] = e[1 + i];
     mullow(e, g, k, h, k, k, M);  // k <= len
     for (long i = 0; i < k; ++i) g[len + i] = field::neg(e[i], M);
     len = nw;
