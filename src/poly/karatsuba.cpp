@@ -8,7 +8,6 @@
 #include "poly/karatsuba.hpp"
 
 #include "poly/dot.hpp"
-#include "poly/scratch.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
@@ -173,43 +172,6 @@ void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long
 void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s) {
   GCD6_ASSERT(n >= 1);
   sqr_rec(c, a, n, p, s);
-}
-
-int mul_large(const long* a, const long* b, long* c, int da, int db, u64 p) {
-  const long na = da + 1, nb = db + 1, n = na > nb ? na : nb;
-  const long copies = (a == c ? na : 0) + (b == c && b != a ? nb : 0);
-  Scratch mem(copies + mul_karatsuba_scratch(n));
-  u64* s = mem.data();
-  const u64* x = reinterpret_cast<const u64*>(a);
-  const u64* y = reinterpret_cast<const u64*>(b);
-  if (a == c) {
-    for (long i = 0; i < na; ++i) s[i] = x[i];
-    x = s;
-    s += na;
-  }
-  if (b == a) {
-    y = x;
-  } else if (b == c) {
-    for (long i = 0; i < nb; ++i) s[i] = y[i];
-    y = s;
-    s += nb;
-  }
-  mul_karatsuba(reinterpret_cast<u64*>(c), x, na, y, nb, p, s);
-  return trim(c, da + db);
-}
-
-int sqr_large(const long* a, long* c, int d, u64 p) {
-  const long n = d + 1;
-  Scratch mem((a == c ? n : 0) + sqr_karatsuba_scratch(n));
-  u64* s = mem.data();
-  const u64* x = reinterpret_cast<const u64*>(a);
-  if (a == c) {
-    for (long i = 0; i < n; ++i) s[i] = x[i];
-    x = s;
-    s += n;
-  }
-  sqr_karatsuba(reinterpret_cast<u64*>(c), x, n, p, s);
-  return trim(c, 2 * d);
 }
 
 }  // namespace gcd6::poly

@@ -59,14 +59,4 @@ void sqr_classical(u64* c, const u64* a, long n, u64 p, const recip_t& R);
 // Alias:   none.
 void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s);
 
-// polmul64s and polsqr64s from their Karatsuba crossovers on (same contracts:
-// c may be a, b or both; the trimmed degree returned). An operand that c
-// overwrites is copied first.
-// Pre:     da, db, d >= 0.
-// Scratch: internal, in a Scratch (poly/scratch.hpp): on the stack up to about
-//          length 370 (560 for the square), one heap block above, freed before return.
-// Fatal:   "out of memory" when that block cannot be had.
-int mul_large(const long* a, const long* b, long* c, int da, int db, u64 p);
-int sqr_large(const long* a, long* c, int d, u64 p);
-
 }  // namespace gcd6::poly

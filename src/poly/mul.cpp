@@ -7,6 +7,7 @@
 #include "field/field.hpp"
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
@@ -76,34 +77,27 @@ extern "C" {
 // c = a * b over Z/p.
 // Room:    c holds da + db + 1 words; untouched if either degree is -1.
 // Alias:   c may be a, b, or both.
-// Scratch: from kPolMulKaratsubaMin coefficients in the shorter factor on,
-//          internal: on the stack up to length about 370, one heap block above,
-//          freed before return.
+// Scratch: internal (poly/product.hpp), on the heap from kPolMulKaratsubaMin
+//          coefficients in the shorter factor on, freed before return; without
+//          it the classical product runs in place.
 // Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when that heap block cannot be had.
 int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   if (da < 0 || db < 0) return -1;
-  const u64 pu = static_cast<u64>(p);
-  if ((da < db ? da : db) + 1 >= poly::kPolMulKaratsubaMin)
-    return poly::mul_large(a, b, c, da, db, pu);
-  poly::mullow_classical(reinterpret_cast<u64*>(c), reinterpret_cast<const u64*>(a), da + 1,
-                         reinterpret_cast<const u64*>(b), db + 1, da + db + 1, pu,
-                         poly::recip_prepare(pu));
+  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
+  poly::mul_inplace(reinterpret_cast<u64*>(c), reinterpret_cast<const u64*>(a), da + 1,
+                    reinterpret_cast<const u64*>(b), db + 1, M);
   return trim(c, da + db);
 }
 
 // c = a^2 over Z/p, forming each cross product once.
 // Room:    c holds 2d + 1 words; untouched if d == -1.
 // Alias:   c may be a.
-// Scratch: from kPolSqrKaratsubaMin coefficients on, internal, as for polmul64s.
+// Scratch: internal, as for polmul64s, from kPolSqrKaratsubaMin coefficients on.
 // Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when that heap block cannot be had.
 int polsqr64s(const long* a, long* c, int d, long p) {
   if (d < 0) return d;
-  const u64 pu = static_cast<u64>(p);
-  if (d + 1 >= poly::kPolSqrKaratsubaMin) return poly::sqr_large(a, c, d, pu);
-  poly::sqr_classical(reinterpret_cast<u64*>(c), reinterpret_cast<const u64*>(a), d + 1, pu,
-                      poly::recip_prepare(pu));
+  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
+  poly::sqr_inplace(reinterpret_cast<u64*>(c), reinterpret_cast<const u64*>(a), d + 1, M);
   return trim(c, 2 * d);
 }
 

@@ -1,9 +1,12 @@
 // The internal products: classical below the Karatsuba crossovers, Karatsuba
-// above, on one heap block of scratch; without it, the classical kernels.
+// above on one heap block of scratch, the transforms (ntt/ntt.hpp) above
+// theirs; when a block cannot be had, the next method down, and at the bottom
+// the classical kernels, which need none.
 #include "poly/product.hpp"
 
 #include <cstdlib>
 
+#include "ntt/ntt.hpp"
 #include "poly/karatsuba.hpp"
 #include "poly/tuning.hpp"
 
@@ -16,7 +19,9 @@ u64* take(long n) { return static_cast<u64*>(std::malloc(static_cast<size_t>(n) 
 }  // namespace
 
 void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
-  if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
+  const long m = na < nb ? na : nb;
+  if (m >= kNttMulMin && ntt::mul(c, a, na, b, nb, M)) return;
+  if (m >= kPolMulKaratsubaMin) {
     if (u64* s = take(mul_karatsuba_scratch(na > nb ? na : nb))) {
       mul_karatsuba(c, a, na, b, nb, M.p, s);
       std::free(s);
@@ -27,12 +32,61 @@ void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
 }
 
 void sqr(u64* c, const u64* a, long n, field::Mod M) {
+  if (n >= kNttSqrMin && ntt::sqr(c, a, n, M)) return;
   if (n >= kPolSqrKaratsubaMin) {
     if (u64* s = take(sqr_karatsuba_scratch(n))) {
       sqr_karatsuba(c, a, n, M.p, s);
       std::free(s);
       return;
     }
+  }
+  sqr_classical(c, a, n, M.p, M.R);
+}
+
+void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  const long m = na < nb ? na : nb;
+  if (m >= kPolMulKaratsubaMin && (c == a || c == b)) {
+    // The transforms read both operands before they write c.
+    if (m >= kNttMulMin && ntt::mul(c, a, na, b, nb, M)) return;
+    const long copies = (c == a ? na : 0) + (c == b && b != a ? nb : 0);
+    if (u64* s = take(copies)) {
+      const u64* x = a;
+      const u64* y = b;
+      u64* t = s;
+      if (c == a) {
+        for (long i = 0; i < na; ++i) t[i] = a[i];
+        x = t;
+        t += na;
+      }
+      if (b == a) {
+        y = x;
+      } else if (c == b) {
+        for (long i = 0; i < nb; ++i) t[i] = b[i];
+        y = t;
+      }
+      mul(c, x, na, y, nb, M);
+      std::free(s);
+      return;
+    }
+  } else if (m >= kPolMulKaratsubaMin) {
+    mul(c, a, na, b, nb, M);
+    return;
+  }
+  mullow_classical(c, a, na, b, nb, na + nb - 1, M.p, M.R);
+}
+
+void sqr_inplace(u64* c, const u64* a, long n, field::Mod M) {
+  if (n >= kPolSqrKaratsubaMin && c == a) {
+    if (n >= kNttSqrMin && ntt::sqr(c, a, n, M)) return;
+    if (u64* s = take(n)) {
+      for (long i = 0; i < n; ++i) s[i] = a[i];
+      sqr(c, s, n, M);
+      std::free(s);
+      return;
+    }
+  } else if (n >= kPolSqrKaratsubaMin) {
+    sqr(c, a, n, M);
+    return;
   }
   sqr_classical(c, a, n, M.p, M.R);
 }

@@ -1,0 +1,58 @@
+// Choices shared by the transform products of every instruction set: the
+// transform length, the number of primes, and the last step of the
+// recombination, into [0, p).
+#pragma once
+
+#include "field/mod.hpp"
+
+namespace gcd6::ntt {
+
+// Transform length N = 2^K or 3 * 2^K, K >= 4: the smallest at least len.
+struct Shape {
+  int K;
+  bool three;
+  long n() const { return three ? 3L << K : 1L << K; }
+};
+
+inline Shape shape_for(long len) {
+  int K = 4;
+  while ((1L << K) < len && (3L << K) < len) ++K;
+  if ((1L << K) >= len) return Shape{K, false};
+  return Shape{K, true};
+}
+
+inline int bit_length(u64 x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
+
+// Primes of at least `bits` bits each that the product needs, so that their
+// product exceeds every coefficient of a product of a shorter operand of
+// `terms` coefficients modulo p: terms (p - 1)^2 < 2^(bits k).
+inline int primes_needed(long terms, u64 p, int bits) {
+  const int need = bit_length(static_cast<u64>(terms)) + 2 * bit_length(p - 1);
+  return need <= bits ? 1 : need <= 2 * bits ? 2 : 3;
+}
+
+// The recombination constants for p, shifted as the reciprocal record wants
+// its dividend (p << s is normalised): x q0 mod p is the remainder of
+// x (q0 mod p) 2^s, and so on.
+struct Combine {
+  u64 c1, c2;  // (q0 mod p) << s and (q0 q1 mod p) << s, below 2^64
+  field::Mod M;
+};
+
+inline Combine combine_prepare(const u64* q, field::Mod M) {
+  const unsigned s = static_cast<unsigned>(M.R.shift);
+  return Combine{static_cast<u64>(q[0] % M.p) << s,
+                 static_cast<u64>((static_cast<u128>(q[0]) * q[1]) % M.p) << s, M};
+}
+
+// x1 + x2 q0 + x3 q0 q1 mod p for the mixed-radix digits x_i < 2^62 of a
+// coefficient: the sum times 2^s is below 2^127, so its high word is below
+// p 2^s, as the normalised remainder needs.
+inline u64 combine(u64 x1, u64 x2, u64 x3, const Combine& C) {
+  const u128 t = static_cast<u128>(x2) * C.c1 + static_cast<u128>(x3) * C.c2 +
+                 (static_cast<u128>(x1) << C.M.R.shift);
+  return field::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t), C.M.R) >>
+         C.M.R.shift;
+}
+
+}  // namespace gcd6::ntt

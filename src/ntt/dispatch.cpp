@@ -1,0 +1,77 @@
+// The choice of transform code for this processor, made once per process, and
+// the split of products whose shorter operand is too long for three primes.
+#include <cstdlib>
+#include <cstring>
+
+#include "ntt/backends.hpp"
+#include "ntt/ntt.hpp"
+
+namespace gcd6::ntt {
+namespace {
+
+using Product = bool (*)(u64*, const u64*, long, const u64*, long, field::Mod, bool);
+
+struct Path {
+  Product product;
+  const char* name;
+};
+
+Path choose() {
+  const char* env = std::getenv("GCD6_CPU");
+  const bool portable = env != nullptr && std::strcmp(env, "portable") == 0;
+  const bool no512 = env != nullptr && std::strcmp(env, "avx2") == 0;
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (!portable && !no512 && avx2 && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+    return Path{product_avx512, "avx512"};
+  if (!portable && avx2) return Path{product_avx2, "avx2"};
+  return Path{product_portable, "portable"};
+}
+
+const Path& path() {
+  static const Path chosen = choose();
+  return chosen;
+}
+
+// Three primes hold every coefficient of a product whose shorter operand has
+// at most this many coefficients (2^20 (2^63)^2 < 2^147).
+constexpr long kMaxShort = 1L << 20;
+
+bool run(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+  if (na < nb) {
+    const u64* t = a;
+    a = b;
+    b = t;
+    const long n = na;
+    na = nb;
+    nb = n;
+  }
+  if (nb <= kMaxShort) return path().product(c, a, na, b, nb, M, square);
+  // b in pieces of kMaxShort, each product added in at its offset.
+  const long len = na + kMaxShort - 1;
+  u64* t = static_cast<u64*>(std::malloc(static_cast<size_t>(len) * sizeof(u64)));
+  if (t == nullptr) return false;
+  for (long i = 0; i < na + nb - 1; ++i) c[i] = 0;
+  bool ok = true;
+  for (long off = 0; ok && off < nb; off += kMaxShort) {
+    const long m = nb - off < kMaxShort ? nb - off : kMaxShort;
+    ok = path().product(t, a, na, b + off, m, M, false);
+    for (long i = 0; ok && i < na + m - 1; ++i) c[off + i] = field::add(c[off + i], t[i], M);
+  }
+  std::free(t);
+  return ok;
+}
+
+}  // namespace
+
+bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  if (a == b && na == nb) return run(c, a, na, a, na, M, true);
+  return run(c, a, na, b, nb, M, false);
+}
+
+bool sqr(u64* c, const u64* a, long n, field::Mod M) { return run(c, a, n, a, n, M, true); }
+
+const char* path_name() { return path().name; }
+
+}  // namespace gcd6::ntt

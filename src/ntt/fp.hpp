@@ -1,0 +1,407 @@
+// The double-precision transforms, written once for any vector width and
+// compiled per instruction set: avx2.cpp and avx512.cpp include this file
+// inside an anonymous namespace, after the target pragma, with two vector
+// types in scope: VB (the widest) and VS (four lanes, for the strides below
+// the widest width).
+//
+// Arithmetic modulo a prime q < 2^50 on doubles (van der Hoeven, Lecerf and
+// Quintin): a value is an integer held exactly, in a centred range. The
+// product a b splits exactly as h + l, h = fl(a b) and l = fma(a, b, -h);
+// with c = round(h / q) from the precomputed 1/q, fma(-c, q, h) is exact, and
+// r = fma(-c, q, h) + l is congruent to a b with |r| < 0.95 q whenever
+// |a b| <= 1.25 q^2. A sum is reduced to |r| <= q/2 + 1 by the same rounding.
+// Invariant of the transforms: every stored value has |x| < 1.1 q; twiddles
+// have |w| <= q/2; every product formed has |a b| <= 1.25 q^2 (each
+// comment below names the bound it needs).
+//
+// Layout: the forward transform is a decimation in frequency, natural order
+// in and bit-reversed order out; the inverse is the decimation in time that
+// undoes it, so no reordering pass is needed. A length 3 * 2^k begins with
+// one radix-3 step. Above kLeafLog the radix-4 steps recurse depth first, so
+// that everything below runs in a block that fits in the first-level cache.
+
+template <class V>
+struct Ar {
+  using T = typename V::T;
+  T p, pinv;
+  explicit Ar(double q) : p(V::set1(q)), pinv(V::set1(1.0 / q)) {}
+  // |x| < 2^52 q: a value congruent to x with |r| <= q/2 + 1.
+  T red(T x) const { return V::fnmadd(V::round(V::mul(x, pinv)), p, x); }
+  // |a b| <= 1.25 q^2: a value congruent to a b with |r| < 0.95 q.
+  T mul(T a, T b) const {
+    const T h = V::mul(a, b);
+    const T l = V::fmsub(a, b, h);
+    return V::add(V::fnmadd(V::round(V::mul(h, pinv)), p, h), l);
+  }
+  // |x| < 1.1 q: the canonical residue in [0, q).
+  T canon(T x) const { return V::add_if_negative(red(x), p); }
+};
+
+// Forward radix-2 step at level k (pairs at distance s = 2^(k-1)) on blocks
+// of 2s in x[0 .. len - 1].
+template <class V>
+void fwd2(double* x, long len, int k, const double* w, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 1);
+  for (long b = 0; b < len; b += 2 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto u = V::load(y), v = V::load(y + s);
+      V::store(y, A.red(V::add(u, v)));
+      V::store(y + s, A.mul(V::sub(u, v), V::load(w + j)));  // 2.2 q * q/2
+    }
+}
+
+// Forward levels k and k - 1 in one pass: quadruples at distance s = 2^(k-2).
+template <class V>
+void fwd4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 2);
+  for (long b = 0; b < len; b += 4 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
+                 x3 = V::load(y + 3 * s);
+      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
+      const auto a0 = A.red(V::add(x0, x2)), a1 = A.red(V::add(x1, x3));
+      const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);
+      V::store(y, A.red(V::add(a0, a1)));
+      V::store(y + s, A.mul(V::sub(a0, a1), w3));          // 1.1 q * q/2
+      V::store(y + 2 * s, A.red(V::add(a2, a3)));
+      V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));      // 1.9 q * q/2
+    }
+}
+
+// Inverse radix-2 step at level k.
+template <class V>
+void inv2(double* x, long len, int k, const double* w, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 1);
+  for (long b = 0; b < len; b += 2 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto u = V::load(y), t = A.mul(V::load(y + s), V::load(w + j));  // 1.1 q * q/2
+      V::store(y, A.red(V::add(u, t)));
+      V::store(y + s, A.red(V::sub(u, t)));
+    }
+}
+
+// Inverse levels k - 1 and k in one pass.
+template <class V>
+void inv4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 2);
+  for (long b = 0; b < len; b += 4 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
+                 x3 = V::load(y + 3 * s);
+      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
+      auto t = A.mul(x1, w3);  // 1.1 q * q/2
+      const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // |a| < 2.05 q
+      t = A.mul(x3, w3);
+      const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
+      t = A.mul(a2, w1);  // 2.05 q * q/2
+      V::store(y, A.red(V::add(a0, t)));
+      V::store(y + 2 * s, A.red(V::sub(a0, t)));
+      t = A.mul(a3, w2);
+      V::store(y + s, A.red(V::add(a1, t)));
+      V::store(y + 3 * s, A.red(V::sub(a1, t)));
+    }
+}
+
+// The last two forward levels (blocks of 4, twiddles 1 and i = W_4) on four
+// blocks at a time, transposed so that each vector holds one position of four
+// blocks.
+inline void fwd_last(double* x, long len, double i4, double q) {
+  const Ar<VS> A(q);
+  const auto I = VS::set1(i4);
+  for (long b = 0; b < len; b += 16) {
+    VS::T u0 = VS::load(x + b), u1 = VS::load(x + b + 4), u2 = VS::load(x + b + 8),
+          u3 = VS::load(x + b + 12);
+    VS::transpose(u0, u1, u2, u3);
+    const auto a0 = A.red(VS::add(u0, u2)), a2 = A.red(VS::sub(u0, u2));
+    const auto a1 = A.red(VS::add(u1, u3)), a3 = A.mul(VS::sub(u1, u3), I);
+    u0 = A.red(VS::add(a0, a1));
+    u1 = A.red(VS::sub(a0, a1));
+    u2 = A.red(VS::add(a2, a3));
+    u3 = A.red(VS::sub(a2, a3));
+    VS::transpose(u0, u1, u2, u3);
+    VS::store(x + b, u0);
+    VS::store(x + b + 4, u1);
+    VS::store(x + b + 8, u2);
+    VS::store(x + b + 12, u3);
+  }
+}
+
+inline void inv_last(double* x, long len, double i4inv, double q) {
+  const Ar<VS> A(q);
+  const auto I = VS::set1(i4inv);
+  for (long b = 0; b < len; b += 16) {
+    VS::T u0 = VS::load(x + b), u1 = VS::load(x + b + 4), u2 = VS::load(x + b + 8),
+          u3 = VS::load(x + b + 12);
+    VS::transpose(u0, u1, u2, u3);
+    const auto a0 = VS::add(u0, u1), a1 = VS::sub(u0, u1);  // |a| < 2.2 q
+    const auto a2 = VS::add(u2, u3), a3 = VS::sub(u2, u3);
+    const auto t = A.mul(a3, I);  // 2.2 q * q/2
+    u0 = A.red(VS::add(a0, a2));
+    u2 = A.red(VS::sub(a0, a2));
+    u1 = A.red(VS::add(a1, t));
+    u3 = A.red(VS::sub(a1, t));
+    VS::transpose(u0, u1, u2, u3);
+    VS::store(x + b, u0);
+    VS::store(x + b + 4, u1);
+    VS::store(x + b + 8, u2);
+    VS::store(x + b + 12, u3);
+  }
+}
+
+// The tables one prime needs for lengths up to 3 * 2^K: w[k] and iw[k] the
+// levels 1..K, w3 and iw3 the radix-3 step at 3 * 2^K (when used), whose
+// entry 2^K is the cube root of unity of the three-point transform.
+struct Plan {
+  double q;
+  const double* w[kMaxLog + 1];
+  const double* iw[kMaxLog + 1];
+  const double* w3;
+  const double* iw3;
+};
+
+// Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
+constexpr int kLeafLog = 12;
+
+// One radix-2 or radix-4 step at the vector width that the stride allows.
+inline void step_fwd4(double* x, long len, int k, const Plan& P) {
+  if ((1L << (k - 2)) >= VB::L)
+    fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q);
+  else
+    fwd4<VS>(x, len, k, P.w[k], P.w[k - 1], P.q);
+}
+inline void step_inv4(double* x, long len, int k, const Plan& P) {
+  if ((1L << (k - 2)) >= VB::L)
+    inv4<VB>(x, len, k, P.iw[k], P.iw[k - 1], P.q);
+  else
+    inv4<VS>(x, len, k, P.iw[k], P.iw[k - 1], P.q);
+}
+inline void step_fwd2(double* x, long len, int k, const Plan& P) {
+  if ((1L << (k - 1)) >= VB::L)
+    fwd2<VB>(x, len, k, P.w[k], P.q);
+  else
+    fwd2<VS>(x, len, k, P.w[k], P.q);
+}
+inline void step_inv2(double* x, long len, int k, const Plan& P) {
+  if ((1L << (k - 1)) >= VB::L)
+    inv2<VB>(x, len, k, P.iw[k], P.q);
+  else
+    inv2<VS>(x, len, k, P.iw[k], P.q);
+}
+
+// Forward transform of x[0 .. 2^K - 1], K >= 4.
+void fwd_pow2(double* x, int K, const Plan& P) {
+  const long len = 1L << K;
+  if (K > kLeafLog) {
+    step_fwd4(x, len, K, P);
+    for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
+    return;
+  }
+  int k = K;
+  for (; k >= 4; k -= 2) step_fwd4(x, len, k, P);
+  if (k == 3) step_fwd2(x, len, 3, P);
+  fwd_last(x, len, P.w[2][1], P.q);
+}
+
+// The inverse of fwd_pow2, times 2^K.
+void inv_pow2(double* x, int K, const Plan& P) {
+  const long len = 1L << K;
+  if (K > kLeafLog) {
+    for (int i = 0; i < 4; ++i) inv_pow2(x + i * (len >> 2), K - 2, P);
+    step_inv4(x, len, K, P);
+    return;
+  }
+  inv_last(x, len, P.iw[2][1], P.q);
+  int k = 2;
+  if (K & 1) step_inv2(x, len, k = 3, P);
+  for (; k + 2 <= K; k += 2) step_inv4(x, len, k + 2, P);
+}
+
+// The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
+// three-point transform, the j-th output times W_{3M}^{ij}.
+void fwd3(double* x, long M, const double* w, double w3, double q) {
+  const Ar<VB> A(q);
+  const auto om = VB::set1(w3);
+  for (long i = 0; i < M; i += VB::L) {
+    const auto x0 = VB::load(x + i), x1 = VB::load(x + i + M), x2 = VB::load(x + i + 2 * M);
+    const auto m = A.mul(VB::sub(x1, x2), om);  // 2.2 q * q/2
+    const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
+    const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
+    const auto y2 = A.red(VB::sub(VB::sub(x0, x1), m));
+    const auto t = VB::load(w + i), t2 = A.mul(t, t);
+    VB::store(x + i, y0);
+    VB::store(x + i + M, A.mul(y1, t));   // (q/2 + 1) * q/2
+    VB::store(x + i + 2 * M, A.mul(y2, t2));  // (q/2 + 1) * 0.95 q
+  }
+}
+
+void inv3(double* x, long M, const double* iw, double iw3, double q) {
+  const Ar<VB> A(q);
+  const auto om = VB::set1(iw3);
+  for (long i = 0; i < M; i += VB::L) {
+    const auto t = VB::load(iw + i), t2 = A.mul(t, t);
+    const auto y0 = VB::load(x + i);
+    const auto z1 = A.mul(VB::load(x + i + M), t);       // 1.1 q * q/2
+    const auto z2 = A.mul(VB::load(x + i + 2 * M), t2);  // 1.1 q * 0.95 q
+    const auto m = A.mul(VB::sub(z1, z2), om);           // 1.9 q * q/2
+    VB::store(x + i, A.red(VB::add(VB::add(y0, z1), z2)));
+    VB::store(x + i + M, A.red(VB::add(VB::sub(y0, z2), m)));
+    VB::store(x + i + 2 * M, A.red(VB::sub(VB::sub(y0, z1), m)));
+  }
+}
+
+void forward(double* x, Shape S, const Plan& P) {
+  if (!S.three) return fwd_pow2(x, S.K, P);
+  const long M = 1L << S.K;
+  fwd3(x, M, P.w3, P.w3[M], P.q);
+  for (int i = 0; i < 3; ++i) fwd_pow2(x + i * M, S.K, P);
+}
+
+void inverse(double* x, Shape S, const Plan& P) {
+  if (!S.three) return inv_pow2(x, S.K, P);
+  const long M = 1L << S.K;
+  for (int i = 0; i < 3; ++i) inv_pow2(x + i * M, S.K, P);
+  inv3(x, M, P.iw3, P.iw3[M], P.q);
+}
+
+// x[0 .. N - 1] := a[0 .. na - 1] mod q, zeros above: a = hi 2^26 + lo with
+// hi < 2^37, and hi (2^26 mod q) + lo.
+void load(double* x, const u64* a, long na, long N, double q, double c26) {
+  const Ar<VB> A(q);
+  const auto c = VB::set1(c26);
+  long i = 0;
+  for (; i + VB::L <= na; i += VB::L) {
+    typename VB::T hi, lo;
+    VB::split26(a + i, hi, lo);
+    VB::store(x + i, VB::add(A.mul(hi, c), lo));
+  }
+  if (i < na) {
+    u64 t[VB::L] = {};
+    for (long j = i; j < na; ++j) t[j - i] = a[j];
+    typename VB::T hi, lo;
+    VB::split26(t, hi, lo);
+    VB::store(x + i, VB::add(A.mul(hi, c), lo));
+    i += VB::L;
+  }
+  for (; i < N; i += VB::L) VB::store(x + i, VB::set1(0.0));
+}
+
+// x := x y s pointwise (s = 1/N, folding in the inverse's scale).
+void pointmul(double* x, const double* y, long N, double q, double s) {
+  const Ar<VB> A(q);
+  const auto S = VB::set1(s);
+  for (long i = 0; i < N; i += VB::L)
+    VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(y + i)), S));  // 1.21 q^2, then 0.95 q * q/2
+}
+
+// The residues r[0..k-1][0 .. len - 1] of the product modulo the primes to
+// their mixed-radix digits, stored in place as words: x1 = r0,
+// x2 = (r1 - x1) / q0 mod q1, x3 = (r2 - x1 - q0 x2) / (q0 q1) mod q2, each
+// in [0, q_i). len is rounded up to the vector width (the arrays have room).
+struct Digits {
+  double c01;   // 1/q0 mod q1
+  double q0m2;  // q0 mod q2
+  double c012;  // 1/(q0 q1) mod q2
+};
+
+void digits(double* r0, double* r1, double* r2, long len, int k, const Digits& D) {
+  const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
+  const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
+  const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
+  const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
+  for (long i = 0; i < len; i += VB::L) {
+    const auto x1 = A0.canon(VB::load(r0 + i));
+    VB::store_word(r0 + i, x1);
+    if (k == 1) continue;
+    const auto x2 = A1.canon(A1.mul(VB::sub(VB::load(r1 + i), x1), c01));  // 2.1 q * q/2
+    VB::store_word(r1 + i, x2);
+    if (k == 2) continue;
+    const auto t = A2.mul(x2, q0m2);  // q * 2^36
+    const auto s = A2.red(VB::sub(VB::sub(VB::load(r2 + i), x1), t));
+    VB::store_word(r2 + i, A2.canon(A2.mul(s, c012)));  // (q/2 + 1) * q/2
+  }
+}
+
+// c[j] from the k digits of coefficient j, stored as words at r + i N + j.
+template <int k>
+void combine_all(u64* c, const double* r, long N, long len, const Combine& C) {
+  for (long j = 0; j < len; ++j) {
+    u64 x1, x2 = 0, x3 = 0;
+    std::memcpy(&x1, r + j, 8);
+    if (k > 1) std::memcpy(&x2, r + N + j, 8);
+    if (k > 2) std::memcpy(&x3, r + 2 * N + j, 8);
+    c[j] = combine(x1, x2, x3, C);
+  }
+}
+
+double centred(u64 x, u64 q) {
+  return x > q / 2 ? -static_cast<double>(q - x) : static_cast<double>(x);
+}
+
+// c[0 .. na + nb - 2] = a b mod p (b = a for a square: one forward transform
+// a prime). Returns false, c untouched, when memory cannot be had.
+bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+  const long len = na + nb - 1;
+  const Shape S = shape_for(len);
+  const long N = S.n();
+  const int k = primes_needed(na < nb ? na : nb, M.p, 49);
+  Plan P[3];
+  for (int i = 0; i < k; ++i) {
+    P[i].q = static_cast<double>(kFpPrimes[i]);
+    for (int l = 1; l <= S.K; ++l) {
+      P[i].w[l] = fp_roots(i, l, false);
+      P[i].iw[l] = fp_roots(i, l, true);
+      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
+    }
+    P[i].w3 = P[i].iw3 = nullptr;
+    if (S.three) {
+      P[i].w3 = fp_roots3(i, S.K, false);
+      P[i].iw3 = fp_roots3(i, S.K, true);
+      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
+    }
+  }
+  const long words = (k + (square ? 0 : 1)) * N;
+  double* buf = static_cast<double*>(std::aligned_alloc(64, static_cast<size_t>(words) * 8));
+  if (buf == nullptr) return false;
+  double* y = buf + k * N;
+  for (int i = 0; i < k; ++i) {
+    const u64 q = kFpPrimes[i];
+    const field::Mod Q = field::mod_prepare(q);
+    const double c26 = centred((u64{1} << 26) % q, q);
+    const double s = centred(field::inv(static_cast<u64>(N) % q, Q), q);
+    double* x = buf + i * N;
+    load(x, a, na, N, P[i].q, c26);
+    forward(x, S, P[i]);
+    if (square) {
+      pointmul(x, x, N, P[i].q, s);
+    } else {
+      load(y, b, nb, N, P[i].q, c26);
+      forward(y, S, P[i]);
+      pointmul(x, y, N, P[i].q, s);
+    }
+    inverse(x, S, P[i]);
+  }
+  const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1], q2 = kFpPrimes[2];
+  const field::Mod Q1 = field::mod_prepare(q1), Q2 = field::mod_prepare(q2);
+  Digits D;
+  D.c01 = centred(field::inv(q0 % q1, Q1), q1);
+  D.q0m2 = centred(q0 % q2, q2);
+  D.c012 = centred(field::inv(field::mul(q0 % q2, q1 % q2, Q2), Q2), q2);
+  digits(buf, buf + (k > 1 ? N : 0), buf + (k > 2 ? 2 * N : 0), len, k, D);
+  const Combine C = combine_prepare(kFpPrimes, M);
+  if (k == 3)
+    combine_all<3>(c, buf, N, len, C);
+  else if (k == 2)
+    combine_all<2>(c, buf, N, len, C);
+  else
+    combine_all<1>(c, buf, N, len, C);
+  std::free(buf);
+  return true;
+}
