@@ -17,7 +17,6 @@ namespace {
 
 #include "ntt/v4.hpp"
 using VB = V4;
-using VS = V4;
 #include "ntt/fp.hpp"
 
 }  // namespace

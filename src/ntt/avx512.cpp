@@ -1,6 +1,5 @@
-// The double-precision transform product for AVX-512 (fp.hpp): eight lanes
-// for the strides of eight and more, AVX2's four below; dispatch.cpp calls it
-// only where cpuid shows these instructions.
+// The double-precision transform product for AVX-512 (fp.hpp), eight lanes;
+// dispatch.cpp calls it only where cpuid shows these instructions.
 #include <immintrin.h>
 
 #include <cstdlib>
@@ -19,8 +18,6 @@
 namespace gcd6::ntt {
 namespace {
 
-#include "ntt/v4.hpp"
-
 struct V8 {
   using T = __m512d;
   static constexpr int L = 8;
@@ -35,6 +32,30 @@ struct V8 {
   static T round(T x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
   static T add_if_negative(T x, T p) {
     return _mm512_mask_add_pd(x, _mm512_cmp_pd_mask(x, _mm512_setzero_pd(), _CMP_LT_OQ), x, p);
+  }
+  // The 8 x 8 matrix of rows r[0..7] to its columns: pairs, then quadruples
+  // within 256-bit halves, then the halves.
+  static void transpose(T (&r)[8]) {
+    T t[8], u[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; i += 2) {
+      t[i] = _mm512_unpacklo_pd(r[i], r[i + 1]);
+      t[i + 1] = _mm512_unpackhi_pd(r[i], r[i + 1]);
+    }
+    const __m512i lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+    const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; i += 4)
+#pragma GCC unroll 8
+      for (int j = 0; j < 2; ++j) {
+        u[i + j] = _mm512_permutex2var_pd(t[i + j], lo, t[i + j + 2]);
+        u[i + j + 2] = _mm512_permutex2var_pd(t[i + j], hi, t[i + j + 2]);
+      }
+#pragma GCC unroll 8
+    for (int j = 0; j < 4; ++j) {
+      r[j] = _mm512_shuffle_f64x2(u[j], u[j + 4], 0x44);
+      r[j + 4] = _mm512_shuffle_f64x2(u[j], u[j + 4], 0xee);
+    }
   }
   static void split26(const u64* a, T& hi, T& lo) {
     const __m512i v = _mm512_loadu_si512(a);
@@ -53,7 +74,6 @@ struct V8 {
 };
 
 using VB = V8;
-using VS = V4;
 #include "ntt/fp.hpp"
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace gcd6::ntt {
 
-// Transform length N = 2^K or 3 * 2^K, K >= 4: the smallest at least len.
+// Transform length N = 2^K or 3 * 2^K, K >= 6: the smallest at least len.
 struct Shape {
   int K;
   bool three;
@@ -15,7 +15,7 @@ struct Shape {
 };
 
 inline Shape shape_for(long len) {
-  int K = 4;
+  int K = 6;
   while ((1L << K) < len && (3L << K) < len) ++K;
   if ((1L << K) >= len) return Shape{K, false};
   return Shape{K, true};

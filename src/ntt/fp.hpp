@@ -1,18 +1,19 @@
 // The double-precision transforms, written once for any vector width and
 // compiled per instruction set: avx2.cpp and avx512.cpp include this file
-// inside an anonymous namespace, after the target pragma, with two vector
-// types in scope: VB (the widest) and VS (four lanes, for the strides below
-// the widest width).
+// inside an anonymous namespace, after the target pragma, with the vector
+// type VB in scope (load, store, arithmetic, the fused products, rounding,
+// transpose of VB::L rows, and the word conversions).
 //
 // Arithmetic modulo a prime q < 2^50 on doubles (van der Hoeven, Lecerf and
 // Quintin): a value is an integer held exactly, in a centred range. The
 // product a b splits exactly as h + l, h = fl(a b) and l = fma(a, b, -h);
 // with c = round(h / q) from the precomputed 1/q, fma(-c, q, h) is exact, and
-// r = fma(-c, q, h) + l is congruent to a b with |r| < 0.95 q whenever
-// |a b| <= 1.25 q^2. A sum is reduced to |r| <= q/2 + 1 by the same rounding.
-// Invariant of the transforms: every stored value has |x| < 1.1 q; twiddles
-// have |w| <= q/2; every product formed has |a b| <= 1.25 q^2 (each
-// comment below names the bound it needs).
+// r = fma(-c, q, h) + l is congruent to a b. For |a b| <= K q^2 (K <= 8):
+// c is within 1/2 + K/4 of h / q and |l| <= K q / 8, so
+// |r| <= (1/2 + 3K/8) q. A sum is reduced to |r| <= q/2 + 1 by the same
+// rounding.
+// Invariants: forward values have |x| < 2.5 q, inverse values |x| < 1.1 q;
+// twiddles have |w| <= q/2. Each comment below gives the K of its product.
 //
 // Layout: the forward transform is a decimation in frequency, natural order
 // in and bit-reversed order out; the inverse is the decimation in time that
@@ -27,13 +28,13 @@ struct Ar {
   explicit Ar(double q) : p(V::set1(q)), pinv(V::set1(1.0 / q)) {}
   // |x| < 2^52 q: a value congruent to x with |r| <= q/2 + 1.
   T red(T x) const { return V::fnmadd(V::round(V::mul(x, pinv)), p, x); }
-  // |a b| <= 1.25 q^2: a value congruent to a b with |r| < 0.95 q.
+  // |a b| <= K q^2: a value congruent to a b with |r| <= (1/2 + 3K/8) q.
   T mul(T a, T b) const {
     const T h = V::mul(a, b);
     const T l = V::fmsub(a, b, h);
     return V::add(V::fnmadd(V::round(V::mul(h, pinv)), p, h), l);
   }
-  // |x| < 1.1 q: the canonical residue in [0, q).
+  // The canonical residue in [0, q).
   T canon(T x) const { return V::add_if_negative(red(x), p); }
 };
 
@@ -48,7 +49,7 @@ void fwd2(double* x, long len, int k, const double* w, double q) {
       double* y = x + b + j;
       const auto u = V::load(y), v = V::load(y + s);
       V::store(y, A.red(V::add(u, v)));
-      V::store(y + s, A.mul(V::sub(u, v), V::load(w + j)));  // 2.2 q * q/2
+      V::store(y + s, A.mul(V::sub(u, v), V::load(w + j)));  // K 2.5: 1.44 q
     }
 }
 
@@ -63,12 +64,12 @@ void fwd4(double* x, long len, int k, const double* wk, const double* wk1, doubl
       const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
                  x3 = V::load(y + 3 * s);
       const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      const auto a0 = A.red(V::add(x0, x2)), a1 = A.red(V::add(x1, x3));
-      const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);
+      const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);  // 5 q
+      const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
       V::store(y, A.red(V::add(a0, a1)));
-      V::store(y + s, A.mul(V::sub(a0, a1), w3));          // 1.1 q * q/2
+      V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
       V::store(y + 2 * s, A.red(V::add(a2, a3)));
-      V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));      // 1.9 q * q/2
+      V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));  // K 1.44: 1.04 q
     }
 }
 
@@ -80,7 +81,7 @@ void inv2(double* x, long len, int k, const double* w, double q) {
   for (long b = 0; b < len; b += 2 * s)
     for (long j = 0; j < s; j += V::L) {
       double* y = x + b + j;
-      const auto u = V::load(y), t = A.mul(V::load(y + s), V::load(w + j));  // 1.1 q * q/2
+      const auto u = V::load(y), t = A.mul(V::load(y + s), V::load(w + j));  // K 0.55
       V::store(y, A.red(V::add(u, t)));
       V::store(y + s, A.red(V::sub(u, t)));
     }
@@ -97,11 +98,11 @@ void inv4(double* x, long len, int k, const double* wk, const double* wk1, doubl
       const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
                  x3 = V::load(y + 3 * s);
       const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      auto t = A.mul(x1, w3);  // 1.1 q * q/2
-      const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // |a| < 2.05 q
+      auto t = A.mul(x1, w3);  // K 0.55: 0.71 q
+      const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
       t = A.mul(x3, w3);
       const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
-      t = A.mul(a2, w1);  // 2.05 q * q/2
+      t = A.mul(a2, w1);  // K 0.91
       V::store(y, A.red(V::add(a0, t)));
       V::store(y + 2 * s, A.red(V::sub(a0, t)));
       t = A.mul(a3, w2);
@@ -110,49 +111,73 @@ void inv4(double* x, long len, int k, const double* wk, const double* wk1, doubl
     }
 }
 
-// The last two forward levels (blocks of 4, twiddles 1 and i = W_4) on four
-// blocks at a time, transposed so that each vector holds one position of four
-// blocks.
-inline void fwd_last(double* x, long len, double i4, double q) {
-  const Ar<VS> A(q);
-  const auto I = VS::set1(i4);
-  for (long b = 0; b < len; b += 16) {
-    VS::T u0 = VS::load(x + b), u1 = VS::load(x + b + 4), u2 = VS::load(x + b + 8),
-          u3 = VS::load(x + b + 12);
-    VS::transpose(u0, u1, u2, u3);
-    const auto a0 = A.red(VS::add(u0, u2)), a2 = A.red(VS::sub(u0, u2));
-    const auto a1 = A.red(VS::add(u1, u3)), a3 = A.mul(VS::sub(u1, u3), I);
-    u0 = A.red(VS::add(a0, a1));
-    u1 = A.red(VS::sub(a0, a1));
-    u2 = A.red(VS::add(a2, a3));
-    u3 = A.red(VS::sub(a2, a3));
-    VS::transpose(u0, u1, u2, u3);
-    VS::store(x + b, u0);
-    VS::store(x + b + 4, u1);
-    VS::store(x + b + 8, u2);
-    VS::store(x + b + 12, u3);
+// The last log2(L) levels (blocks of L = V::L) on L blocks at a time,
+// transposed so that each vector holds one position of L blocks.
+template <class V>
+void fwd_last(double* x, long len, const double* const* w, double q) {
+  const Ar<V> A(q);
+  constexpr int L = V::L;
+  constexpr int LG = L == 8 ? 3 : 2;
+  typename V::T tw[LG + 1][L / 2];
+#pragma GCC unroll 8
+  for (int k = 1; k <= LG; ++k)
+  #pragma GCC unroll 8
+    for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(w[k][j]);
+  for (long b = 0; b < len; b += L * L) {
+    typename V::T r[L];
+  #pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
+    V::transpose(r);
+  #pragma GCC unroll 8
+    for (int k = LG; k >= 1; --k) {
+      const int s = 1 << (k - 1);
+    #pragma GCC unroll 8
+      for (int c = 0; c < L; c += 2 * s)
+      #pragma GCC unroll 8
+        for (int j = 0; j < s; ++j) {
+          const auto u = r[c + j], v = r[c + j + s];  // 2.5 q
+          r[c + j] = A.red(V::add(u, v));
+          r[c + j + s] = j == 0 ? A.red(V::sub(u, v))
+                                : A.mul(V::sub(u, v), tw[k][j]);  // K 2.5: 1.44 q
+        }
+    }
+    V::transpose(r);
+  #pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
   }
 }
 
-inline void inv_last(double* x, long len, double i4inv, double q) {
-  const Ar<VS> A(q);
-  const auto I = VS::set1(i4inv);
-  for (long b = 0; b < len; b += 16) {
-    VS::T u0 = VS::load(x + b), u1 = VS::load(x + b + 4), u2 = VS::load(x + b + 8),
-          u3 = VS::load(x + b + 12);
-    VS::transpose(u0, u1, u2, u3);
-    const auto a0 = VS::add(u0, u1), a1 = VS::sub(u0, u1);  // |a| < 2.2 q
-    const auto a2 = VS::add(u2, u3), a3 = VS::sub(u2, u3);
-    const auto t = A.mul(a3, I);  // 2.2 q * q/2
-    u0 = A.red(VS::add(a0, a2));
-    u2 = A.red(VS::sub(a0, a2));
-    u1 = A.red(VS::add(a1, t));
-    u3 = A.red(VS::sub(a1, t));
-    VS::transpose(u0, u1, u2, u3);
-    VS::store(x + b, u0);
-    VS::store(x + b + 4, u1);
-    VS::store(x + b + 8, u2);
-    VS::store(x + b + 12, u3);
+template <class V>
+void inv_last(double* x, long len, const double* const* iw, double q) {
+  const Ar<V> A(q);
+  constexpr int L = V::L;
+  constexpr int LG = L == 8 ? 3 : 2;
+  typename V::T tw[LG + 1][L / 2];
+#pragma GCC unroll 8
+  for (int k = 1; k <= LG; ++k)
+  #pragma GCC unroll 8
+    for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(iw[k][j]);
+  for (long b = 0; b < len; b += L * L) {
+    typename V::T r[L];
+  #pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
+    V::transpose(r);
+  #pragma GCC unroll 8
+    for (int k = 1; k <= LG; ++k) {
+      const int s = 1 << (k - 1);
+    #pragma GCC unroll 8
+      for (int c = 0; c < L; c += 2 * s)
+      #pragma GCC unroll 8
+        for (int j = 0; j < s; ++j) {
+          const auto u = r[c + j];
+          const auto t = j == 0 ? r[c + j + s] : A.mul(r[c + j + s], tw[k][j]);  // K 0.55
+          r[c + j] = A.red(V::add(u, t));
+          r[c + j + s] = A.red(V::sub(u, t));
+        }
+    }
+    V::transpose(r);
+  #pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
   }
 }
 
@@ -170,44 +195,22 @@ struct Plan {
 // Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
 constexpr int kLeafLog = 12;
 
-// One radix-2 or radix-4 step at the vector width that the stride allows.
-inline void step_fwd4(double* x, long len, int k, const Plan& P) {
-  if ((1L << (k - 2)) >= VB::L)
-    fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q);
-  else
-    fwd4<VS>(x, len, k, P.w[k], P.w[k - 1], P.q);
-}
-inline void step_inv4(double* x, long len, int k, const Plan& P) {
-  if ((1L << (k - 2)) >= VB::L)
-    inv4<VB>(x, len, k, P.iw[k], P.iw[k - 1], P.q);
-  else
-    inv4<VS>(x, len, k, P.iw[k], P.iw[k - 1], P.q);
-}
-inline void step_fwd2(double* x, long len, int k, const Plan& P) {
-  if ((1L << (k - 1)) >= VB::L)
-    fwd2<VB>(x, len, k, P.w[k], P.q);
-  else
-    fwd2<VS>(x, len, k, P.w[k], P.q);
-}
-inline void step_inv2(double* x, long len, int k, const Plan& P) {
-  if ((1L << (k - 1)) >= VB::L)
-    inv2<VB>(x, len, k, P.iw[k], P.q);
-  else
-    inv2<VS>(x, len, k, P.iw[k], P.q);
-}
+// log2 of the vector width: the levels that fwd_last does.
+constexpr int kLastLog = VB::L == 8 ? 3 : 2;
+static_assert(VB::L == 4 || VB::L == 8);
 
-// Forward transform of x[0 .. 2^K - 1], K >= 4.
+// Forward transform of x[0 .. 2^K - 1], K >= 2 kLastLog.
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   if (K > kLeafLog) {
-    step_fwd4(x, len, K, P);
+    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q);
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
     return;
   }
   int k = K;
-  for (; k >= 4; k -= 2) step_fwd4(x, len, k, P);
-  if (k == 3) step_fwd2(x, len, 3, P);
-  fwd_last(x, len, P.w[2][1], P.q);
+  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q);
+  if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
+  fwd_last<VB>(x, len, P.w, P.q);
 }
 
 // The inverse of fwd_pow2, times 2^K.
@@ -215,13 +218,16 @@ void inv_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   if (K > kLeafLog) {
     for (int i = 0; i < 4; ++i) inv_pow2(x + i * (len >> 2), K - 2, P);
-    step_inv4(x, len, K, P);
+    inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
     return;
   }
-  inv_last(x, len, P.iw[2][1], P.q);
-  int k = 2;
-  if (K & 1) step_inv2(x, len, k = 3, P);
-  for (; k + 2 <= K; k += 2) step_inv4(x, len, k + 2, P);
+  inv_last<VB>(x, len, P.iw, P.q);
+  int k = kLastLog;
+  if ((K - k) & 1) {
+    ++k;
+    inv2<VB>(x, len, k, P.iw[k], P.q);
+  }
+  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
 }
 
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
@@ -231,14 +237,14 @@ void fwd3(double* x, long M, const double* w, double w3, double q) {
   const auto om = VB::set1(w3);
   for (long i = 0; i < M; i += VB::L) {
     const auto x0 = VB::load(x + i), x1 = VB::load(x + i + M), x2 = VB::load(x + i + 2 * M);
-    const auto m = A.mul(VB::sub(x1, x2), om);  // 2.2 q * q/2
+    const auto m = A.mul(VB::sub(x1, x2), om);  // K 0.9
     const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
     const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
     const auto y2 = A.red(VB::sub(VB::sub(x0, x1), m));
     const auto t = VB::load(w + i), t2 = A.mul(t, t);
     VB::store(x + i, y0);
-    VB::store(x + i + M, A.mul(y1, t));   // (q/2 + 1) * q/2
-    VB::store(x + i + 2 * M, A.mul(y2, t2));  // (q/2 + 1) * 0.95 q
+    VB::store(x + i + M, A.mul(y1, t));       // K 0.25
+    VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 0.45
   }
 }
 
@@ -248,9 +254,9 @@ void inv3(double* x, long M, const double* iw, double iw3, double q) {
   for (long i = 0; i < M; i += VB::L) {
     const auto t = VB::load(iw + i), t2 = A.mul(t, t);
     const auto y0 = VB::load(x + i);
-    const auto z1 = A.mul(VB::load(x + i + M), t);       // 1.1 q * q/2
-    const auto z2 = A.mul(VB::load(x + i + 2 * M), t2);  // 1.1 q * 0.95 q
-    const auto m = A.mul(VB::sub(z1, z2), om);           // 1.9 q * q/2
+    const auto z1 = A.mul(VB::load(x + i + M), t);       // K 0.55
+    const auto z2 = A.mul(VB::load(x + i + 2 * M), t2);  // K 0.99
+    const auto m = A.mul(VB::sub(z1, z2), om);           // K 0.93
     VB::store(x + i, A.red(VB::add(VB::add(y0, z1), z2)));
     VB::store(x + i + M, A.red(VB::add(VB::sub(y0, z2), m)));
     VB::store(x + i + 2 * M, A.red(VB::sub(VB::sub(y0, z1), m)));
@@ -298,7 +304,7 @@ void pointmul(double* x, const double* y, long N, double q, double s) {
   const Ar<VB> A(q);
   const auto S = VB::set1(s);
   for (long i = 0; i < N; i += VB::L)
-    VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(y + i)), S));  // 1.21 q^2, then 0.95 q * q/2
+    VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(y + i)), S));  // K 6.25, then 1.42
 }
 
 // The residues r[0..k-1][0 .. len - 1] of the product modulo the primes to
@@ -320,12 +326,12 @@ void digits(double* r0, double* r1, double* r2, long len, int k, const Digits& D
     const auto x1 = A0.canon(VB::load(r0 + i));
     VB::store_word(r0 + i, x1);
     if (k == 1) continue;
-    const auto x2 = A1.canon(A1.mul(VB::sub(VB::load(r1 + i), x1), c01));  // 2.1 q * q/2
+    const auto x2 = A1.canon(A1.mul(VB::sub(VB::load(r1 + i), x1), c01));  // K 1.05
     VB::store_word(r1 + i, x2);
     if (k == 2) continue;
-    const auto t = A2.mul(x2, q0m2);  // q * 2^36
+    const auto t = A2.mul(x2, q0m2);  // K 2^-14
     const auto s = A2.red(VB::sub(VB::sub(VB::load(r2 + i), x1), t));
-    VB::store_word(r2 + i, A2.canon(A2.mul(s, c012)));  // (q/2 + 1) * q/2
+    VB::store_word(r2 + i, A2.canon(A2.mul(s, c012)));  // K 0.25
   }
 }
 
@@ -345,9 +351,37 @@ double centred(u64 x, u64 q) {
   return x > q / 2 ? -static_cast<double>(q - x) : static_cast<double>(x);
 }
 
+// The constants of the primes, computed once: 2^26 mod q, 1/N mod q for every
+// transform length, and those of the recombination.
+struct Constants {
+  double c26[3];
+  double ninv[3][2][kMaxLog + 1];
+  Digits D;
+  Constants() {
+    for (int i = 0; i < 3; ++i) {
+      const u64 q = kFpPrimes[i];
+      const field::Mod Q = field::mod_prepare(q);
+      c26[i] = centred((u64{1} << 26) % q, q);
+      const u64 half = (q + 1) / 2, third = field::inv(3, Q);
+      u64 t = 1;
+      for (int k = 0; k <= kMaxLog; ++k) {
+        ninv[i][0][k] = centred(t, q);
+        ninv[i][1][k] = centred(field::mul(t, third, Q), q);
+        t = field::mul(t, half, Q);
+      }
+    }
+    const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1], q2 = kFpPrimes[2];
+    const field::Mod Q1 = field::mod_prepare(q1), Q2 = field::mod_prepare(q2);
+    D.c01 = centred(field::inv(q0 % q1, Q1), q1);
+    D.q0m2 = centred(q0 % q2, q2);
+    D.c012 = centred(field::inv(field::mul(q0 % q2, q1 % q2, Q2), Q2), q2);
+  }
+};
+
 // c[0 .. na + nb - 2] = a b mod p (b = a for a square: one forward transform
 // a prime). Returns false, c untouched, when memory cannot be had.
 bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+  static const Constants K_;
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
@@ -372,10 +406,8 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   if (buf == nullptr) return false;
   double* y = buf + k * N;
   for (int i = 0; i < k; ++i) {
-    const u64 q = kFpPrimes[i];
-    const field::Mod Q = field::mod_prepare(q);
-    const double c26 = centred((u64{1} << 26) % q, q);
-    const double s = centred(field::inv(static_cast<u64>(N) % q, Q), q);
+    const double c26 = K_.c26[i];
+    const double s = K_.ninv[i][S.three][S.K];
     double* x = buf + i * N;
     load(x, a, na, N, P[i].q, c26);
     forward(x, S, P[i]);
@@ -388,13 +420,7 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
     }
     inverse(x, S, P[i]);
   }
-  const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1], q2 = kFpPrimes[2];
-  const field::Mod Q1 = field::mod_prepare(q1), Q2 = field::mod_prepare(q2);
-  Digits D;
-  D.c01 = centred(field::inv(q0 % q1, Q1), q1);
-  D.q0m2 = centred(q0 % q2, q2);
-  D.c012 = centred(field::inv(field::mul(q0 % q2, q1 % q2, Q2), Q2), q2);
-  digits(buf, buf + (k > 1 ? N : 0), buf + (k > 2 ? 2 * N : 0), len, k, D);
+  digits(buf, buf + (k > 1 ? N : 0), buf + (k > 2 ? 2 * N : 0), len, k, K_.D);
   const Combine C = combine_prepare(kFpPrimes, M);
   if (k == 3)
     combine_all<3>(c, buf, N, len, C);
