@@ -5,6 +5,7 @@
 
 #include "ntt/backends.hpp"
 #include "ntt/ntt.hpp"
+#include "ntt/tuning.hpp"
 
 namespace gcd6::ntt {
 namespace {
@@ -14,6 +15,7 @@ using Product = bool (*)(u64*, const u64*, long, const u64*, long, field::Mod, b
 struct Path {
   Product product;
   const char* name;
+  long mul_min, sqr_min;
 };
 
 Path choose() {
@@ -24,9 +26,9 @@ Path choose() {
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (!portable && !no512 && avx2 && __builtin_cpu_supports("avx512f") &&
       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Path{product_avx512, "avx512"};
-  if (!portable && avx2) return Path{product_avx2, "avx2"};
-  return Path{product_portable, "portable"};
+    return Path{product_avx512, "avx512", kMulMinAvx512, kSqrMinAvx512};
+  if (!portable && avx2) return Path{product_avx2, "avx2", kMulMinAvx2, kSqrMinAvx2};
+  return Path{product_portable, "portable", kMulMinPortable, kSqrMinPortable};
 }
 
 const Path& path() {
@@ -73,5 +75,7 @@ bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
 bool sqr(u64* c, const u64* a, long n, field::Mod M) { return run(c, a, n, a, n, M, true); }
 
 const char* path_name() { return path().name; }
+long mul_min() { return path().mul_min; }
+long sqr_min() { return path().sqr_min; }
 
 }  // namespace gcd6::ntt

@@ -22,6 +22,11 @@ bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
 // Returns false when memory cannot be had; c is then unspecified.
 bool sqr(u64* c, const u64* a, long n, field::Mod M);
 
+// The shortest operand for which the transforms beat the methods below them
+// on this code path (ntt/tuning.hpp).
+long mul_min();
+long sqr_min();
+
 // The code path in use: "avx512", "avx2" or "portable".
 const char* path_name();
 

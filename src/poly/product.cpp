@@ -20,7 +20,7 @@ u64* take(long n) { return static_cast<u64*>(std::malloc(static_cast<size_t>(n) 
 
 void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   const long m = na < nb ? na : nb;
-  if (m >= kNttMulMin && ntt::mul(c, a, na, b, nb, M)) return;
+  if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
   if (m >= kPolMulKaratsubaMin) {
     if (u64* s = take(mul_karatsuba_scratch(na > nb ? na : nb))) {
       mul_karatsuba(c, a, na, b, nb, M.p, s);
@@ -32,7 +32,7 @@ void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
 }
 
 void sqr(u64* c, const u64* a, long n, field::Mod M) {
-  if (n >= kNttSqrMin && ntt::sqr(c, a, n, M)) return;
+  if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
   if (n >= kPolSqrKaratsubaMin) {
     if (u64* s = take(sqr_karatsuba_scratch(n))) {
       sqr_karatsuba(c, a, n, M.p, s);
@@ -45,9 +45,13 @@ void sqr(u64* c, const u64* a, long n, field::Mod M) {
 
 void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   const long m = na < nb ? na : nb;
-  if (m >= kPolMulKaratsubaMin && (c == a || c == b)) {
-    // The transforms read both operands before they write c.
-    if (m >= kNttMulMin && ntt::mul(c, a, na, b, nb, M)) return;
+  // The transforms read both operands before they write c.
+  if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
+  if (m >= kPolMulKaratsubaMin) {
+    if (c != a && c != b) {
+      mul(c, a, na, b, nb, M);
+      return;
+    }
     const long copies = (c == a ? na : 0) + (c == b && b != a ? nb : 0);
     if (u64* s = take(copies)) {
       const u64* x = a;
@@ -68,25 +72,23 @@ void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mo
       std::free(s);
       return;
     }
-  } else if (m >= kPolMulKaratsubaMin) {
-    mul(c, a, na, b, nb, M);
-    return;
   }
   mullow_classical(c, a, na, b, nb, na + nb - 1, M.p, M.R);
 }
 
 void sqr_inplace(u64* c, const u64* a, long n, field::Mod M) {
-  if (n >= kPolSqrKaratsubaMin && c == a) {
-    if (n >= kNttSqrMin && ntt::sqr(c, a, n, M)) return;
+  if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
+  if (n >= kPolSqrKaratsubaMin) {
+    if (c != a) {
+      sqr(c, a, n, M);
+      return;
+    }
     if (u64* s = take(n)) {
       for (long i = 0; i < n; ++i) s[i] = a[i];
       sqr(c, s, n, M);
       std::free(s);
       return;
     }
-  } else if (n >= kPolSqrKaratsubaMin) {
-    sqr(c, a, n, M);
-    return;
   }
   sqr_classical(c, a, n, M.p, M.R);
 }

@@ -28,11 +28,6 @@ constexpr long kKaratsubaSqrMin = 96;
 constexpr long kPolMulKaratsubaMin = 96;
 constexpr long kPolSqrKaratsubaMin = 128;
 
-// The products and squares take the transforms (ntt/ntt.hpp) from these
-// lengths of the shorter operand (of the operand) on.
-constexpr long kNttMulMin = 200;
-constexpr long kNttSqrMin = 200;
-
 // Powerings modulo a polynomial of degree at least this prepare the inverse
 // of its reversal and reduce by two low products: one square and its
 // reduction cost 0.96 of the classical fused step at degree 100, 0.87 at 128,

@@ -16,6 +16,7 @@
 
 #include "gcd6.h"
 #include "poly/gcd_support.hpp"
+#include "ntt/tuning.hpp"
 #include "poly/tuning.hpp"
 #include "support/child.hpp"
 #include "support/guard.hpp"
@@ -39,10 +40,12 @@ std::uint64_t random_prime(Rng& r, int bits) {
 // Lengths where the method or the transform shape changes: the crossovers
 // k - 1, k, k + 1, and the neighbours of 2^j and 3 * 2^j for the product length.
 int edge_length(Rng& r) {
-  static const int kEdges[] = {
-      static_cast<int>(poly::kNttMulMin), static_cast<int>(poly::kNttSqrMin), 129, 193, 257,
-      385, 513, 769, 1025, 1537, 2049, 3073, 4097};
-  return kEdges[r.below(sizeof kEdges / sizeof kEdges[0])] - 1 + static_cast<int>(r.below(3));
+  static const long kEdges[] = {ntt::kMulMinAvx512,   ntt::kSqrMinAvx512, ntt::kMulMinAvx2,
+                                ntt::kSqrMinAvx2,     ntt::kMulMinPortable, ntt::kSqrMinPortable,
+                                poly::kPolMulKaratsubaMin, 129, 193, 257, 385, 513, 769, 1025,
+                                3073, 4097};
+  return static_cast<int>(kEdges[r.below(sizeof kEdges / sizeof kEdges[0])]) - 1 +
+         static_cast<int>(r.below(3));
 }
 
 long first_difference(const Poly& x, const Poly& y) {
