@@ -5,7 +5,7 @@
 //   probes    2t values at alpha^0, alpha^1, ...     evalpoly64s | nmod_mpoly_evaluate_all_ui
 //   bm        Lambda = prod (z - m_i)               BerlekampMassey64s | nmod_berlekamp_massey
 //   roots     the m_i                               polroots64s | nmod_poly_roots
-//   logs      exponents e_i = log_omega m_i          Pohlig-Hellman (examples/kronecker.hpp) |
+//   logs      exponents e_i = log_omega m_i          Pohlig-Hellman (app/kronecker.hpp) |
 //                                                    fmpz_mod_discrete_log_pohlig_hellman
 //   vander    coefficients from sum c_i m_i^k = a_k  Vander | transposed Vandermonde from FLINT
 //             polynomial operations: Lambda from the roots, B = (rev(a) * Lambda) div z^t,
@@ -14,6 +14,8 @@
 // One benchmark per (chain, t) runs the whole chain per iteration; the table printed at the end
 // holds the fastest time of each stage and the ratio ours / FLINT. "total" is bm + roots + logs
 // + vander (the stages built from FLINT's blocks); the probes row is shown beside it.
+// GCD6_CHAIN_TERMS=10000,100000 picks the numbers of terms. bench/flint3/chain.cpp builds
+// this same source against FLINT 3.
 #include <benchmark/benchmark.h>
 #include <flint/fmpz.h>
 #include <flint/fmpz_mod.h>
@@ -32,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "../examples/kronecker.hpp"
+#include "../app/kronecker.hpp"
 #include "dag_builder.hpp"
 #include "gcd6.h"
 
@@ -345,8 +347,24 @@ void chain(benchmark::State& state, int which) {
   g_best[{t, which}] = best;
 }
 
+// The numbers of terms: GCD6_CHAIN_TERMS (a comma list, e.g. 10000,100000) or
+// the default list.
 void chain_args(benchmark::internal::Benchmark* b) {
-  for (int t : {10, 30, 100, 300, 1000, 2000, 4000}) b->Arg(t);
+  std::vector<int> ts = {10, 30, 100, 300, 1000, 2000, 4000};
+  if (const char* env = std::getenv("GCD6_CHAIN_TERMS")) {
+    ts.clear();
+    for (const char* c = env; *c != 0;) {
+      char* end = nullptr;
+      const long t = std::strtol(c, &end, 10);
+      if (end == c || t < 1 || t > 1000000) {
+        std::fprintf(stderr, "GCD6_CHAIN_TERMS: expected a comma list of term counts\n");
+        std::exit(2);
+      }
+      ts.push_back(static_cast<int>(t));
+      c = *end == ',' ? end + 1 : end;
+    }
+  }
+  for (int t : ts) b->Arg(t);
   b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dag_builder.hpp"
-#include "field/field.hpp"
+#include "field/mod.hpp"
 
 namespace {
 
@@ -57,11 +57,11 @@ struct PackedCase {
     for (auto& a : alpha) a = g() % kP;
     rows.resize(n + 1);
     P.assign(n + 1, nullptr);
-    const recip_t R = recip1(kP);
+    const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
     for (int k = 1; k <= n; ++k) {
       rows[k].push_back(1);
       for (long e = 1; e <= emax; ++e)
-        rows[k].push_back(static_cast<long>(gcd6::field::mulrec(alpha[k - 1], static_cast<u64>(rows[k].back()), R)));
+        rows[k].push_back(static_cast<long>(gcd6::field::mul(alpha[k - 1], static_cast<u64>(rows[k].back()), M)));
       P[k] = rows[k].data();
     }
     nmod_mpoly_ctx_init(ctx, n, ORD_LEX, kP);
@@ -93,18 +93,17 @@ u64 baseline_eval(const PackedCase& c) {
   const UINT64* A = ptr(c.f);
   const int n = c.n, w = 64 / (n + 1);
   const u64 mask = (u64{1} << w) - 1;
-  const recip_t R = recip1(kP);
-  const u64 sh = R.shift;
+  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
   u64 res = 0;
   for (long i = 0; i < c.t; ++i) {
     u64 m = A[2 + 2 * i];
     const long v = static_cast<long>(A[3 + 2 * i]) >> 1;
     u64 acc = static_cast<u64>(v < 0 ? v + static_cast<long>(kP) : v);
     for (int k = n; k >= 1; --k) {
-      acc = gcd6::field::mulrec_shifted(acc, static_cast<u64>(c.P[k][m & mask]) << sh, R);
+      acc = gcd6::field::mul(acc, static_cast<u64>(c.P[k][m & mask]), M);
       m = static_cast<u64>(static_cast<long>(m) >> w);
     }
-    res = gcd6::field::addu(res, acc, kP);
+    res = gcd6::field::add(res, acc, M);
   }
   return res;
 }
@@ -114,19 +113,18 @@ void baseline_deg(const PackedCase& c, long* out) {
   const UINT64* A = ptr(c.f);
   const int n = c.n, w = 64 / (n + 1);
   const u64 mask = (u64{1} << w) - 1;
-  const recip_t R = recip1(kP);
-  const u64 sh = R.shift;
+  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
   for (long d = 0; d <= c.emax; ++d) out[d] = 0;
   for (long i = 0; i < c.t; ++i) {
     u64 m = A[2 + 2 * i];
     const long v = static_cast<long>(A[3 + 2 * i]) >> 1;
     u64 acc = static_cast<u64>(v < 0 ? v + static_cast<long>(kP) : v);
     for (int k = n; k >= 2; --k) {
-      acc = gcd6::field::mulrec_shifted(acc, static_cast<u64>(c.P[k][m & mask]) << sh, R);
+      acc = gcd6::field::mul(acc, static_cast<u64>(c.P[k][m & mask]), M);
       m = static_cast<u64>(static_cast<long>(m) >> w);
     }
     const u64 deg = m & mask;
-    out[deg] = static_cast<long>(gcd6::field::addu(static_cast<u64>(out[deg]), acc, kP));
+    out[deg] = static_cast<long>(gcd6::field::add(static_cast<u64>(out[deg]), acc, M));
   }
 }
 

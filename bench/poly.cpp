@@ -293,12 +293,12 @@ constexpr long kKernelLen = 1024;
 
 void kernel_dot(benchmark::State& st) {
   const Inputs& in = inputs(kKernelLen);
-  const recip_t R = recip1(kP);
+  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
   int k = 0;
   for (auto _ : st) {
     const long* x = in.a[k].data();
     const long* y = in.b[k].data() + (kKernelLen - 1);
-    u64 v = gcd6::poly::dot_rev(x, y, kKernelLen, kP, R);
+    u64 v = gcd6::poly::dot_rev(x, y, kKernelLen, M);
     benchmark::DoNotOptimize(v);
     k = (k + 1) % kSets;
   }

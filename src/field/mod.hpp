@@ -1,39 +1,227 @@
-// The modulus handle of the internal code: p with its one-word reciprocal
-// record, built once and passed by value, and the field operations on it.
+// The field vocabulary: the modulus handle Mod, built once by mod_prepare and
+// passed by value, and one function per operation on elements of Z/p:
+//   add sub neg mul inv pow           the field operations
+//   reduce                            a two-word value mod p
+//   shoup_prepare / mul_shoup         products by a fixed factor (Shoup)
+//   to_redc / mul_redc / from_redc    Montgomery's form, for odd p
+// Every layer calls these; none defines its own.
 //
-// Defaults: p < 2^63, p != 0; operands in [0, p).
+// Defaults: 0 < p < 2^63; operands in [0, p) unless a function says otherwise.
 #pragma once
 
-#include "field/field.hpp"
-#include "field/inverse.hpp"
+#include "field/tuning.hpp"
+#include "field/word.hpp"
 
 namespace gcd6::field {
+
+// ---- The reciprocal record -------------------------------------------------
+// A divisor d is kept normalised, d0 = d << shift with the top bit set, with
+// v = floor((2^128 - 1) / d0) - 2^64: a two-word value is then divided by two
+// products and two corrections, no division. The record is the exported
+// recip_t, so that the host can hold it.
+
+// The record of a one-word divisor d != 0 (any d < 2^64). The reciprocal word
+// costs one division: ~d0*2^64 + 2^64-1 has a high word below d0.
+inline recip_t recip_of(u64 d) {
+  const u64 s = static_cast<u64>(clz(d));
+  const u64 dn = d << s;
+  u64 r;
+  const u64 v = div_2by1(~dn, ~u64{0}, dn, r);
+  return recip_t{s, v, dn, dn};
+}
+
+namespace detail {
+
+// Remainder of a normalised two-word value (u1*2^64 + u0) by R.d0, still
+// shifted. Pre: u1 < R.d0. Returns r < R.d0.
+inline u64 rem_normalised(u64 u1, u64 u0, const recip_t& R) {
+  const u128 m = static_cast<u128>(R.v) * u1;
+  const u64 q0 = static_cast<u64>(m) + u0;
+  const u64 q1 = static_cast<u64>(m >> 64) + u1 + 1 + static_cast<u64>(q0 < u0);
+  u64 r = u0 - q1 * R.d0;
+  // The first correction is taken 55 to 100 per cent of the time depending on
+  // the divisor, so it is a mask; the second is rare, so it is a branch.
+  r += R.d0 & (u64{0} - static_cast<u64>(r > q0));
+  if (__builtin_expect(r >= R.d0, 0)) r -= R.d0;
+  return r;
+}
+
+// Quotient of a normalised two-word value (u1*2^64 + u0) by R.d0; r receives
+// the remainder, below R.d0. Pre: u1 < R.d0. The corrections are rare, so
+// they are branches.
+inline u64 divrem_normalised(u64 u1, u64 u0, const recip_t& R, u64& r) {
+  const u128 q = static_cast<u128>(R.v) * u1 + (static_cast<u128>(u1 + 1) << 64) + u0;
+  u64 q1 = static_cast<u64>(q >> 64);
+  const u64 q0 = static_cast<u64>(q);
+  r = u0 - q1 * R.d0;
+  if (r > q0) {
+    q1 -= 1;
+    r += R.d0;
+  }
+  if (r >= R.d0) {
+    q1 += 1;
+    r -= R.d0;
+  }
+  return q1;
+}
+
+// p^-1 mod 2^64 for odd p by Newton's iteration (each step doubles the
+// correct bits, (3p)^2 being right to 5); 0 for even p, which has none.
+inline u64 inverse_word(u64 p) {
+  if ((p & 1) == 0) return 0;
+  u64 x = (3 * p) ^ 2;
+  for (int i = 0; i < 4; ++i) x *= 2 - p * x;
+  return x;
+}
+
+// a^-1 mod p, or 0 when gcd(a, p) != 1. Pre: p > 1, 0 <= a < p. The extended
+// Euclidean algorithm on (p, a) in unsigned words, tracking the cofactor of a
+// only and stopping at remainder 1, one step before the plain algorithm does.
+// (Shortcuts for small quotients lose more to mispredicted branches than they
+// save in divisions on the machines we measured.)
+inline u64 inverse(u64 a, u64 p) {
+  u64 r0 = p, r1 = a;
+  i64 s0 = 0, s1 = 1;  // s0 * a = r0 and s1 * a = r1 (mod p)
+  while (r1 > 1) {
+    const u64 q = r0 / r1;
+    const u64 r = r0 - q * r1;
+    const i64 s = s0 - static_cast<i64>(q) * s1;
+    r0 = r1;
+    r1 = r;
+    s0 = s1;
+    s1 = s;
+  }
+  if (r1 == 0) return 0;
+  return static_cast<u64>(s1 < 0 ? s1 + static_cast<i64>(p) : s1);
+}
+
+}  // namespace detail
+
+// ---- The handle ------------------------------------------------------------
 
 struct Mod {
   u64 p;
   recip_t R;  // recip_of(p)
+  u64 pinv;   // p^-1 mod 2^64 for odd p (Montgomery's word), 0 for even p
 };
 
-// The handle of p. Pre: 0 < p < 2^63.
-inline Mod mod_prepare(u64 p) { return Mod{p, recip_of(p)}; }
+// The handle of p. Pre: p < 2^63. Fatal: "division by zero" when p == 0.
+inline Mod mod_prepare(u64 p) {
+  if (__builtin_expect(p == 0, 0)) fatal("division by zero");
+  return Mod{p, recip_of(p), detail::inverse_word(p)};
+}
 
-inline u64 add(u64 a, u64 b, Mod M) { return addu(a, b, M.p); }
-inline u64 sub(u64 a, u64 b, Mod M) { return subu(a, b, M.p); }
-inline u64 neg(u64 a, Mod M) { return a == 0 ? 0 : M.p - a; }
-inline u64 mul(u64 a, u64 b, Mod M) { return mulrec(a, b, M.R); }
+// The handle of p from the record R = recip_of(p) a caller already holds
+// (the exported functions that take one), without a division.
+inline Mod mod_prepare(u64 p, const recip_t& R) { return Mod{p, R, detail::inverse_word(p)}; }
 
-// a^-1 mod p for a in [1, p) prime to p; 0 for a = 0.
-inline u64 inv(u64 a, Mod M) { return inverse(a, M.p); }
+// ---- Field operations ------------------------------------------------------
+// add, sub and neg need p only, and take it alone where a caller has no handle.
 
-// a^n mod p, n >= 0 (0^0 = 1).
+inline u64 add(u64 a, u64 b, u64 p) {
+  const u64 t = a + b - p;
+  return t + (p & static_cast<u64>(static_cast<i64>(t) >> 63));
+}
+inline u64 sub(u64 a, u64 b, u64 p) {
+  const u64 t = a - b;
+  return t + (p & static_cast<u64>(static_cast<i64>(t) >> 63));
+}
+inline u64 neg(u64 a, u64 p) { return a == 0 ? 0 : p - a; }
+inline u64 add(u64 a, u64 b, Mod M) { return add(a, b, M.p); }
+inline u64 sub(u64 a, u64 b, Mod M) { return sub(a, b, M.p); }
+inline u64 neg(u64 a, Mod M) { return neg(a, M.p); }
+
+// (a * b) mod d by the record R of any divisor d != 0. Pre: b < d; then any
+// a < 2^64. Two 64x64->128 products, one low product, two corrections.
+inline u64 mul(u64 a, u64 b, const recip_t& R) {
+  const u128 u = static_cast<u128>(a) * (b << R.shift);
+  return detail::rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
+}
+inline u64 mul(u64 a, u64 b, Mod M) { return mul(a, b, M.R); }
+
+// (hi*2^64 + lo) mod p. Pre: hi < p. Returns a value in [0, p).
+inline u64 reduce(u64 hi, u64 lo, Mod M) {
+  const u64 s = M.R.shift;  // 1..63
+  return detail::rem_normalised((hi << s) | (lo >> (64 - s)), lo << s, M.R) >> s;
+}
+
+// Quotient of hi*2^64 + lo by the divisor d of a one-word record (any d != 0);
+// r receives the remainder. Pre: hi < d.
+inline u64 divrem(u64 hi, u64 lo, const recip_t& R, u64& r) {
+  const u64 s = R.shift;
+  const u64 u1 = s ? (hi << s) | (lo >> (64 - s)) : hi;
+  const u64 q = detail::divrem_normalised(u1, lo << s, R, r);
+  r >>= s;
+  return q;
+}
+
+// a^-1 mod p for a in [1, p) prime to p; 0 for a = 0 (or a not prime to p).
+inline u64 inv(u64 a, Mod M) { return detail::inverse(a, M.p); }
+
+// ---- Shoup's product by a fixed factor ---------------------------------------
+// The factor w carries its scaled quotient wq = floor(w * 2^64 / p), so each
+// product costs one high product, two low products and one conditional move.
+
+struct Shoup {
+  u64 w;   // the factor
+  u64 wq;  // floor(w * 2^64 / p)
+};
+
+// The record of the factor w, by the reciprocal record (no division).
+inline Shoup shoup_prepare(u64 w, Mod M) {
+  u64 r;
+  return Shoup{w, detail::divrem_normalised(w << M.R.shift, 0, M.R, r)};
+}
+
+// (a * f.w) mod p, in [0, p), for any a < 2^64. The estimated quotient
+// floor(a * wq / 2^64) is the true one or one less, so a*w - q*p lies in [0, 2p).
+inline u64 mul_shoup(u64 a, Shoup f, Mod M) {
+  const u64 q = static_cast<u64>((static_cast<u128>(a) * f.wq) >> 64);
+  return csub(a * f.w - q * M.p, M.p);
+}
+
+// ---- Montgomery's form, for odd p --------------------------------------------
+// x stands for x 2^64 mod p. Pre for all: p odd (M.pinv != 0).
+
+// (hi*2^64 + lo) 2^-64 mod p. Pre: hi < p. lo - k p vanishes mod 2^64 for
+// k = lo p^-1, so the value is hi minus the high word of k p, corrected once.
+inline u64 redc(u64 hi, u64 lo, Mod M) {
+  const u64 k = lo * M.pinv;
+  const u64 h = static_cast<u64>((static_cast<u128>(k) * M.p) >> 64);
+  const u64 r = hi - h;
+  return hi < h ? r + M.p : r;
+}
+
+inline u64 to_redc(u64 a, Mod M) { return reduce(a, 0, M); }
+inline u64 from_redc(u64 a, Mod M) { return redc(0, a, M); }
+
+// a b 2^-64 mod p: the product of two elements in Montgomery's form.
+inline u64 mul_redc(u64 a, u64 b, Mod M) {
+  const u128 t = static_cast<u128>(a) * b;
+  return redc(static_cast<u64>(t >> 64), static_cast<u64>(t), M);
+}
+
+// ---- Powers --------------------------------------------------------------------
+
+// a^n mod p, n >= 0 (a^0 = 1), by squaring from the low bits: reciprocal
+// products, or for odd p and n >= kMontgomeryMinExponent Montgomery's.
 inline u64 pow(u64 a, u64 n, Mod M) {
-  u64 r = 1 % M.p;
-  while (n != 0) {
+  if (n >= static_cast<u64>(kMontgomeryMinExponent) && M.pinv != 0) {
+    u64 b = to_redc(a, M), r = to_redc(1, M);
+    for (;;) {
+      if (n & 1) r = mul_redc(r, b, M);
+      n >>= 1;
+      if (n == 0) return from_redc(r, M);
+      b = mul_redc(b, b, M);
+    }
+  }
+  u64 r = 1;
+  for (;;) {
     if (n & 1) r = mul(r, a, M);
     n >>= 1;
-    if (n != 0) a = mul(a, a, M);
+    if (n == 0) return r;
+    a = mul(a, a, M);
   }
-  return r;
 }
 
 }  // namespace gcd6::field

@@ -1,76 +1,287 @@
 // Expression and list evaluation: sums, products with integer exponents,
 // variables, packed polynomials and integers, modulo p, with every failure
 // returned as a negative code.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "field/scalar.hpp"
 #include "host/host.hpp"
 
 namespace gcd6::host {
 
-long eval_node(UINT64 f, const Ctx& c) {
-  if (is_imm(f)) return static_cast<long>(reduce(imm_value(f), c.p));
-  const UINT64* o = reinterpret_cast<const UINT64*>(f);
-  const long len = length_of(o);
-  switch (id_of(o)) {
-    case kSum: {
-      u64 acc = 0;
-      for (long i = 1; i < len; i += 2) {
-        // A pair cut short by the length has no coefficient to read.
-        if (i + 1 >= len) return -1;
-        const long a = eval_node(o[i], c);
-        const long b = eval_node(o[i + 1], c);
-        if (a < 0 || b < 0) return -1;
-        acc = field::addu(acc, field::mulrec(static_cast<u64>(a), static_cast<u64>(b), c.R), c.p);
-      }
-      return static_cast<long>(acc);
-    }
-    case kProduct: {
-      u64 acc = 1;
-      for (long i = 1; i < len; i += 2) {
-        if (i + 1 >= len) return -1;
-        const UINT64 ew = o[i + 1];
-        if (!is_imm(ew)) return -1;
-        const i64 k = imm_value(ew);
-        const i64 ak = k < 0 ? -k : k;
-        const int h = indexofx(c.X, c.L, o[i]);
-        long val;
-        if (h != 0) {
-          if (c.bound != nullptr && ak > c.bound[h])
-            val = powmodP64s(c.vals[h], ak, static_cast<long>(c.p), c.R);
-          else
-            val = c.P[h][ak];
-        } else {
-          const long r = eval_node(o[i], c);
-          if (r < 0) return r;
-          val = powmodP64s(r, ak, static_cast<long>(c.p), c.R);
-        }
-        if (k < 0) {
-          if (val == 0) {
-            std::puts("division by zero");
-            return -2;
-          }
-          val = modinv64s(val, static_cast<long>(c.p));
-        }
-        acc = field::mulrec(acc, static_cast<u64>(val), c.R);
-      }
-      return static_cast<long>(acc);
-    }
-    case kVariable:
-    case kVariableAlt: {
-      if (c.L <= 1) return -4;
-      const int h = indexofx(c.X, c.L, f);
-      if (h == 0) return -4;
-      if (c.bound != nullptr && c.bound[h] < 1) return c.vals[h];
-      return c.P[h][1];
-    }
-    case kPoly:
-      return eval_poly(o, c.X, c.L, c.P, c.bound, c.vals, c.p, c.R);
-    default:
-      std::printf("idfail=%d\n", id_of(o));
-      return -1;
+namespace {
+
+// Value or code of every object met in one call, keyed by its address (open
+// addressing, linear probing, at most half full). The first 32 slots live in
+// the object; beyond, the table is doubled on the heap.
+// Fatal: "out of memory" when a larger table cannot be had.
+class Memo {
+ public:
+  static constexpr long kPending = LONG_MIN;  // being evaluated: met again, a cycle
+
+  Memo() {
+    for (auto& e : inline_) e.key = nullptr;
   }
-}
+  ~Memo() {
+    if (slots_ != inline_) std::free(slots_);
+  }
+  Memo(const Memo&) = delete;
+  Memo& operator=(const Memo&) = delete;
+
+  // The slot of o, added with kPending when o is new (fresh = true). The
+  // index stays valid until the table grows (epoch() changes).
+  std::size_t find(const UINT64* o, bool& fresh) {
+    if (2 * (n_ + 1) > cap_) grow();
+    std::size_t i = home(o);
+    while (slots_[i].key != nullptr && slots_[i].key != o) i = (i + 1) & (cap_ - 1);
+    fresh = slots_[i].key == nullptr;
+    if (fresh) {
+      slots_[i] = Slot{o, kPending};
+      ++n_;
+    }
+    return i;
+  }
+  long& value(std::size_t i) { return slots_[i].val; }
+  unsigned epoch() const { return bits_; }
+  // Sets the value of o, added before in the slot i of epoch e.
+  void set(const UINT64* o, std::size_t i, unsigned e, long v) {
+    if (e != bits_) {
+      bool fresh;
+      i = find(o, fresh);
+    }
+    slots_[i].val = v;
+  }
+
+ private:
+  struct Slot {
+    const UINT64* key;
+    long val;
+  };
+  static constexpr std::size_t kInline = 32;
+
+  std::size_t home(const UINT64* o) const {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 3) *
+                                    0x9E3779B97F4A7C15ULL >> (64 - bits_));
+  }
+  void grow() {
+    if (cap_ > SIZE_MAX / (2 * sizeof(Slot))) fatal("out of memory");
+    Slot* b = static_cast<Slot*>(std::calloc(2 * cap_, sizeof(Slot)));
+    if (b == nullptr) fatal("out of memory");
+    Slot* old = slots_;
+    const std::size_t old_cap = cap_;
+    slots_ = b;
+    cap_ *= 2;
+    ++bits_;
+    for (std::size_t k = 0; k < old_cap; ++k)
+      if (old[k].key != nullptr) {
+        std::size_t i = home(old[k].key);
+        while (slots_[i].key != nullptr) i = (i + 1) & (cap_ - 1);
+        slots_[i] = old[k];
+      }
+    if (old != inline_) std::free(old);
+  }
+
+  Slot inline_[kInline];
+  Slot* slots_ = inline_;
+  std::size_t cap_ = kInline;
+  unsigned bits_ = 5;
+  std::size_t n_ = 0;
+};
+
+// A sum or product being evaluated: the pair it is at and what it has so far.
+struct Entry {
+  const UINT64* o;
+  long len;
+  long i;    // word of the current pair
+  u64 acc;   // sum or product of the pairs before i
+  long a;    // a sum: the value of the term of pair i; a product: its exponent
+  int step;  // 0: pair i not started; 1: waiting for word i; 2 (sums): for word i + 1
+  unsigned epoch;
+  std::size_t slot;  // o's slot in the memo of that epoch
+};
+
+// The evaluator of one call: an explicit stack of frames on the heap (no depth
+// limit but memory) and the memo, so that each object is evaluated once
+// whatever the number of paths to it, its line (if it fails with one) printed
+// once.
+// Fatal: "out of memory" when the stack or the memo cannot grow.
+class Evaluator {
+ public:
+  explicit Evaluator(const Ctx& c) : c_(c) {}
+  ~Evaluator() {
+    if (st_ != st_s_) std::free(st_);
+  }
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+
+  long value(UINT64 f) {
+    long v;
+    if (leaf(f, v)) return v;
+    for (;;) {
+      UINT64 child;
+      if (step(st_[n_ - 1], v, child)) {
+        const Entry& t = st_[n_ - 1];
+        memo_.set(t.o, t.slot, t.epoch, v);
+        if (--n_ == 0) return v;
+        continue;  // v goes to the frame below
+      }
+      leaf(child, v);  // a value for the frame on top, or a new frame
+    }
+  }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+
+  // The value of f when it needs no frame: an immediate, an object met before
+  // (a cycle gives -1), a variable, a packed polynomial, an unknown id. A sum
+  // or product met for the first time gets a frame instead (false).
+  bool leaf(UINT64 f, long& v) {
+    if (is_imm(f)) {
+      v = static_cast<long>(reduce(imm_value(f), c_.M.p));
+      return true;
+    }
+    const UINT64* o = reinterpret_cast<const UINT64*>(f);
+    bool fresh;
+    const std::size_t slot = memo_.find(o, fresh);
+    if (!fresh) {
+      v = memo_.value(slot);
+      if (v == Memo::kPending) v = -1;
+      return true;
+    }
+    const int id = id_of(o);
+    if (id == kSum || id == kProduct) {
+      push(Entry{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0, memo_.epoch(), slot});
+      return false;
+    }
+    if (id == kVariable || id == kVariableAlt) {
+      v = variable(f);
+    } else if (id == kPoly) {
+      v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.M);
+    } else {
+      std::printf("idfail=%d\n", id);
+      v = -1;
+    }
+    memo_.value(slot) = v;
+    return true;
+  }
+
+  long variable(UINT64 f) const {
+    if (c_.L <= 1) return -4;
+    const long h = index_of(c_.X, c_.L, f);
+    if (h == 0) return -4;
+    if (c_.bound != nullptr && c_.bound[h] < 1) return c_.vals[h];
+    return c_.P[h][1];
+  }
+
+  // Takes v, the value of the word t asked for last, and goes on. Returns
+  // true when t is done (its value or code in v), else false with the next
+  // word to evaluate in child.
+  bool step(Entry& t, long& v, UINT64& child) {
+    if (id_of(t.o) == kSum) {
+      if (t.step == 1) {
+        t.a = v;
+        child = t.o[t.i + 1];
+        t.step = 2;
+        return false;
+      }
+      if (t.step == 2) {
+        // Term and coefficient are both evaluated before either is tested.
+        if (t.a < 0 || v < 0) {
+          v = -1;
+          return true;
+        }
+        t.acc =
+            field::add(t.acc, field::mul(static_cast<u64>(t.a), static_cast<u64>(v), c_.M), c_.M);
+        t.i += 2;
+      }
+      if (t.i >= t.len) {
+        v = static_cast<long>(t.acc);
+        return true;
+      }
+      // A pair cut short by the length has no coefficient to read.
+      if (t.i + 1 >= t.len) {
+        v = -1;
+        return true;
+      }
+      child = t.o[t.i];
+      t.step = 1;
+      return false;
+    }
+    if (t.step == 1) {
+      if (v < 0) return true;  // a failing base passes its code on
+      const long val = static_cast<long>(
+          field::pow(static_cast<u64>(v), static_cast<u64>(t.a < 0 ? -t.a : t.a), c_.M));
+      if (!times(t, val, v)) return true;
+      t.i += 2;
+    }
+    for (; t.i < t.len; t.i += 2) {
+      if (t.i + 1 >= t.len) {
+        v = -1;
+        return true;
+      }
+      const UINT64 ew = t.o[t.i + 1];
+      if (!is_imm(ew)) {
+        v = -1;
+        return true;
+      }
+      t.a = imm_value(ew);
+      const i64 ak = t.a < 0 ? -t.a : t.a;
+      const long h = index_of(c_.X, c_.L, t.o[t.i]);
+      if (h == 0) {
+        child = t.o[t.i];
+        t.step = 1;
+        return false;
+      }
+      const long val = c_.bound != nullptr && ak > c_.bound[h]
+                           ? static_cast<long>(field::pow(static_cast<u64>(c_.vals[h]),
+                                                          static_cast<u64>(ak), c_.M))
+                           : c_.P[h][ak];
+      if (!times(t, val, v)) return true;
+    }
+    v = static_cast<long>(t.acc);
+    return true;
+  }
+
+  // acc *= val^sign(exponent of pair i); false with v = -2 after "division by
+  // zero" for a negative exponent on 0.
+  bool times(Entry& t, long val, long& v) const {
+    if (t.a < 0) {
+      if (val == 0) {
+        std::puts("division by zero");
+        v = -2;
+        return false;
+      }
+      val = field::inv_any(val, static_cast<long>(c_.M.p));
+    }
+    t.acc = field::mul(t.acc, static_cast<u64>(val), c_.M);
+    return true;
+  }
+
+  void push(const Entry& f) {
+    if (n_ == cap_) {
+      if (cap_ > SIZE_MAX / (2 * sizeof(Entry))) fatal("out of memory");
+      Entry* b = static_cast<Entry*>(std::malloc(2 * cap_ * sizeof(Entry)));
+      if (b == nullptr) fatal("out of memory");
+      std::memcpy(static_cast<void*>(b), st_, n_ * sizeof(Entry));
+      if (st_ != st_s_) std::free(st_);
+      st_ = b;
+      cap_ *= 2;
+    }
+    st_[n_++] = f;
+  }
+
+  const Ctx& c_;
+  Memo memo_;
+  Entry st_s_[kInline];
+  Entry* st_ = st_s_;
+  std::size_t n_ = 0;
+  std::size_t cap_ = kInline;
+};
+
+}  // namespace
 
 namespace {
 
@@ -80,7 +291,7 @@ class Frame {
  public:
   explicit Frame(long L) {
     if (L > kStack) {
-      heap_ = array(3 * L);
+      heap_ = alloc_words(3 * L);
       vals = heap_;
       bound = heap_ + L;
       P = reinterpret_cast<long**>(heap_ + 2 * L);
@@ -105,20 +316,20 @@ class Frame {
 // One block for all tables: table i has bound[i] + 1 words, entry k =
 // vals[i]^k mod p. Pre: bound[1..L-1] >= 0. Fatal: "out of memory", also when
 // the total does not fit the address space.
-long* fill_tables(Frame& fr, long L, const recip_t& R) {
+long* fill_tables(Frame& fr, long L, field::Mod M) {
   unsigned __int128 total = 0;
   for (long i = 1; i < L; ++i) total += static_cast<unsigned long>(fr.bound[i]) + 1;
   if (total > static_cast<unsigned __int128>(SIZE_MAX / 8)) fatal("out of memory");
-  long* block = array(static_cast<long>(total));
+  long* block = alloc_words(static_cast<long>(total));
   long* t = block;
   for (long i = 1; i < L; ++i) {
     const long d = fr.bound[i];
-    const u64 vs = static_cast<u64>(fr.vals[i]) << R.shift;
+    const u64 v = static_cast<u64>(fr.vals[i]);
     fr.P[i] = t;
     t[0] = 1;
     if (d >= 1) t[1] = fr.vals[i];
     for (long k = 2; k <= d; ++k)
-      t[k] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(t[k - 1]), vs, R));
+      t[k] = static_cast<long>(field::mul(static_cast<u64>(t[k - 1]), v, M));
     t += d + 1;
   }
   return block;
@@ -133,7 +344,7 @@ const UINT64* seq_of(const UINT64* list) {
 
 long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                 UINT64 p, bool wide_rows) {
-  const recip_t R = recip1(p);
+  const field::Mod mod = field::mod_prepare(p);
   const UINT64* Xs = seq_of(X);
   if (Xs == nullptr) return -1;
   const UINT64* As = seq_of(A);
@@ -175,13 +386,14 @@ long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64*
     if (!is_imm(d) || imm_value(d) < 0) return -10;
     fr.bound[i] = imm_value(d);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
+  long* block = fill_tables(fr, L, mod);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, mod};
   const long stride = wide_rows ? M : M - 1;
+  Evaluator ev(c);  // one memo for every expression of the call
   for (long j = 1; j < M; ++j) {
     const UINT64* s = seq_of(as_object(Fs[j]));
     for (long t = 1; t < K; ++t) {
-      const long r = eval_node(s[t], c);
+      const long r = ev.value(s[t]);
       if (r < 0) {
         std::free(block);
         return r;
@@ -209,10 +421,17 @@ extern "C" {
 // Returns: the value in [0, p), or -1 (a failing term of a sum, a non-immediate
 //          exponent, a pair cut short by the length, an unknown type id after
 //          "idfail=%d"), -2 after "division by zero", -4 (a variable not in
-//          X), -7 (a rejected DAG_POLY), or the code of a failing base.
+//          X), -7 (a rejected DAG_POLY), or the code of a failing base. An
+//          object reached again while it is being evaluated (a cycle, which
+//          host objects never have) gives -1 there.
+// Scratch: a stack of the open sums and products and a table of the value or
+//          code of every object met, from the heap past a few dozen: each
+//          object is evaluated once per call however many paths lead to it,
+//          so a shared object that fails prints its line once.
+// Fatal:   "out of memory" when the stack or the table cannot grow.
 long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, recip_t R) {
-  const Ctx c{X, static_cast<int>(length_of(X)), vals, P, nullptr, p, R};
-  return eval_node(f, c);
+  const Ctx c{X, length_of(X), vals, P, nullptr, field::mod_prepare(p, R)};
+  return Evaluator(c).value(f);
 }
 
 // Value of f at the point: X, A, D are DAG_LISTs of the variables, their
@@ -224,8 +443,10 @@ long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, re
 //          evaluation: X -2/-3, A -4/-5, a missing or non-immediate value -6,
 //          D -7/-8, D's length -9, a non-immediate or negative bound -10),
 //          else what evalrec returns.
+// Fatal:   "out of memory" when the tables, or evalrec's stack and table,
+//          cannot be had (as evalrec).
 long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64 p) {
-  const recip_t R = recip1(p);
+  const field::Mod M = field::mod_prepare(p);
   if (!is_type(X, kList)) return -2;
   const UINT64* Xs = length_of(X) >= 2 ? as_object(X[1]) : nullptr;
   if (!is_type(Xs, kSequence)) return -3;
@@ -249,9 +470,9 @@ long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64
     if (!is_imm(Ds[i]) || imm_value(Ds[i]) < 0) return -10;
     fr.bound[i] = imm_value(Ds[i]);
   }
-  long* block = fill_tables(fr, L, R);
-  const Ctx c{Xs, static_cast<int>(L), fr.vals, fr.P, fr.bound, p, R};
-  const long res = eval_node(f, c);
+  long* block = fill_tables(fr, L, M);
+  const Ctx c{Xs, L, fr.vals, fr.P, fr.bound, M};
+  const long res = Evaluator(c).value(f);
   std::free(block);
   return res;
 }
@@ -262,7 +483,10 @@ long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64
 // Returns: 1, or -1..-7 and -10 for bad lists (in order: X -1, A -2, A's length
 //          -3, a value -4, D -5, D's length -6, F -7; "list expected" -9;
 //          "lists must be same length" -10; a bad bound -10), else the code
-//          of the first failing evaluation.
+//          of the first failing evaluation. The expressions of one call share
+//          one table of values (as evalrec): an object met in several of them
+//          is evaluated once.
+// Fatal:   as eval64s.
 long evallists64s(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                   UINT64 p) {
   return eval_lists(F, X, A, D, out, p, false);

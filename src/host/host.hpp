@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "field/field.hpp"
+#include "field/mod.hpp"
 
 namespace gcd6::host {
 
@@ -54,14 +54,21 @@ inline u64 reduce(i64 c, u64 p) {
 
 // Power tables of alpha[0..n-1] for the maxima dmax: tab[j] from array() with
 // dmax[j] + 1 words, entry k = alpha[j]^k mod p. Fatal: "out of memory".
-void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, const recip_t& R,
-                  long** tab);
+void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, field::Mod M, long** tab);
 void free_tables(long** tab, int n);
 
-// The exponent maxima of getdegs64s (with its type test and stop), the record
+// The exponent maxima of getdegs64s (with its type test and stop), the handle
 // of p, then the power tables of all n <= 32 variables into tab[0..n-1].
-recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
-                   long** tab);
+field::Mod tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
+                      long** tab);
+
+// The internal forms of the exported accessors (host/objects.cpp): indexofx
+// for a long length, getdegs64s, getterms64s, array and array32s.
+long index_of(const UINT64* S, long len, UINT64 v);
+void degrees(const UINT64* A, int nterms, int* dmax, int n);
+void term_counts(const UINT64* A, int nterms, int* T, int dx, int x, int n);
+long* alloc_words(long k);
+int* alloc_ints(long k);
 
 // Value of the DAG_POLY A at the point given by the tables P indexed like the
 // words of X (length L). bound == nullptr: every exponent of A must lie inside
@@ -70,19 +77,16 @@ recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT
 // exponent is raised directly. Returns a value in [0, p), or -7 after the
 // message of a variable missing from X.
 long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* bound,
-               const long* vals, u64 p, const recip_t& R);
+               const long* vals, field::Mod M);
 
 // Evaluation context of an expression tree.
 struct Ctx {
   const UINT64* X;    // variable sequence
-  int L;              // its length
+  long L;             // its length
   const long* vals;   // reduced point values, indexed like X (read only with bound)
   long** P;           // power tables, indexed like X
   const long* bound;  // last entry of each table, or nullptr when unknown
-  u64 p;
-  recip_t R;
+  field::Mod M;
 };
-
-long eval_node(UINT64 f, const Ctx& c);
 
 }  // namespace gcd6::host

@@ -7,15 +7,14 @@
 
 namespace gcd6::host {
 
-void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, const recip_t& R,
-                  long** tab) {
+void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, field::Mod M, long** tab) {
   for (int j = 0; j < n; ++j) {
     const long d = static_cast<long>(dmax[j]);
-    long* t = array(d + 1);
+    long* t = alloc_words(d + 1);
     t[0] = 1;
     const u64 a = alpha[j];
     for (long k = 1; k <= d; ++k)
-      t[k] = static_cast<long>(field::mulrec(a, static_cast<u64>(t[k - 1]), R));
+      t[k] = static_cast<long>(field::mul(a, static_cast<u64>(t[k - 1]), M));
     tab[j] = t;
   }
 }
@@ -24,15 +23,71 @@ void free_tables(long** tab, int n) {
   for (int j = 0; j < n; ++j) std::free(tab[j]);
 }
 
-recip_t tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
-                   long** tab) {
+field::Mod tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
+                      long** tab) {
   int idmax[32];
   std::uint32_t dmax[32];
-  getdegs64s(A, nterms, idmax, n);
-  const recip_t R = recip1(p);
+  degrees(A, nterms, idmax, n);
+  const field::Mod M = field::mod_prepare(p);
   for (int j = 0; j < n; ++j) dmax[j] = static_cast<std::uint32_t>(idmax[j]);
-  build_tables(alpha, dmax, n, R, tab);
-  return R;
+  build_tables(alpha, dmax, n, M, tab);
+  return M;
+}
+
+long index_of(const UINT64* S, long len, UINT64 v) {
+  for (long i = 1; i < len; ++i)
+    if (S[i] == v) return i;
+  return 0;
+}
+
+void degrees(const UINT64* A, int nterms, int* dmax, int n) {
+  if (id_of(A) != kPoly) fatal("getdeg64s: input is not a POLY DAG");
+  if (n <= 0) return;
+  // A 32-bit field (one variable) is compared whole and stored as its int image.
+  const int w = width(n);
+  const u64 mask = field_mask(w);
+  for (int j = 0; j < n; ++j) dmax[j] = 0;
+  for (int i = 0; i < nterms; ++i) {
+    u64 m = A[2 + 2 * static_cast<long>(i)];
+    for (int j = n - 1; j >= 0; --j) {
+      const u64 e = m & mask;
+      if (e > static_cast<std::uint32_t>(dmax[j])) dmax[j] = static_cast<int>(e);
+      m = sar(m, w);
+    }
+  }
+}
+
+void term_counts(const UINT64* A, int nterms, int* T, int dx, int x, int n) {
+  const int w = width(n);
+  const u64 mask = field_mask(w);
+  // For x in 0..n the shift lies in 0..63. Outside that range it would leave
+  // the word: a shift of 64 or more reads the sign fill, a negative one reads 0.
+  const long s = (static_cast<long>(n) - x) * w;
+  for (long d = 0; d <= dx; ++d) T[d] = 0;
+  for (int i = 0; i < nterms; ++i) {
+    const u64 m = A[2 + 2 * static_cast<long>(i)];
+    const u64 f = s < 0 ? 0 : sar(m, s < 64 ? static_cast<int>(s) : 63);
+    // A field of 2^31 or more has a negative int image: it fits no T either.
+    const int d = static_cast<int>(f & mask);
+    if (d < 0 || d > dx) fatal("dx too small");
+    ++T[d];
+  }
+}
+
+long* alloc_words(long k) {
+  void* b = nullptr;
+  if (k >= 0 && static_cast<unsigned long>(k) <= SIZE_MAX / 8)
+    b = std::malloc(k == 0 ? 1 : static_cast<std::size_t>(k) * 8);
+  if (b == nullptr) fatal("out of memory");
+  return static_cast<long*>(b);
+}
+
+int* alloc_ints(long k) {
+  void* b = nullptr;
+  if (k >= 0 && static_cast<unsigned long>(k) <= SIZE_MAX / 4)
+    b = std::malloc(k == 0 ? 1 : static_cast<std::size_t>(k) * 4);
+  if (b == nullptr) fatal("out of memory");
+  return static_cast<int*>(b);
 }
 
 }  // namespace gcd6::host
@@ -50,9 +105,7 @@ int getVorluID(const UINT64* A) { return id_of(A); }
 
 // Smallest i in 1..len-1 with S[i] == v (words compared by identity), else 0.
 int indexofx(const UINT64* S, int len, UINT64 v) {
-  for (int i = 1; i < len; ++i)
-    if (S[i] == v) return i;
-  return 0;
+  return static_cast<int>(host::index_of(S, len, v));
 }
 
 // dmax[j] = largest exponent of x(j+1) over terms 0..nterms-1 of A.
@@ -60,20 +113,7 @@ int indexofx(const UINT64* S, int len, UINT64 v) {
 // Room:    dmax holds n ints; untouched when n <= 0.
 // Fatal:   "getdeg64s: input is not a POLY DAG" when A's type id is not 17.
 void getdegs64s(const UINT64* A, int nterms, int* dmax, int n) {
-  if (id_of(A) != kPoly) fatal("getdeg64s: input is not a POLY DAG");
-  if (n <= 0) return;
-  // A 32-bit field (one variable) is compared whole and stored as its int image.
-  const int w = width(n);
-  const u64 mask = field_mask(w);
-  for (int j = 0; j < n; ++j) dmax[j] = 0;
-  for (int i = 0; i < nterms; ++i) {
-    u64 m = A[2 + 2 * static_cast<long>(i)];
-    for (int j = n - 1; j >= 0; --j) {
-      const u64 e = m & mask;
-      if (e > static_cast<std::uint32_t>(dmax[j])) dmax[j] = static_cast<int>(e);
-      m = sar(m, w);
-    }
-  }
+  host::degrees(A, nterms, dmax, n);
 }
 
 // T[d] = number of terms 0..nterms-1 of A whose degree in x is d (x = 0: the
@@ -82,20 +122,7 @@ void getdegs64s(const UINT64* A, int nterms, int* dmax, int n) {
 // Fatal:   "dx too small" at the first term whose degree exceeds dx (or has no
 //          int image); T then holds the counts of the terms before it.
 void getterms64s(const UINT64* A, int nterms, int* T, int dx, int x, int n) {
-  const int w = width(n);
-  const u64 mask = field_mask(w);
-  // For x in 0..n the shift lies in 0..63. Outside that range it would leave
-  // the word: a shift of 64 or more reads the sign fill, a negative one reads 0.
-  const long s = (static_cast<long>(n) - x) * w;
-  for (long d = 0; d <= dx; ++d) T[d] = 0;
-  for (int i = 0; i < nterms; ++i) {
-    const u64 m = A[2 + 2 * static_cast<long>(i)];
-    const u64 f = s < 0 ? 0 : sar(m, s < 64 ? static_cast<int>(s) : 63);
-    // A field of 2^31 or more has a negative int image: it fits no T either.
-    const int d = static_cast<int>(f & mask);
-    if (d < 0 || d > dx) fatal("dx too small");
-    ++T[d];
-  }
+  host::term_counts(A, nterms, T, dx, x, n);
 }
 
 // T[d] = number of terms 0..nterms-1 of A of total degree d (word >> n*w,
@@ -117,21 +144,9 @@ void gettermshomo64s(const UINT64* A, int nterms, int* T, int D, int n) {
 
 // Room for k 64-bit words from malloc (uninitialised), released with free.
 // Fatal:   "out of memory" when malloc gives nothing or k has no byte size.
-long* array(long k) {
-  void* b = nullptr;
-  if (k >= 0 && static_cast<unsigned long>(k) <= SIZE_MAX / 8)
-    b = std::malloc(k == 0 ? 1 : static_cast<std::size_t>(k) * 8);
-  if (b == nullptr) fatal("out of memory");
-  return static_cast<long*>(b);
-}
+long* array(long k) { return host::alloc_words(k); }
 
 // Room for k ints from malloc; as array.
-int* array32s(long k) {
-  void* b = nullptr;
-  if (k >= 0 && static_cast<unsigned long>(k) <= SIZE_MAX / 4)
-    b = std::malloc(k == 0 ? 1 : static_cast<std::size_t>(k) * 4);
-  if (b == nullptr) fatal("out of memory");
-  return static_cast<int*>(b);
-}
+int* array32s(long k) { return host::alloc_ints(k); }
 
 }  // extern "C"

@@ -19,28 +19,27 @@ inline u64 reduce_coeff(i64 c, u64 p) {
 
 template <bool kBounded>
 long sum_terms(const UINT64* A, long nterms, int nv, long* const* tab, const long* bound,
-               const long* vals, u64 p, const recip_t& R) {
+               const long* vals, field::Mod M) {
   const int w = width(nv);
   const u64 mask = field_mask(w);
-  const u64 sh = R.shift;
   u64 res = 0;
   const UINT64* t = A + 2;
   for (long i = 0; i < nterms; ++i, t += 2) {
     u64 m = t[0];
-    u64 c = reduce_coeff(imm_value(t[1]), p);
+    u64 c = reduce_coeff(imm_value(t[1]), M.p);
     for (int v = nv; v >= 1; --v) {
       const u64 e = m & mask;
       if (e != 0) {
         u64 f;
         if (kBounded && static_cast<i64>(e) > bound[v])
-          f = static_cast<u64>(powmodP64s(vals[v], static_cast<long>(e), static_cast<long>(p), R));
+          f = field::pow(static_cast<u64>(vals[v]), e, M);
         else
           f = static_cast<u64>(tab[v][e]);
-        c = field::mulrec_shifted(c, f << sh, R);
+        c = field::mul(c, f, M);
       }
       m = sar(m, w);
     }
-    res = field::addu(res, c, p);
+    res = field::add(res, c, M);
   }
   return static_cast<long>(res);
 }
@@ -48,7 +47,7 @@ long sum_terms(const UINT64* A, long nterms, int nv, long* const* tab, const lon
 }  // namespace
 
 long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* bound,
-               const long* vals, u64 p, const recip_t& R) {
+               const long* vals, field::Mod M) {
   // An object too short to hold its variable sequence has none to offer.
   if (length_of(A) < 2) return -7;
   const UINT64* V = as_object(A[1]);
@@ -66,7 +65,7 @@ long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* b
   long* bnd = bnd_s;
   long* val = val_s;
   if (nv >= kStack) {
-    heap = array(3 * (static_cast<long>(nv) + 1));
+    heap = alloc_words(3 * (static_cast<long>(nv) + 1));
     tab = reinterpret_cast<long**>(heap);
     bnd = heap + nv + 1;
     val = heap + 2 * (nv + 1);
@@ -92,8 +91,8 @@ long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* b
   const long len = length_of(A);
   if (len > 2) {
     const long nterms = (len - 2) / 2;
-    res = bound != nullptr ? sum_terms<true>(A, nterms, nv, tab, bnd, val, p, R)
-                           : sum_terms<false>(A, nterms, nv, tab, nullptr, nullptr, p, R);
+    res = bound != nullptr ? sum_terms<true>(A, nterms, nv, tab, bnd, val, M)
+                           : sum_terms<false>(A, nterms, nv, tab, nullptr, nullptr, M);
   }
   std::free(heap);
   return res;
@@ -121,18 +120,14 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
                UINT64 p) {
   if (id_of(A) != kPoly) fatal("evaldeg64s: input must be a POLY DAG");
   const long L = length_of(reinterpret_cast<const UINT64*>(A[1]));
-  if (L - 1 != n) {
-    std::printf("evaldeg64s: input has %d variables not %d\n", static_cast<int>(L - 1), n);
-    std::exit(1);
-  }
+  if (L - 1 != n) fatalf("evaldeg64s: input has %d variables not %d", static_cast<int>(L - 1), n);
   if (L - 1 > 32) fatal("too many variables");
   if (x < 1 || x > n) fatal("x out of range");
   const int w = width(L - 1);
   const u64 mask = field_mask(w);
   long* tab[32];
-  const recip_t R = tables_for(A, nterms, alpha, n, p, tab);
+  const field::Mod M = tables_for(A, nterms, alpha, n, p, tab);
   for (long d = 0; d <= dx; ++d) out[d] = 0;
-  const u64 sh = R.shift;
   const UINT64* t = A + 2;
   for (int i = 0; i < nterms; ++i, t += 2) {
     if (!is_imm(t[1])) fatal("coefficient is not immediate");
@@ -140,19 +135,19 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
     u64 m = t[0];
     // Fields from the lowest up: x(n) .. x(x+1), then x itself, then x(x-1) .. x(1).
     for (int v = n; v > x; --v) {
-      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][m & mask]) << sh, R);
+      acc = field::mul(acc, static_cast<u64>(tab[v - 1][m & mask]), M);
       m = sar(m, w);
     }
     const u64 deg = m & mask;
     m = sar(m, w);
     for (int v = x - 1; v >= 1; --v) {
-      acc = field::mulrec_shifted(acc, static_cast<u64>(tab[v - 1][m & mask]) << sh, R);
+      acc = field::mul(acc, static_cast<u64>(tab[v - 1][m & mask]), M);
       m = sar(m, w);
     }
     // out has room for out[0..dx] only: a higher degree (or any degree when
     // dx < 0) stops here, before anything is written for this term.
     if (dx < 0 || deg > static_cast<u64>(dx)) fatal("dx too small");
-    out[deg] = static_cast<long>(field::addu(static_cast<u64>(out[deg]), acc, p));
+    out[deg] = static_cast<long>(field::add(static_cast<u64>(out[deg]), acc, M));
   }
   int res = dx;
   if (dx >= 0) {
@@ -178,8 +173,7 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
 //          a variable of A is no word of X.
 long evalpoly64s(const UINT64* A, const UINT64* X, const long* vals, long** P, UINT64 p) {
   (void)vals;
-  const recip_t R = recip1(p);
-  return eval_poly(A, X, length_of(X), P, nullptr, nullptr, p, R);
+  return eval_poly(A, X, length_of(X), P, nullptr, nullptr, field::mod_prepare(p));
 }
 
 }  // extern "C"

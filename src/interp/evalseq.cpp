@@ -2,10 +2,25 @@
 // call, summed by degree; and powers from a table of the first 64 powers.
 //
 // Defaults: p a prime below 2^63; values in [0, p).
-#include "interp/kernels.hpp"
+#include "field/scalar.hpp"
+#include "poly/trim.hpp"
+
+namespace gcd6::interp {
+namespace {
+
+// a^n from the table T[k] = a^k, k < 64, as powmodPnew. Pre: n >= 0.
+u64 pow_table(u64 a, long n, const u64* T, const recip_t& R) {
+  if (n <= 63) return T[n];
+  const u64 h = pow_table(a, n >> 1, T, R);
+  u64 r = field::mul(h, h, R);
+  if (n & 1) r = field::mul(a, r, R);
+  return r;
+}
+
+}  // namespace
+}  // namespace gcd6::interp
 
 using namespace gcd6;
-using namespace gcd6::interp;
 
 extern "C" {
 
@@ -13,19 +28,18 @@ extern "C" {
 // Pre:     alpha in [0, p). Room: X holds n words. Returns: nothing.
 //          An exponent 0 or below gives 1; exponent 1 gives alpha itself.
 void evalinit64s(long* X, int n, long alpha, UINT64 p) {
-  const recip_t R = recip1(p);
-  for (int i = 0; i < n; ++i) X[i] = powmodP64s(alpha, X[i], static_cast<long>(p), R);
+  const field::Mod M = field::mod_prepare(p);
+  for (int i = 0; i < n; ++i) X[i] = field::pow_signed(alpha, X[i], M);
 }
 
 // X[i] <- X[i] * Y[i] mod p for i < n; nothing for n <= 0.
 // Pre:     Y[i] in [0, p); X[i] < 2^64 (any word).
 void evalnext64s(long* X, const long* Y, int n, UINT64 p) {
   if (n <= 0) return;
-  const recip_t R = field::recip_of(p);
-  for (int i = 0; i < n; ++i) {
-    const u64 ys = static_cast<u64>(Y[i]) << R.shift;
-    X[i] = static_cast<long>(field::mulrec_shifted(static_cast<u64>(X[i]), ys, R));
-  }
+  const field::Mod M = field::mod_prepare(p);
+  u64* x = as_u64(X);
+  const u64* y = as_u64(Y);
+  for (int i = 0; i < n; ++i) x[i] = field::mul(x[i], y[i], M);
 }
 
 // out[j] = sum of the next max(cnt[j], 0) entries of X, j = 0..d.
@@ -34,10 +48,11 @@ void evalnext64s(long* X, const long* Y, int n, UINT64 p) {
 // Returns: the degree of out[0..d] after trimming (-1 when all are 0); d if d < 0.
 int evaladd64s(const long* X, long /*unused*/, const int* cnt, int d, long* out, UINT64 p) {
   if (d < 0) return d;
+  const u64* x = as_u64(X);
   long k = 0;
   for (int j = 0; j <= d; ++j) {
     u64 s = 0;
-    for (int t = 0; t < cnt[j]; ++t) s = field::addu(s, static_cast<u64>(X[k + t]), p);
+    for (int t = 0; t < cnt[j]; ++t) s = field::add(s, x[k + t], p);
     if (cnt[j] > 0) k += cnt[j];
     out[j] = static_cast<long>(s);
   }
@@ -50,11 +65,7 @@ int evaladd64s(const long* X, long /*unused*/, const int* cnt, int d, long* out,
 // Fatal:   n < 0: "powmod -ve".
 UINT64 powmodPnew(UINT64 a, long n, const UINT64* T, recip_t R) {
   if (n < 0) fatal("powmod -ve");
-  if (n <= 63) return T[n];
-  const u64 h = powmodPnew(a, n >> 1, T, R);
-  u64 r = field::mulrec(h, h, R);
-  if (n & 1) r = field::mulrec(a, r, R);
-  return r;
+  return interp::pow_table(a, n, T, R);
 }
 
 }  // extern "C"

@@ -4,11 +4,23 @@
 //
 // Defaults: p an odd prime below 2^63; coefficients in [0, p); f, roots and work
 // pairwise disjoint.
-#include "interp/kernels.hpp"
-#include "poly/premod.hpp"
+#include "field/scalar.hpp"
+#include "interp/lanes.hpp"
+#include "poly/basic.hpp"
+#include "poly/div.hpp"
+#include "poly/dot.hpp"
+#include "poly/gcd.hpp"
+#include "poly/polymod.hpp"
+#include "poly/powmod.hpp"
+#include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::interp {
 namespace {
+
+using field::Mod;
+using poly::Acc;
+using poly::trim;
 
 // Attempts in one split after which a generator that keeps producing useless
 // shifts is no longer consulted. A varying generator fails one attempt with
@@ -19,8 +31,7 @@ constexpr int kMaxFailedDraws = 128;
 
 // R <- R * (x + r) mod f, R of degree dr < d; f monic of degree d. Returns the
 // new degree.
-int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, Mod M) {
   if (dr < 0) return -1;
   if (dr + 1 < d) {
     R[dr + 1] = R[dr];
@@ -28,21 +39,25 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
       for (int i = dr; i >= 1; --i) R[i] = R[i - 1];
       R[0] = 0;
     } else {
-      const Fixed F = M.fixed(r);
-      for (int i = dr; i >= 1; --i) R[i] = M.add(R[i - 1], poly::fixed_mul(R[i], F));
-      R[0] = poly::fixed_mul(R[0], F);
+      const field::Shoup F = field::shoup_prepare(r, M);
+      for (int i = dr; i >= 1; --i) R[i] = field::add(R[i - 1], field::mul_shoup(R[i], F, M), M);
+      R[0] = field::mul_shoup(R[0], F, M);
     }
     return dr + 1;
   }
   // dr = d - 1: the term t x^d is replaced by -t (f - x^d).
-  const u64 nt = M.neg(R[d - 1]);
+  const u64 nt = field::neg(R[d - 1], M);
   for (int i = d - 1; i >= 1; --i) {
-    u128 s = static_cast<u128>(r) * R[i] + static_cast<u128>(nt) * f[i];
-    R[i] = M.add(R[i - 1], M.reduce(s));
+    Acc s;
+    poly::acc_add(s, r, R[i]);
+    poly::acc_add(s, nt, f[i]);
+    R[i] = field::add(R[i - 1], poly::acc_mod(s, M), M);
   }
   {
-    u128 s = static_cast<u128>(r) * R[0] + static_cast<u128>(nt) * f[0];
-    R[0] = M.reduce(s);
+    Acc s;
+    poly::acc_add(s, r, R[0]);
+    poly::acc_add(s, nt, f[0]);
+    R[0] = poly::acc_mod(s, M);
   }
   return trim(R, d - 1);
 }
@@ -50,11 +65,10 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, const Mod& Mref) {
 // W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
 // W has room for 2d - 1 words: each square is formed in place and reduced in
 // place, its remainder staying at the front. From degree kPowModInverseMin on
-// the squares are reduced by the inverse of rev(f) (poly/premod.hpp), whose
+// the squares are reduced by the inverse of rev(f) (poly/polymod.hpp), whose
 // memory is internal: on the stack, or one heap block freed before return.
-int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  poly::PowerModulus F(modulus(f, d, M));
+int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
+  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
   int top = 63 - __builtin_clzll(e);
   int dr = 1;
   W[0] = r;
@@ -72,16 +86,16 @@ int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, const Mod& Mref) {
   }
   for (int b = top - 1; b >= 0; --b) {
     if (dr < 0) return -1;
-    dr = F.square(as_long(W), dr);
+    dr = F.square(W, dr);
     if ((e >> b) & 1) dr = mul_lin(W, dr, r, f, d, M);
   }
   return dr;
 }
 
 // sqrt(x) mod p for a nonzero square x (Tonelli-Shanks).
-u64 sqrt_mod(u64 x, const Mod& M) {
+u64 sqrt_mod(u64 x, Mod M) {
   const u64 p = M.p;
-  if ((p & 3) == 3) return pow(x, (p + 1) / 4, M);
+  if ((p & 3) == 3) return field::pow(x, (p + 1) / 4, M);
   u64 q = p - 1;
   int s = 0;
   while ((q & 1) == 0) {
@@ -89,19 +103,19 @@ u64 sqrt_mod(u64 x, const Mod& M) {
     ++s;
   }
   u64 z = 2;
-  while (pow(z, (p - 1) / 2, M) != p - 1) ++z;
-  u64 c = pow(z, q, M), t = pow(x, q, M), r = pow(x, (q + 1) / 2, M);
+  while (field::pow(z, (p - 1) / 2, M) != p - 1) ++z;
+  u64 c = field::pow(z, q, M), t = field::pow(x, q, M), r = field::pow(x, (q + 1) / 2, M);
   int m = s;
   while (t != 1) {
     int i = 0;
-    for (u64 u = t; u != 1 && i < m; u = M.mul(u, u)) ++i;
+    for (u64 u = t; u != 1 && i < m; u = field::mul(u, u, M)) ++i;
     if (i == m) return 0;  // x is not a square
     u64 b = c;
-    for (int j = 0; j < m - i - 1; ++j) b = M.mul(b, b);
+    for (int j = 0; j < m - i - 1; ++j) b = field::mul(b, b, M);
     m = i;
-    c = M.mul(b, b);
-    t = M.mul(t, c);
-    r = M.mul(r, b);
+    c = field::mul(b, b, M);
+    t = field::mul(t, c, M);
+    r = field::mul(r, b, M);
   }
   return r;
 }
@@ -111,20 +125,15 @@ u64 sqrt_mod(u64 x, const Mod& M) {
 // remainder is known to be zero (b is a factor found by the gcd), so unlike
 // divrem_inplace this forms no remainder: about half the products when the
 // factor has half the degree.
-void divexact_monic(u64* a, int da, const u64* b, int db, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+void divexact_monic(u64* a, int da, const u64* b, int db, Mod M) {
   const int dq = da - db;
   u64* q = a + db;
   for (int j = dq; j >= 0; --j) {
     const int len = dq - j < db ? dq - j : db;
     Acc A;
     poly::dot_rev_add(A, q + j + 1, b + db - 1, len, M.p);
-    q[j] = M.sub(q[j], M.reduce(A));
+    q[j] = field::sub(q[j], poly::acc_mod(A, M), M);
   }
-}
-
-void copy(const u64* a, int d, u64* b) {
-  for (int i = 0; i <= d; ++i) b[i] = a[i];
 }
 
 // Writes the roots of f, in no particular order, into out[0..d-1]: f monic of
@@ -132,24 +141,23 @@ void copy(const u64* a, int d, u64* b) {
 // words. f is overwritten. Splits by gcd(f, (x + s)^e - 1) for the shifts
 // s = shift, shift + 1, ..., where e = (p - 1)/2; when k0 >= -1 the first
 // attempt uses the power (x + shift)^e mod f already in work[0..k0].
-void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& Mref) {
-  const Mod M = Mref;
+void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
   for (;;) {
     if (d == 1) {
-      out[0] = M.neg(f[0]);
+      out[0] = field::neg(f[0], M);
       return;
     }
     if (d == 2 && p > 3) {
       // x^2 + b x + c = (x - u)(x - v): u, v = (-b +- sqrt(b^2 - 4c)) / 2.
       const u64 b = f[1], c = f[0];
-      const u64 disc = M.sub(M.mul(b, b), M.mul(4, c));
+      const u64 disc = field::sub(field::mul(b, b, M), field::mul(4, c, M), M);
       const u64 s = disc == 0 ? 0 : sqrt_mod(disc, M);
-      if (s != 0 && M.mul(s, s) == disc) {
+      if (s != 0 && field::mul(s, s, M) == disc) {
         const u64 half = (p + 1) / 2;
-        out[0] = M.mul(M.sub(s, b), half);
-        out[1] = M.mul(M.sub(M.neg(s), b), half);
+        out[0] = field::mul(field::sub(s, b, M), half, M);
+        out[1] = field::mul(field::sub(field::neg(s, M), b, M), half, M);
         return;
       }
       // Not two distinct roots (outside the contract): split as for any degree.
@@ -158,13 +166,16 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, const Mod& 
     for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = -2) {
       const int k = k0 >= -1 ? k0 : powmod_lin(shift, e, f, d, work, M);
       if (k <= 0) continue;  // one class: no split
-      work[0] = M.sub(work[0], 1);
-      copy(f, d, work + d);
-      g = gcd(work, k, work + d, d, M);
+      work[0] = field::sub(work[0], 1, M);
+      poly::copy(f, d, work + d);
+      g = poly::gcd(work, work + d, k, d, M);
       if (g > 0) break;
     }
-    divexact_monic(f, d, work, g, M);
-    copy(work, g - 1, f);
+    if (g >= poly::kDivNewtonMinDivisor && d - g + 1 >= poly::kDivNewtonMinQuotient)
+      poly::divrem_inplace(f, d, poly::polymod_prepare(work, g, M));  // by Newton's inverse
+    else
+      divexact_monic(f, d, work, g, M);
+    poly::copy(work, g - 1, f);
     shift = shift + 1 == p ? 0 : shift + 1;
     find_set(f + g, d - g, out, work, shift, -2, M);
     f[g] = 1;
@@ -179,14 +190,13 @@ constexpr u64 kMark = u64{1} << 63;  // above every field element
 // Marks (sets bit 63 of) the a[i] with a[i] + r a non-residue, and tells
 // whether the split by r is useful: some but not all marked, and not all
 // a[i] + r in one class. Classes come from (a[i] + r)^e, four at a time.
-bool classify(u64* a, int d, u64 r, int* marked, const Mod& Mref) {
-  const Mod M = Mref;
+bool classify(u64* a, int d, u64 r, int* marked, Mod M) {
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
   int cnt[3] = {0, 0, 0};  // zero, residue, non-residue
   for (int i0 = 0; i0 < d; i0 += 4) {
     u64 v[4];
-    for (int j = 0; j < 4; ++j) v[j] = i0 + j < d ? M.add(a[i0 + j], r) : 1;
+    for (int j = 0; j < 4; ++j) v[j] = i0 + j < d ? field::add(a[i0 + j], r, M) : 1;
     pow_lanes<4>(v, e, M);
     for (int j = 0; j < 4 && i0 + j < d; ++j) {
       const int c = v[j] == 0 ? 0 : v[j] == 1 ? 1 : 2;
@@ -211,7 +221,7 @@ bool classify(u64* a, int d, u64 r, int* marked, const Mod& Mref) {
 // after a draw that leaves seed unchanged (every later draw repeats it), or
 // after kMaxFailedDraws useless draws in a row, the split takes the shifts
 // 1, 2, ..., p - 1, 0 of its own instead; some shift separates any two roots.
-void order_roots(u64* a, int d, u64* out, const Mod& M) {
+void order_roots(u64* a, int d, u64* out, Mod M) {
   const u64 p = M.p;
   for (;;) {
     if (d == 1) {
@@ -226,7 +236,7 @@ void order_roots(u64* a, int d, u64* out, const Mod& M) {
       u64 r;
       if (!own_shifts) {
         const UINT64 before = seed;
-        r = static_cast<u64>(rand64s(static_cast<long>(p)));
+        r = static_cast<u64>(field::rand(static_cast<i64>(p)));
         if (seed == before) own_shifts = true;
       } else {
         r = next_shift;
@@ -260,18 +270,17 @@ void order_roots(u64* a, int d, u64* out, const Mod& M) {
 // The d roots of f (monic, a product of distinct x - a with a != 0) into
 // roots[0..d-1] in the order of the splitting from the current generator
 // state. work holds 3d - 1 words; when k0 >= -1, work[0..k0] holds x^e mod f.
-void split(u64* f, int d, u64* roots, u64* work, int k0, const Mod& M) {
+void split(u64* f, int d, u64* roots, u64* work, int k0, Mod M) {
   if (d == 1) {
-    roots[0] = M.neg(f[0]);
+    roots[0] = field::neg(f[0], M);
     return;
   }
   find_set(f, d, roots, work, 0, k0, M);
-  copy(roots, d - 1, work);
+  poly::copy(roots, d - 1, work);
   order_roots(work, d, roots, M);
 }
 
-int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
-  const Mod M = Mref;
+int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
   int found = 0;
   if (d >= 1 && f[0] == 0) {
     int z = 0;
@@ -284,7 +293,7 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
   }
   if (d == 0) return found;
   if (f[d] != 1) {
-    poly::scale_inplace(as_long(f), d - 1, inv(f[d], M.p), M.R);
+    poly::scale_inplace(f, d - 1, field::inv(f[d], M), M);
     f[d] = 1;
   }
   // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and
@@ -299,19 +308,19 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
     if (kh < 0) {
       k = -1;
     } else {
-      copy(work, kh, h2);
-      k = poly::square_mod(as_long(h2), kh, modulus(f, d, M));
+      poly::copy(work, kh, h2);
+      k = poly::square_mod(h2, kh, poly::polymod_prepare(f, d, M));
     }
     if (k == 0 && h2[0] == 1) {
       g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
     } else if (k < 0) {
       g = 0;  // x^(p-1) - 1 = -1 mod f (not reached: f[0] != 0)
     } else {
-      h2[0] = M.sub(h2[0], 1);
-      g = gcd(f, d, h2, k, M);
+      h2[0] = field::sub(h2[0], 1, M);
+      g = poly::gcd(f, h2, d, k, M);
     }
     if (g >= 1 && g < d)
-      kh = poly::divrem_inplace(as_long(work), kh, modulus(f, g, M));  // h mod the gcd
+      kh = poly::divrem_inplace(work, kh, poly::polymod_prepare(f, g, M));  // h mod the gcd
   }
   if (g == 0) return found;
   seed = 1;
@@ -324,7 +333,6 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, const Mod& Mref) {
 }  // namespace gcd6::interp
 
 using namespace gcd6;
-using namespace gcd6::interp;
 
 extern "C" {
 
@@ -341,9 +349,7 @@ extern "C" {
 // State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
 //          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
-  const Mod M(p);
-  return roots_rec(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots),
-                   reinterpret_cast<u64*>(work), M);
+  return interp::roots_rec(as_u64(f), d, as_u64(roots), as_u64(work), field::mod_prepare(p));
 }
 
 // The d roots of f into roots[0..d-1], in the order of the random splitting
@@ -355,9 +361,7 @@ int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
 // Fatal:   "out of memory" when that memory cannot be had.
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
-  const Mod M(p);
-  split(reinterpret_cast<u64*>(f), d, reinterpret_cast<u64*>(roots), reinterpret_cast<u64*>(work),
-        -2, M);
+  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2, field::mod_prepare(p));
 }
 
 }  // extern "C"

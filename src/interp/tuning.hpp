@@ -1,19 +1,46 @@
 // Tuning constants of the interpolation toolkit, set with bench/interp.cpp on
 // the development machine (AMD EPYC, Zen 2, under KVM; g++ 12 -O2),
-// p = 2^63 - 25.
+// p = 2^63 - 25. A bench build overrides any of them with -DGCD6_TUNE_<NAME>.
 #pragma once
 
 namespace gcd6::interp {
 
 // polLambda64s: below this many factors the product is built one linear factor
 // at a time, from it on by halving.
-constexpr int kLambdaIterative = 40;
+#ifndef GCD6_TUNE_LAMBDA_ITERATIVE
+#define GCD6_TUNE_LAMBDA_ITERATIVE 40
+#endif
+constexpr int kLambdaIterative = GCD6_TUNE_LAMBDA_ITERATIVE;
 
 // Vander: unknowns whose quotient passes run interleaved in one sweep, so that
 // their chains of dependent products overlap.
-constexpr int kVanderLanes = 3;
+#ifndef GCD6_TUNE_VANDER_LANES
+#define GCD6_TUNE_VANDER_LANES 3
+#endif
+constexpr int kVanderLanes = GCD6_TUNE_VANDER_LANES;
 
 // Vander: unknowns whose denominators share one inversion.
-constexpr int kVanderBatch = 48;
+#ifndef GCD6_TUNE_VANDER_BATCH
+#define GCD6_TUNE_VANDER_BATCH 48
+#endif
+constexpr int kVanderBatch = GCD6_TUNE_VANDER_BATCH;
+
+// polLambda64s multiplies the halves by the products of poly/product.hpp
+// from this many factors in the lower half on. (interp lambda)
+#ifndef GCD6_TUNE_LAMBDA_PRODUCT_MIN
+#define GCD6_TUNE_LAMBDA_PRODUCT_MIN 48
+#endif
+constexpr int kLambdaProductMin = GCD6_TUNE_LAMBDA_PRODUCT_MIN;
+
+// Vander solves on the subproduct tree from this many unknowns on.
+// (interp vander)
+#ifndef GCD6_TUNE_VANDER_TREE_MIN
+#define GCD6_TUNE_VANDER_TREE_MIN 256
+#endif
+constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
+
+// BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
+// reversed sequence (poly/hgcd.hpp). Provisional: bench/flint3/fast_b.cpp.
+constexpr int kBmHalfMin = 2500;
 
 }  // namespace gcd6::interp

@@ -2,29 +2,36 @@
 // last step of a sparse interpolation.
 //
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
-#include "interp/kernels.hpp"
+#include "base/scratch.hpp"
+#include "field/mod.hpp"
+#include "interp/lanes.hpp"
 #include "interp/tuning.hpp"
+#include "poly/dot.hpp"
+#include "poly/polymod.hpp"
+#include "poly/product.hpp"
+#include "poly/tree.hpp"
 
 namespace gcd6::interp {
 namespace {
 
+using field::Mod;
+using poly::Acc;
+
 // L[0..n] = prod (x - m_i), one factor at a time. n >= 1.
-void lambda_iter(const u64* m, int n, u64* L, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
-  L[0] = M.neg(m[0]);
+void lambda_iter(const u64* m, int n, u64* L, Mod M) {
+  L[0] = field::neg(m[0], M);
   L[1] = 1;
   for (int i = 1; i < n; ++i) {
-    const u64 w = M.neg(m[i]);
-    const Fixed W = M.fixed(w);
+    const u64 w = field::neg(m[i], M);
+    const field::Shoup W = field::shoup_prepare(w, M);
     L[i + 1] = 1;
-    for (int j = i; j >= 1; --j) L[j] = M.add(L[j - 1], poly::fixed_mul(L[j], W));
-    L[0] = poly::fixed_mul(L[0], W);
+    for (int j = i; j >= 1; --j) L[j] = field::add(L[j - 1], field::mul_shoup(L[j], W, M), M);
+    L[0] = field::mul_shoup(L[0], W, M);
   }
 }
 
 // L[0..n] = prod (x - m_i) by halving; T holds n words.
-void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+void lambda(const u64* m, int n, u64* L, u64* T, Mod M) {
   if (n <= 0) {
     L[0] = 1;
     return;
@@ -37,6 +44,12 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
   const int k = n - h;
   lambda(m, h, L, T, M);
   lambda(m + h, k, L + h, T, M);
+  if (h >= kLambdaProductMin) {  // A B by the products of poly/product.hpp
+    for (int i = 0; i < n; ++i) T[i] = L[i];
+    poly::tree_node_mul(L, T, h, T + h, k, M);
+    L[n] = 1;
+    return;
+  }
   // L = (x^h + A) (x^k + B) with A = T[0..h-1], B = T[h..n-1]: every L[j],
   // j < n, is (A B)[j] + A[j - k] + B[j - h], closed by one reduction.
   for (int i = 0; i < n; ++i) T[i] = L[i];
@@ -51,7 +64,7 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
     if (j >= k) poly::acc_add_word(S, A[j - k]);
     if (j >= h) poly::acc_add_word(S, B[j - h]);
     poly::acc_fold(S, p);
-    L[j] = M.reduce(S);
+    L[j] = poly::acc_mod(S, M);
   }
   L[n] = 1;
 }
@@ -60,16 +73,14 @@ void lambda(const u64* m, int n, u64* L, u64* T, const Mod& Mref) {
 // quotient q = Lambda / (x - w) by synthetic division, its value at w by
 // Horner, and the dot product with a, all in one sweep from the top.
 template <int B>
-void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64* val,
-                 const Mod& Mref) {
-  const Mod M = Mref;  // local: stores to the arrays cannot alias it
+void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64* val, Mod M) {
   const u64 p = M.p;
-  Fixed wf[B];
+  field::Shoup wf[B];
   u64 q[B], e[B];
   Acc acc[B];
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
-    wf[j] = M.fixed(w[j]);
+    wf[j] = field::shoup_prepare(w[j], M);
     q[j] = 1;  // q_{n-1}
     e[j] = 1;
     acc[j] = Acc{0, a[n - 1]};
@@ -79,8 +90,8 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
     const u64 ak = a[k - 1];
 #pragma GCC unroll 4
     for (int j = 0; j < B; ++j) {
-      q[j] = M.add(lk, poly::fixed_mul(q[j], wf[j]));  // q_{k-1}
-      e[j] = M.add(poly::fixed_mul(e[j], wf[j]), q[j]);
+      q[j] = field::add(lk, field::mul_shoup(q[j], wf[j], M), M);  // q_{k-1}
+      e[j] = field::add(field::mul_shoup(e[j], wf[j], M), q[j], M);
       poly::acc_add(acc[j], ak, q[j]);
       if ((k & 1) == 0) poly::acc_fold(acc[j], p);
     }
@@ -88,44 +99,86 @@ void vander_pass(const u64* L, const u64* a, int n, const u64* w, u64* dot, u64*
 #pragma GCC unroll 4
   for (int j = 0; j < B; ++j) {
     poly::acc_fold(acc[j], p);
-    dot[j] = M.reduce(acc[j]);
+    dot[j] = poly::acc_mod(acc[j], M);
     val[j] = e[j];
   }
 }
 
-}  // namespace
-}  // namespace gcd6::interp
-
-using namespace gcd6;
-using namespace gcd6::interp;
-
-extern "C" {
-
-// L = prod_{i<n} (x - m_i), monic of degree n.
-// Pre:     n >= 0; m[i] in [0, p).
-// Room:    L holds n + 1 words.
-// Scratch: T, n words (read only for n >= 3).
-void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
-  const Mod M(p);
-  lambda(reinterpret_cast<const u64*>(m), n, reinterpret_cast<u64*>(L), reinterpret_cast<u64*>(T),
-         M);
+// Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
+// which is 0, and Q[1..n] = Lambda / (x - m_{n-1}); D = x - m_{n-1}. n >= 1.
+void vander_last_quotient(u64* Q, u64* D, const u64* L, const u64* m, int n, Mod M) {
+  const field::Shoup W = field::shoup_prepare(m[n - 1], M);
+  Q[n] = 1;
+  for (int k = n - 1; k >= 0; --k) Q[k] = field::add(L[k], field::mul_shoup(Q[k + 1], W, M), M);
+  D[0] = field::neg(m[n - 1], M);
 }
 
-// Solves sum_i c_i m_i^(s+k) = a_k, k = 0..n-1, for c.
-// Pre:     n >= 0; a[k], m[i] in [0, p); m_i distinct, nonzero when s != 0.
-// Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
-//          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
-// Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
-// Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
-int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
-           long s) {
-  const Mod M(p);
-  const u64* mm = reinterpret_cast<const u64*>(m);
-  const u64* aa = reinterpret_cast<const u64*>(a);
-  u64* LL = reinterpret_cast<u64*>(L);
-  u64* cc = reinterpret_cast<u64*>(c);
-  lambda(mm, n, LL, reinterpret_cast<u64*>(Q), M);
+// c[i] = num[i] / (den[i] m_i^s), 0 where that denominator is 0, with one
+// inversion for all of them; den is overwritten.
+void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s, u64* pre, Mod M) {
+  constexpr int B = kVanderLanes;
+  if (s > 0)
+    for (int j0 = 0; j0 < n; j0 += B) {
+      u64 w[B];
+      for (int j = 0; j < B; ++j) w[j] = j0 + j < n ? m[j0 + j] : 0;
+      pow_lanes<B>(w, s, M);
+      for (int j = 0; j < B && j0 + j < n; ++j) den[j0 + j] = field::mul(den[j0 + j], w[j], M);
+    }
+  u64 run = 1;
+  for (int j = 0; j < n; ++j) {
+    pre[j] = run;
+    if (den[j] != 0) run = field::mul(run, den[j], M);
+  }
+  u64 ir = field::inv(run, M);
+  for (int j = n - 1; j >= 0; --j) {
+    if (den[j] == 0) {
+      c[j] = 0;
+      continue;
+    }
+    const u64 dinv = field::mul(ir, pre[j], M);
+    ir = field::mul(ir, den[j], M);
+    c[j] = field::mul(num[j], dinv, M);
+  }
+}
+
+// The transposed solve on the subproduct tree of m: with Lambda = the root,
+// c_i = N(m_i) / (Lambda'(m_i) m_i^s) where N_t = sum_k a_k lambda_(k+t+1),
+// the upper half of rev(a) (Lambda div x); N and Lambda' are evaluated at all
+// m_i by the tree (poly/tree.hpp). Writes Lambda into L and c; false, with
+// nothing written, when the one block cannot be had.
+bool vander_tree(u64* c, const u64* a, const u64* m, u64* L, int n, u64 s, Mod M) {
+  const long tw = poly::tree_words(n);
+  Scratch mem(tw + 6L * n, std::nothrow);
+  u64* T = mem.data();
+  if (T == nullptr) return false;
+  u64* iv = T + tw;       // n: rev(Lambda)^-1 mod x^n
+  u64* sc = iv + n;       // 2n: scratch
+  u64* pr = sc + 2 * n;   // 2n: rev(a) (Lambda div x), N in its upper half
+  u64* den = pr + 2 * n;  // n: Lambda', then its values
+  poly::tree_build(T, m, n, M);
+  const u64* root = poly::tree_root(T, n);
+  for (int i = 0; i < n; ++i) L[i] = root[i];
+  L[n] = 1;
+  poly::inverse_rev(iv, n, poly::polymod_prepare(L, n, M), sc);
+  for (int i = 0; i < n; ++i) sc[i] = a[n - 1 - i];
+  poly::mul(pr, sc, n, L + 1, n, M);
+  u64* N = pr + (n - 1);
+  for (int j = 0; j < n; ++j) den[j] = field::mul(L[j + 1], static_cast<u64>(j + 1) % M.p, M);
+  poly::tree_eval(den, den, n, T, n, iv, M, sc);
+  poly::tree_eval(N, N, n, T, n, iv, M, sc);
+  vander_finish(c, N, den, m, n, s, sc, M);
+  return true;
+}
+}  // namespace
+
+// Vander on u64 arrays: cc = c, aa = a, mm = m, LL = L, QQ = Q.
+int vander(u64* cc, const u64* aa, const u64* mm, u64* LL, u64* QQ, u64* D, int n, Mod M, long s) {
   D[1] = 1;
+  if (n >= kVanderTreeMin && vander_tree(cc, aa, mm, LL, n, static_cast<u64>(s), M)) {
+    vander_last_quotient(QQ, D, LL, mm, n, M);
+    return n;
+  }
+  lambda(mm, n, LL, QQ, M);
   if (n <= 0) return n;
   constexpr int B = kVanderLanes;
   u64 den[kVanderBatch + B], pre[kVanderBatch + B];
@@ -138,7 +191,7 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
       vander_pass<B>(LL, aa, n, w, dot, val, M);
       if (s > 0) {
         pow_lanes<B>(w, static_cast<u64>(s), M);
-        for (int j = 0; j < B; ++j) val[j] = M.mul(val[j], w[j]);
+        for (int j = 0; j < B; ++j) val[j] = field::mul(val[j], w[j], M);
       }
       for (int j = 0; j < B && j0 + j < cnt; ++j) {
         cc[i0 + j0 + j] = dot[j];
@@ -149,29 +202,52 @@ int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int
     u64 run = 1;
     for (int j = 0; j < cnt; ++j) {
       pre[j] = run;
-      if (den[j] != 0) run = M.mul(run, den[j]);
+      if (den[j] != 0) run = field::mul(run, den[j], M);
     }
-    u64 ir = inv(run, M.p);
+    u64 ir = field::inv(run, M);
     for (int j = cnt - 1; j >= 0; --j) {
       if (den[j] == 0) {
         cc[i0 + j] = 0;
         continue;
       }
-      const u64 dinv = M.mul(ir, pre[j]);
-      ir = M.mul(ir, den[j]);
-      cc[i0 + j] = M.mul(cc[i0 + j], dinv);
+      const u64 dinv = field::mul(ir, pre[j], M);
+      ir = field::mul(ir, den[j], M);
+      cc[i0 + j] = field::mul(cc[i0 + j], dinv, M);
     }
   }
-  // Q and D end as after the division by the last divisor: Q[0] = Lambda(m_{n-1}),
-  // which is 0, and Q[1..n] = Lambda / (x - m_{n-1}).
-  {
-    const Fixed W = M.fixed(mm[n - 1]);
-    u64* QQ = reinterpret_cast<u64*>(Q);
-    QQ[n] = 1;
-    for (int k = n - 1; k >= 0; --k) QQ[k] = M.add(LL[k], poly::fixed_mul(QQ[k + 1], W));
-  }
-  D[0] = static_cast<long>(M.neg(mm[n - 1]));
+  vander_last_quotient(QQ, D, LL, mm, n, M);
   return n;
+}
+
+}  // namespace gcd6::interp
+
+using namespace gcd6;
+
+extern "C" {
+
+// L = prod_{i<n} (x - m_i), monic of degree n.
+// Pre:     n >= 0; m[i] in [0, p).
+// Room:    L holds n + 1 words.
+// Scratch: T, n words (read only for n >= 3); the products of the halves
+//          from kLambdaProductMin factors on take their own (classical
+//          without it).
+void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
+  interp::lambda(as_u64(m), n, as_u64(L), as_u64(T), field::mod_prepare(p));
+}
+
+// Solves sum_i c_i m_i^(s+k) = a_k, k = 0..n-1, for c.
+// Pre:     n >= 0; a[k], m[i] in [0, p); m_i distinct, nonzero when s != 0.
+// Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
+//          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
+// Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
+//          From kVanderTreeMin unknowns on, one block of about
+//          (log2 n + 7) n words for the subproduct tree; without it, the
+//          classical solve, with the same outputs.
+// Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
+int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
+           long s) {
+  return interp::vander(as_u64(c), as_u64(a), as_u64(m), as_u64(L), as_u64(Q), as_u64(D), n,
+                        field::mod_prepare(p), s);
 }
 
 }  // extern "C"

@@ -170,10 +170,10 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
   for (long j = 0; j < len; ++j) {
     const u64 x1 = csub(buf[j], q0);
     u64 x2 = 0, x3 = 0;
-    if (k > 1) x2 = field::mul(field::subu(csub(buf[N + j], q1), csub(x1, q1), q1), c01, Q1);
+    if (k > 1) x2 = field::mul(field::sub(csub(buf[N + j], q1), csub(x1, q1), q1), c01, Q1);
     if (k > 2) {
       const u64 t = field::mul(x2, q0m2, Q2);
-      const u64 r = field::subu(field::subu(csub(buf[2 * N + j], q2), csub(x1, q2), q2), t, q2);
+      const u64 r = field::sub(field::sub(csub(buf[2 * N + j], q2), csub(x1, q2), q2), t, q2);
       x3 = field::mul(r, c012, Q2);
     }
     c[j] = combine(x1, x2, x3, C);

@@ -6,7 +6,7 @@
 // primitive root g; the inverse tables hold W_N^-j.
 #pragma once
 
-#include "field/field.hpp"
+#include "base/base.hpp"
 
 namespace gcd6::ntt {
 

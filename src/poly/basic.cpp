@@ -3,11 +3,11 @@
 //
 // Defaults: coefficients in [0, p), p < 2^63; degrees >= -1 and normalised
 // (a[d] != 0) unless a function says otherwise; arrays identical or disjoint.
+#include "poly/basic.hpp"
+
 #include <cstdio>
 
-#include "field/field.hpp"
-#include "poly/dot.hpp"
-#include "poly/steps.hpp"
+#include "field/scalar.hpp"
 #include "poly/trim.hpp"
 
 using namespace gcd6;
@@ -20,8 +20,7 @@ namespace {
 // is written after a[i] and b[i] are read). Returns max(da, db), trimmed only
 // when da == db.
 template <class Op, class Top>
-inline int sum_or_difference(const long* a, const long* b, long* c, int da, int db, Op op,
-                             Top top) {
+inline int sum_or_difference(const u64* a, const u64* b, u64* c, int da, int db, Op op, Top top) {
   const int m = da < db ? da : db;
   for (int i = 0; i <= m; ++i) c[i] = op(a[i], b[i]);
   if (da > db) {
@@ -36,6 +35,23 @@ inline int sum_or_difference(const long* a, const long* b, long* c, int da, int 
 }
 
 }  // namespace
+
+void copy(const u64* a, int d, u64* b) {
+  if (a == b) return;
+  for (int i = 0; i <= d; ++i) b[i] = a[i];
+}
+
+int add(const u64* a, const u64* b, u64* c, int da, int db, u64 p) {
+  return sum_or_difference(
+      a, b, c, da, db, [p](u64 x, u64 y) { return field::add(x, y, p); }, [](u64 y) { return y; });
+}
+
+int sub(const u64* a, const u64* b, u64* c, int da, int db, u64 p) {
+  return sum_or_difference(
+      a, b, c, da, db, [p](u64 x, u64 y) { return field::sub(x, y, p); },
+      [p](u64 y) { return field::neg(y, p); });
+}
+
 }  // namespace gcd6::poly
 
 extern "C" {
@@ -47,16 +63,13 @@ void vecfill64s(long x, long* v, int n) {
 
 // b[0..d] = a[0..d], lowest index first.
 // Room:  b holds d + 1 words. Alias: b may be a (nothing changes).
-void polcopy64s(const long* a, int d, long* b) {
-  if (a == b) return;
-  for (int i = 0; i <= d; ++i) b[i] = a[i];
-}
+void polcopy64s(const long* a, int d, long* b) { poly::copy(as_u64(a), d, as_u64(b)); }
 
 // A random monic polynomial of degree d: a[0..d-1] drawn by rand64s in
 // increasing order, then a[d] = 1.
 // Pre:  d >= 0. Room: a holds d + 1 words.
 void polrand64s(long* a, int d, long p) {
-  for (int i = 0; i < d; ++i) a[i] = rand64s(p);
+  for (int i = 0; i < d; ++i) a[i] = field::rand(p);
   a[d] = 1;
 }
 
@@ -99,16 +112,12 @@ int polequal64s(const long* a, const long* b, int d) {
 // Alias:   c may be a, b, or both.
 // Returns: max(da, db), trimmed only when da == db.
 int poladd64s(const long* a, const long* b, long* c, int da, int db, long p) {
-  return poly::sum_or_difference(
-      a, b, c, da, db, [p](long x, long y) { return field::add(x, y, p); },
-      [](long y) { return y; });
+  return poly::add(as_u64(a), as_u64(b), as_u64(c), da, db, static_cast<u64>(p));
 }
 
 // c = a - b. Room, Alias and Returns as poladd64s.
 int polsub64s(const long* a, const long* b, long* c, int da, int db, long p) {
-  return poly::sum_or_difference(
-      a, b, c, da, db, [p](long x, long y) { return field::sub(x, y, p); },
-      [p](long y) { return y == 0 ? 0 : p - y; });
+  return poly::sub(as_u64(a), as_u64(b), as_u64(c), da, db, static_cast<u64>(p));
 }
 
 // a = s * a in place; s = 1 leaves a untouched, s = -1 (all bits set) negates.
@@ -123,15 +132,15 @@ void polscamul64s(long s, long* a, int d, long p) {
   const u64 pu = static_cast<u64>(p);
   // SLACK: a scalar at or above p is reduced once, so the products stay exact.
   if (su >= pu) su %= pu;
-  poly::scale_inplace(a, d, su, poly::recip_prepare(pu));
+  poly::scale_inplace(as_u64(a), d, su, field::mod_prepare(pu));
 }
 
 // a = a / a[d] in place; a[d] becomes 1. Unchanged when d < 0 or a[d] == 1.
 // Pre: a[d] invertible mod p.
 void monic64s(long* a, int d, long p) {
   if (d < 0 || a[d] == 1) return;
-  const u64 inv = static_cast<u64>(modinv64s(a[d], p));
-  poly::scale_inplace(a, d - 1, inv, poly::recip_prepare(static_cast<u64>(p)));
+  const u64 inv = static_cast<u64>(field::inv_any(a[d], p));
+  poly::scale_inplace(as_u64(a), d - 1, inv, field::mod_prepare(static_cast<u64>(p)));
   a[d] = 1;
 }
 

@@ -1,32 +1,79 @@
-// Division with remainder in place, by one delayed-reduction dot product per
-// coefficient: long division written as a convolution and solved from the top.
+// Division with remainder in place: by one delayed-reduction dot product per
+// coefficient (long division written as a convolution and solved from the
+// top), or, from the crossovers of poly/tuning.hpp on, by the inverse of the
+// reversed divisor and two low products. Both give the same words; see div.hpp.
 //
 // Defaults: coefficients in [0, p), p prime < 2^63; degrees >= -1 and normalised.
-#include "field/field.hpp"
+#include "poly/div.hpp"
+
+#include "base/scratch.hpp"
+#include "field/scalar.hpp"
 #include "poly/dot.hpp"
-#include "poly/steps.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
+namespace {
 
 // Long division from the top: coefficient i of a, less the dot product of b
 // with the quotient coefficients already found above it (a[i + db - j] holds
 // q[i - j]), scaled by the inverse of b's leading coefficient where it is a
-// quotient coefficient.
-int divrem_inplace(long* a, int da, const Modulus& M) {
-  const int db = M.dm;
-  if (da < db) return da;
-  const long* b = M.m;
-  const int dq = da - db;
-  for (int i = da; i >= 0; --i) {
-    const int e = i - dq;
-    const int lo = e > 0 ? e : 0;
-    const int hi = db - 1 < i ? db - 1 : i;
-    const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M.p, M.R);
-    const u64 t = field::subu(static_cast<u64>(a[i]), s, M.p);
-    a[i] = static_cast<long>(i >= db && M.inv != 1 ? fixed_mul(t, M.inv_fixed) : t);
+// quotient coefficient. Offsets are longs: i + db reaches da + db.
+int divrem_classical(u64* a, int da, PolyMod P) {
+  const long db = P.dm;
+  const u64* b = P.m;
+  const field::Mod M = P.M;
+  const long dq = da - db;
+  for (long i = da; i >= 0; --i) {
+    const long e = i - dq;
+    const long lo = e > 0 ? e : 0;
+    const long hi = db - 1 < i ? db - 1 : i;
+    const u64 s = dot_rev(b + lo, a + (i + db - lo), hi - lo + 1, M);
+    const u64 t = field::sub(a[i], s, M);
+    a[i] = i >= db && P.inv != 1 ? field::mul_shoup(t, P.inv_shoup, M) : t;
   }
   return trim(a, db - 1);
+}
+
+// The quotient in blocks of c = min(k, db) coefficients from the top, k =
+// da - db + 1: for the top db + c' coefficients of what is left, rev(q) =
+// rev(a) rev(b)^-1 mod x^c' (the inverse found once, to c terms), then the
+// db coefficients below them less q b by a low product. Each block leaves the
+// layout of the whole: its quotient above, what is left below. One block
+// holds the inverse and the products' operands; false, with a untouched, when
+// it cannot be had.
+bool divrem_newton(u64* w, int da, PolyMod P) {
+  const long db = P.dm, k = da - db + 1, c = k < db ? k : db;
+  Scratch mem(c + (2 * c > db ? 2 * c : db), std::nothrow);
+  u64* inv = mem.data();
+  if (inv == nullptr) return false;
+  u64* s = inv + c;
+  inverse_rev(inv, c, P, s);
+  for (long e = da; e >= db;) {  // a[0 .. e] is left to divide
+    const long cq = e - db + 1 < c ? e - db + 1 : c, lo = e - db - cq + 1;
+    u64* top = s;  // a[e], a[e - 1], ..., a[e - cq + 1]
+    u64* rq = s + cq;
+    for (long i = 0; i < cq; ++i) top[i] = w[e - i];
+    mullow(rq, top, cq, inv, cq, cq, P.M);
+    u64* q = w + (e - cq + 1);
+    for (long j = 0; j < cq; ++j) q[j] = rq[cq - 1 - j];
+    u64* qb = s;
+    mullow(qb, q, cq, P.m, db, db, P.M);
+    for (long i = 0; i < db; ++i) w[lo + i] = field::sub(w[lo + i], qb[i], P.M);
+    e -= cq;
+  }
+  return true;
+}
+
+}  // namespace
+
+int divrem_inplace(u64* a, int da, PolyMod P) {
+  const long db = P.dm;
+  if (da < db) return da;
+  if (db >= kDivNewtonMinDivisor && da - db + 1 >= kDivNewtonMinQuotient && divrem_newton(a, da, P))
+    return trim(a, db - 1);
+  return divrem_classical(a, da, P);
 }
 
 }  // namespace gcd6::poly
@@ -41,15 +88,16 @@ extern "C" {
 //          remainder (zero above its degree) and a[db..da] the quotient, its
 //          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
 // Returns: the degree of the remainder (da when da < db; -1 when db == 0).
+// Scratch: from the crossovers of poly/tuning.hpp on, one block of about
+//          3 (da - db + 1) + db words; without it, the classical division.
 // Fatal:   "division by zero" when db < 0, before anything is written.
 int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");
   if (da < db) return da;
-  const u64 pu = static_cast<u64>(p);
-  const recip_t R = poly::recip_prepare(pu);
-  const u64 inv = static_cast<u64>(modinv64s(b[db], p));
-  return poly::divrem_inplace(
-      a, da, poly::Modulus{b, db, pu, R, inv, poly::fixed_prepare_recip(inv, pu, R)});
+  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
+  const u64 inv = static_cast<u64>(field::inv_any(b[db], p));
+  return poly::divrem_inplace(as_u64(a), da,
+                              poly::PolyMod{as_u64(b), db, M, inv, field::shoup_prepare(inv, M)});
 }
 
 }  // extern "C"

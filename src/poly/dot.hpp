@@ -10,29 +10,20 @@
 // fold and hi < 2p < 2^64 everywhere, and one two-word reduction per result
 // replaces a division per product.
 //
-// Defaults: p < 2^63 (so R.shift >= 1); x and y coefficients in [0, p);
-// R is the one-word record of p (recip_prepare(p), equal to recip1(p)).
+// Defaults: p < 2^63; x and y coefficients in [0, p); M the handle of p.
 // Nothing here allocates, prints or writes memory other than the accumulator
-// passed by reference. The products, carries and folds are written in inline
-// assembly: g++ 12 otherwise keeps 128-bit sums in memory, and at -O3 it turned
-// the folds into data-dependent branches; every correction here is a
-// conditional move or a mask whatever the optimisation level.
+// passed by reference. The products, carries and folds are the word
+// primitives of field/word.hpp: every correction is a conditional move or a
+// mask whatever the optimisation level.
 //
 // Use: an Acc starts at zero; acc_add and acc_fold (one fold per two products,
 // or dot_rev_add / dot2_rev_add for whole runs) build the sum; acc_mod gives
 // the residue.
 #pragma once
 
-#include "field/field.hpp"
+#include "field/mod.hpp"
 
 namespace gcd6::poly {
-
-// The one-word record of a divisor (the same record as recip1, without a call).
-// Fatal: "division by zero" when d == 0 (d = 0 is passed on to recip1).
-inline recip_t recip_prepare(u64 d) {
-  if (__builtin_expect(d == 0, 0)) return recip1(d);
-  return field::recip_of(d);
-}
 
 // Two-word accumulator, value hi*2^64 + lo.
 struct Acc {
@@ -43,25 +34,18 @@ struct Acc {
 // acc += x * y, exactly (the carry out of lo enters hi).
 // Pre: acc.hi + floor(x*y / 2^64) + 1 < 2^64; with x, y < p that holds for
 // every acc.hi < p + c, the most a fold-per-two-products schedule leaves.
-// Written as mul/add/adc: g++ 12 keeps a 128-bit sum in memory across the
-// dot-product loops, which puts a store-to-load delay on every product.
+// The words go through locals: g++ 12 otherwise keeps them in memory across
+// the dot-product loops, a store-to-load delay on every product.
 inline void acc_add(Acc& acc, u64 x, u64 y) {
-  u64 lo = acc.lo, hi = acc.hi, rdx;
-  asm("mulq %[y]\n\t"
-      "addq %%rax, %[lo]\n\t"
-      "adcq %%rdx, %[hi]"
-      : [lo] "+r"(lo), [hi] "+r"(hi), "+a"(x), "=d"(rdx)
-      : [y] "rm"(y)
-      : "cc");
+  u64 lo = acc.lo, hi = acc.hi;
+  field::mul_add(hi, lo, x, y);
   acc.lo = lo;
   acc.hi = hi;
 }
 
-using field::csub;
-
 // If acc.hi >= p, subtract p from it, by a conditional move.
 // Pre: acc.hi < 2p. Post: acc.hi < p; residue mod p unchanged.
-inline void acc_fold(Acc& acc, u64 p) { acc.hi = csub(acc.hi, p); }
+inline void acc_fold(Acc& acc, u64 p) { acc.hi = field::csub(acc.hi, p); }
 
 // acc += acc (the doubling of the square's cross products).
 // Pre: acc.hi < p. Post: acc.hi < 2p.
@@ -77,21 +61,8 @@ inline void acc_add_word(Acc& acc, u64 a) {
   acc.hi += static_cast<u64>(t >> 64);
 }
 
-using field::rem_normalised;
-
-// (hi*2^64 + lo) mod p by the record R of p: the two-word division by an
-// invariant divisor, written with multiplications and conditional moves only.
-// Pre: hi < p; R = recip_of(p), p < 2^63. Returns a value in [0, p).
-inline u64 rem2(u64 hi, u64 lo, const recip_t& R) {
-  const u64 s = R.shift;  // 1..63
-  return rem_normalised((hi << s) | (lo >> (64 - s)), lo << s, R) >> s;
-}
-
-// The reciprocal product with the shifted factor bs = b << R.shift, branch-free.
-inline u64 mulrec_bf(u64 a, u64 bs, const recip_t& R) { return field::mulrec_shifted(a, bs, R); }
-
 // The residue of an accumulator. Pre: acc.hi < p. Returns a value in [0, p).
-inline u64 acc_mod(const Acc& acc, const recip_t& R) { return rem2(acc.hi, acc.lo, R); }
+inline u64 acc_mod(const Acc& acc, field::Mod M) { return field::reduce(acc.hi, acc.lo, M); }
 
 // acc += sum over t in [0, n) of x[t] * y[t], both read forwards.
 // Pre: acc.hi < p; n >= 0 (n <= 0 adds nothing); x[0..n-1], y[0..n-1] readable.
@@ -157,10 +128,10 @@ inline void dot2_rev_add(Acc& acc0, Acc& acc1, const W* x, const W* y, long n, u
 
 // (sum over t in [0, n) of x[t] * y[-t]) mod p, in [0, p); 0 when n <= 0.
 template <class W>
-inline u64 dot_rev(const W* x, const W* y, long n, u64 p, const recip_t& R) {
+inline u64 dot_rev(const W* x, const W* y, long n, field::Mod M) {
   Acc acc;
-  dot_rev_add(acc, x, y, n, p);
-  return acc_mod(acc, R);
+  dot_rev_add(acc, x, y, n, M.p);
+  return acc_mod(acc, M);
 }
 
 }  // namespace gcd6::poly

@@ -1,6 +1,7 @@
-// Karatsuba products and squares over Z/p on the delayed-reduction kernel:
-// operands below the crossover go to the classical product and square of
-// mul.cpp, larger ones are split in halves, three half-size products each.
+// Karatsuba products and squares over Z/p (poly/karatsuba.cpp) on the
+// delayed-reduction kernel: operands below the crossover go to the classical
+// product and square (poly/mul.hpp), larger ones are split in halves, three
+// half-size products each.
 //
 // Defaults: p < 2^63; coefficients in [0, p); lengths (not degrees) >= 1, and
 // leading zeros allowed; the output, the operands and the scratch disjoint.
@@ -8,7 +9,7 @@
 // *_scratch functions.
 #pragma once
 
-#include "field/field.hpp"
+#include "field/mod.hpp"
 
 namespace gcd6::poly {
 
@@ -24,7 +25,7 @@ long sqr_karatsuba_scratch(long n);
 // Room:    c holds na + nb - 1 words.
 // Scratch: s, mul_karatsuba_scratch(max(na, nb)) words.
 // Alias:   none.
-void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, u64 p, u64* s);
+void mul_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, u64* s);
 
 // Words of scratch that mullow_karatsuba needs for a low product of n words.
 long mullow_karatsuba_scratch(long n);
@@ -35,28 +36,14 @@ long mullow_karatsuba_scratch(long n);
 // Room:    c holds n words, every one written (zeros above the product).
 // Scratch: s, mullow_karatsuba_scratch(n) words.
 // Alias:   none.
-void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p, u64* s);
-
-// c[0 .. n - 1] = (a[0 .. na - 1] * b[0 .. nb - 1]) mod x^n by the classical
-// delayed-reduction dot products, from the top coefficient down in pairs that
-// share their loads: c[k] is written after a[0..k] and b[0..k] are read for it
-// and never read again below, so c may be a, b or both.
-// Pre:     na, nb >= 1; 1 <= n <= na + nb - 1; R = recip_of(p).
-// Room:    c holds n words. (mul.cpp)
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
-                      const recip_t& R);
-
-// c[0 .. 2n - 2] = a[0 .. n - 1]^2 by the classical delayed-reduction dot
-// products, each cross product formed once, in the same top-down order as
-// mullow_classical, so c may be a. Pre: n >= 1; R = recip_of(p).
-// Room: c holds 2n - 1 words. (mul.cpp)
-void sqr_classical(u64* c, const u64* a, long n, u64 p, const recip_t& R);
+void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M,
+                      u64* s);
 
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2 over Z/p, every coefficient written.
 // Pre:     n >= 1.
 // Room:    c holds 2n - 1 words.
 // Scratch: s, sqr_karatsuba_scratch(n) words.
 // Alias:   none.
-void sqr_karatsuba(u64* c, const u64* a, long n, u64 p, u64* s);
+void sqr_karatsuba(u64* c, const u64* a, long n, field::Mod M, u64* s);
 
 }  // namespace gcd6::poly

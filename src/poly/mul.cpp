@@ -1,10 +1,9 @@
-// The product and the square: the classical delayed-reduction kernels, one
-// output coefficient at a time from the top down, so that the result may
-// overwrite an input; and Karatsuba's (poly/karatsuba.cpp) from the crossovers
-// of poly/tuning.hpp on, which give the same residues.
+// The product and the square; see mul.hpp. Karatsuba's route gives the same
+// residues as the classical kernels.
 //
 // Defaults: coefficients in [0, p), p < 2^63; degrees >= -1 and normalised.
-#include "field/field.hpp"
+#include "poly/mul.hpp"
+
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
 #include "poly/product.hpp"
@@ -13,8 +12,8 @@
 
 namespace gcd6::poly {
 
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, u64 p,
-                      const recip_t& R) {
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M) {
+  const u64 p = M.p;
   const long da = na - 1, db = nb - 1;
   // c[k] reads a[0..k] and b[0..k] only, and is written after it has read
   // them; lower coefficients never read index k again. Coefficients go in
@@ -33,13 +32,14 @@ void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long
       acc_add(acc1, a[k - 1 - db], b[db]);
       acc_fold(acc1, p);
     }
-    c[k] = acc_mod(acc0, R);
-    c[k - 1] = acc_mod(acc1, R);
+    c[k] = acc_mod(acc0, M);
+    c[k - 1] = acc_mod(acc1, M);
   }
-  if (k == 0) c[0] = dot_rev(a, b, 1, p, R);
+  if (k == 0) c[0] = dot_rev(a, b, 1, M);
 }
 
-void sqr_classical(u64* c, const u64* a, long n, u64 p, const recip_t& R) {
+void sqr_classical(u64* c, const u64* a, long n, field::Mod M) {
+  const u64 p = M.p;
   const long d = n - 1;
   // Coefficients in pairs (k, k - 1), k even, as in the product. The cross
   // products a[i] * a[k - i], i < k - i, are summed once and doubled; c[k]
@@ -61,16 +61,27 @@ void sqr_classical(u64* c, const u64* a, long n, u64 p, const recip_t& R) {
     acc_fold(acc1, p);
     acc_add(acc0, a[h], a[h]);
     acc_fold(acc0, p);
-    c[k] = acc_mod(acc0, R);
-    c[k - 1] = acc_mod(acc1, R);
+    c[k] = acc_mod(acc0, M);
+    c[k - 1] = acc_mod(acc1, M);
   }
-  c[0] = dot_rev(a, a, 1, p, R);
+  c[0] = dot_rev(a, a, 1, M);
+}
+
+int mul_trimmed(const u64* a, const u64* b, u64* c, int da, int db, field::Mod M) {
+  if (da < 0 || db < 0) return -1;
+  mul_inplace(c, a, da + 1L, b, db + 1L, M);
+  return trim(c, static_cast<long>(da) + db);
+}
+
+int sqr_trimmed(const u64* a, u64* c, int d, field::Mod M) {
+  if (d < 0) return d;
+  sqr_inplace(c, a, d + 1L, M);
+  return trim(c, 2L * d);
 }
 
 }  // namespace gcd6::poly
 
 using namespace gcd6;
-using poly::trim;
 
 extern "C" {
 
@@ -83,10 +94,8 @@ extern "C" {
 // Returns: the trimmed degree of c, or -1.
 int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   if (da < 0 || db < 0) return -1;
-  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
-  poly::mul_inplace(reinterpret_cast<u64*>(c), reinterpret_cast<const u64*>(a), da + 1,
-                    reinterpret_cast<const u64*>(b), db + 1, M);
-  return trim(c, da + db);
+  return poly::mul_trimmed(as_u64(a), as_u64(b), as_u64(c), da, db,
+                           field::mod_prepare(static_cast<u64>(p)));
 }
 
 // c = a^2 over Z/p, forming each cross product once.
@@ -96,9 +105,7 @@ int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
 // Returns: the trimmed degree of c, or -1.
 int polsqr64s(const long* a, long* c, int d, long p) {
   if (d < 0) return d;
-  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
-  poly::sqr_inplace(reinterpret_cast<u64*>(c), reinterpret_cast<const u64*>(a), d + 1, M);
-  return trim(c, 2 * d);
+  return poly::sqr_trimmed(as_u64(a), as_u64(c), d, field::mod_prepare(static_cast<u64>(p)));
 }
 
 }  // extern "C"

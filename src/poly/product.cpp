@@ -1,46 +1,40 @@
 // The internal products: classical below the Karatsuba crossovers, Karatsuba
-// above on one heap block of scratch, the transforms (ntt/ntt.hpp) above
-// theirs; when a block cannot be had, the next method down, and at the bottom
-// the classical kernels, which need none.
+// above on one block of scratch, the transforms (ntt/ntt.hpp) above theirs;
+// when a block cannot be had, the next method down, and at the bottom the
+// classical kernels, which need none.
 #include "poly/product.hpp"
 
-#include <cstdlib>
-
+#include "base/scratch.hpp"
 #include "ntt/ntt.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/mul.hpp"
 #include "poly/tuning.hpp"
 
 namespace gcd6::poly {
-namespace {
-
-// n words from the heap, or null. Callers free with std::free.
-u64* take(long n) { return static_cast<u64*>(std::malloc(static_cast<size_t>(n) * sizeof(u64))); }
-
-}  // namespace
 
 void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   const long m = na < nb ? na : nb;
   if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
   if (m >= kPolMulKaratsubaMin) {
-    if (u64* s = take(mul_karatsuba_scratch(na > nb ? na : nb))) {
-      mul_karatsuba(c, a, na, b, nb, M.p, s);
-      std::free(s);
+    Scratch s(mul_karatsuba_scratch(na > nb ? na : nb), std::nothrow);
+    if (s.data() != nullptr) {
+      mul_karatsuba(c, a, na, b, nb, M, s.data());
       return;
     }
   }
-  mullow_classical(c, a, na, b, nb, na + nb - 1, M.p, M.R);
+  mullow_classical(c, a, na, b, nb, na + nb - 1, M);
 }
 
 void sqr(u64* c, const u64* a, long n, field::Mod M) {
   if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
   if (n >= kPolSqrKaratsubaMin) {
-    if (u64* s = take(sqr_karatsuba_scratch(n))) {
-      sqr_karatsuba(c, a, n, M.p, s);
-      std::free(s);
+    Scratch s(sqr_karatsuba_scratch(n), std::nothrow);
+    if (s.data() != nullptr) {
+      sqr_karatsuba(c, a, n, M, s.data());
       return;
     }
   }
-  sqr_classical(c, a, n, M.p, M.R);
+  sqr_classical(c, a, n, M);
 }
 
 void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
@@ -53,10 +47,11 @@ void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mo
       return;
     }
     const long copies = (c == a ? na : 0) + (c == b && b != a ? nb : 0);
-    if (u64* s = take(copies)) {
+    Scratch s(copies, std::nothrow);
+    if (s.data() != nullptr) {
       const u64* x = a;
       const u64* y = b;
-      u64* t = s;
+      u64* t = s.data();
       if (c == a) {
         for (long i = 0; i < na; ++i) t[i] = a[i];
         x = t;
@@ -69,11 +64,10 @@ void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mo
         y = t;
       }
       mul(c, x, na, y, nb, M);
-      std::free(s);
       return;
     }
   }
-  mullow_classical(c, a, na, b, nb, na + nb - 1, M.p, M.R);
+  mullow_classical(c, a, na, b, nb, na + nb - 1, M);
 }
 
 void sqr_inplace(u64* c, const u64* a, long n, field::Mod M) {
@@ -83,14 +77,14 @@ void sqr_inplace(u64* c, const u64* a, long n, field::Mod M) {
       sqr(c, a, n, M);
       return;
     }
-    if (u64* s = take(n)) {
-      for (long i = 0; i < n; ++i) s[i] = a[i];
-      sqr(c, s, n, M);
-      std::free(s);
+    Scratch s(n, std::nothrow);
+    if (s.data() != nullptr) {
+      for (long i = 0; i < n; ++i) s.data()[i] = a[i];
+      sqr(c, s.data(), n, M);
       return;
     }
   }
-  sqr_classical(c, a, n, M.p, M.R);
+  sqr_classical(c, a, n, M);
 }
 
 void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M) {
@@ -103,21 +97,21 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
     return;
   }
   if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
-    if (u64* s = take(mullow_karatsuba_scratch(n))) {
-      mullow_karatsuba(c, a, na, b, nb, n, M.p, s);
-      std::free(s);
+    Scratch s(mullow_karatsuba_scratch(n), std::nothrow);
+    if (s.data() != nullptr) {
+      mullow_karatsuba(c, a, na, b, nb, n, M, s.data());
       return;
     }
   }
-  mullow_classical(c, a, na, b, nb, n, M.p, M.R);
+  mullow_classical(c, a, na, b, nb, n, M);
 }
 
 void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   // The full product of the needed part of a, then the middle words of it.
-  if (u64* t = take(na + nb - 1)) {
-    mul(t, a, na, b, nb, M);
-    for (long i = 0; i <= na - nb; ++i) c[i] = t[nb - 1 + i];
-    std::free(t);
+  Scratch t(na + nb - 1, std::nothrow);
+  if (t.data() != nullptr) {
+    mul(t.data(), a, na, b, nb, M);
+    for (long i = 0; i <= na - nb; ++i) c[i] = t.data()[nb - 1 + i];
     return;
   }
   // No block: each middle coefficient as its own sum.

@@ -1,5 +1,7 @@
 // Tuning constants of the polynomial layer. Each names the benchmark that set
 // it (bench/poly.cpp, taskset -c 4, AMD EPYC Zen 2 under KVM, g++ 12 -O2).
+// A bench build overrides any of them with -DGCD6_TUNE_<NAME>=value (the name
+// in capitals without the k, e.g. -DGCD6_TUNE_KARATSUBA_MUL_MIN=64).
 #pragma once
 
 namespace gcd6::poly {
@@ -7,7 +9,10 @@ namespace gcd6::poly {
 // poleval64s runs two Horner chains in x^2 from this degree on; below it the
 // second division (for the factor x^2) costs more than the shorter chain saves.
 // (eval/ours)
-constexpr int kEvalTwoChainMinDegree = 12;
+#ifndef GCD6_TUNE_EVAL_TWO_CHAIN_MIN_DEGREE
+#define GCD6_TUNE_EVAL_TWO_CHAIN_MIN_DEGREE 12
+#endif
+constexpr int kEvalTwoChainMinDegree = GCD6_TUNE_EVAL_TWO_CHAIN_MIN_DEGREE;
 
 // The subquadratic constants below were set on AMD EPYC (Zen 2 under KVM),
 // taskset -c 12, g++ 12 -O2, p = 2^63 - 25, by sweeping each threshold over
@@ -19,34 +24,164 @@ constexpr int kEvalTwoChainMinDegree = 12;
 // delayed-reduction product and square. At 64 coefficients a split product
 // costs what the classical one does (3.3 vs 3.4 us), at 128 it saves 18%;
 // squares break even at 96 and save 6% at 128.
-constexpr long kKaratsubaMulMin = 48;
-constexpr long kKaratsubaSqrMin = 96;
+#ifndef GCD6_TUNE_KARATSUBA_MUL_MIN
+#define GCD6_TUNE_KARATSUBA_MUL_MIN 48
+#endif
+constexpr long kKaratsubaMulMin = GCD6_TUNE_KARATSUBA_MUL_MIN;
+#ifndef GCD6_TUNE_KARATSUBA_SQR_MIN
+#define GCD6_TUNE_KARATSUBA_SQR_MIN 96
+#endif
+constexpr long kKaratsubaSqrMin = GCD6_TUNE_KARATSUBA_SQR_MIN;
 
 // polmul64s and polsqr64s take the Karatsuba route from these lengths of the
 // shorter operand (of the operand): below them the copies of aliased operands
 // and the recursion's bookkeeping eat the gain. (mul/ours, sqr/ours)
-constexpr long kPolMulKaratsubaMin = 96;
-constexpr long kPolSqrKaratsubaMin = 128;
+#ifndef GCD6_TUNE_POL_MUL_KARATSUBA_MIN
+#define GCD6_TUNE_POL_MUL_KARATSUBA_MIN 96
+#endif
+constexpr long kPolMulKaratsubaMin = GCD6_TUNE_POL_MUL_KARATSUBA_MIN;
+#ifndef GCD6_TUNE_POL_SQR_KARATSUBA_MIN
+#define GCD6_TUNE_POL_SQR_KARATSUBA_MIN 128
+#endif
+constexpr long kPolSqrKaratsubaMin = GCD6_TUNE_POL_SQR_KARATSUBA_MIN;
 
 // Powerings modulo a polynomial of degree at least this prepare the inverse
 // of its reversal and reduce by two low products: one square and its
 // reduction cost 0.96 of the classical fused step at degree 100, 0.87 at 128,
 // 0.48 at 1000 and 0.28 at 4000; preparing costs about a third of one step.
-constexpr int kPowModInverseMin = 128;
+#ifndef GCD6_TUNE_POW_MOD_INVERSE_MIN
+#define GCD6_TUNE_POW_MOD_INVERSE_MIN 128
+#endif
+constexpr int kPowModInverseMin = GCD6_TUNE_POW_MOD_INVERSE_MIN;
 
 // ... and use it for a product whose quotient has at least this many
 // coefficients; smaller quotients (a base of low degree) take the fused
 // classical reduction, whose cost is proportional to the quotient.
-constexpr int kPowModInverseMinQuotient = 64;
+#ifndef GCD6_TUNE_POW_MOD_INVERSE_MIN_QUOTIENT
+#define GCD6_TUNE_POW_MOD_INVERSE_MIN_QUOTIENT 64
+#endif
+constexpr int kPowModInverseMinQuotient = GCD6_TUNE_POW_MOD_INVERSE_MIN_QUOTIENT;
 
 // The inverse of the reversed modulus is found by one dot product per
 // coefficient up to this length, and by Newton's iteration beyond: the two
 // cost the same at 1000 coefficients, Newton's 0.6 of it at 4000.
-constexpr long kInverseNewtonMin = 512;
+#ifndef GCD6_TUNE_INVERSE_NEWTON_MIN
+#define GCD6_TUNE_INVERSE_NEWTON_MIN 512
+#endif
+constexpr long kInverseNewtonMin = GCD6_TUNE_INVERSE_NEWTON_MIN;
 
 // A low product of n coefficients splits at h = n * kMuldersSplit / 16 (at
 // least n / 2): the full product below h, two low products above. 11 (0.69)
 // beat 8, 10, 12 and 13 on the reductions at every degree from 200 to 4000.
-constexpr long kMuldersSplit = 11;
+#ifndef GCD6_TUNE_MULDERS_SPLIT
+#define GCD6_TUNE_MULDERS_SPLIT 11
+#endif
+constexpr long kMuldersSplit = GCD6_TUNE_MULDERS_SPLIT;
+
+// The crossovers below were set on AMD EPYC (Zen 5, shared VM), taskset -c 5,
+// g++ 12 -O2, p = 2^63 - 25, with the products of poly/product.hpp as they
+// stood (classical and Karatsuba), by timing each operation with the fast
+// path forced on and off at the lengths around the change; bench/fast_a.cpp
+// gives the same rows beside FLINT.
+
+// Division (poldiv64s and every reduction that shares it) by the inverse of
+// the reversed divisor from this degree of the divisor and this many quotient
+// coefficients on; below, the classical long division. 2n by n: 424 us
+// against 351 classical at n = 640, 516 against 498 at 768, 705 against 889
+// at 1024. (divrem)
+#ifndef GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR
+#define GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR 800
+#endif
+constexpr int kDivNewtonMinDivisor = GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR;
+#ifndef GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT
+#define GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT 800
+#endif
+constexpr int kDivNewtonMinQuotient = GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT;
+
+// polmultieval64s evaluates by subproduct trees from this degree + 1 and this
+// many points on; below, Horner passes of kMultiEvalLanes points interleaved:
+// at n = 1024 the tree took 1350 us against 1474, at 2048 3966 against 5264;
+// eight lanes beat four by a fifth at n = 16..512. (multieval)
+#ifndef GCD6_TUNE_MULTI_EVAL_TREE_MIN
+#define GCD6_TUNE_MULTI_EVAL_TREE_MIN 1024
+#endif
+constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
+#ifndef GCD6_TUNE_MULTI_EVAL_LANES
+#define GCD6_TUNE_MULTI_EVAL_LANES 8
+#endif
+constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
+
+// The tree's middle products take the products of poly/product.hpp from this
+// length of the shorter operand on, and a dot product per coefficient below.
+#ifndef GCD6_TUNE_TREE_MULMID_MIN
+#define GCD6_TUNE_TREE_MULMID_MIN 32
+#endif
+constexpr long kTreeMulmidMin = GCD6_TUNE_TREE_MULMID_MIN;
+
+// poltranslate64s shifts by one convolution with factorials from this degree
+// on (when d! is invertible mod p): 6.9 us against 7.9 at degree 95, 3.3
+// against 3.4 at 63. Below, the triangular scheme. (taylor)
+#ifndef GCD6_TUNE_TRANSLATE_CONV_MIN
+#define GCD6_TUNE_TRANSLATE_CONV_MIN 80
+#endif
+constexpr int kTranslateConvMin = GCD6_TUNE_TRANSLATE_CONV_MIN;
+
+// ... and, when d! is not invertible, by divide and conquer from this degree
+// on, on blocks of kTranslateBlock coefficients shifted by the triangular
+// scheme. (taylor at a modulus with a small factor)
+#ifndef GCD6_TUNE_TRANSLATE_DIVIDE_MIN
+#define GCD6_TUNE_TRANSLATE_DIVIDE_MIN 256
+#endif
+constexpr int kTranslateDivideMin = GCD6_TUNE_TRANSLATE_DIVIDE_MIN;
+#ifndef GCD6_TUNE_TRANSLATE_BLOCK
+#define GCD6_TUNE_TRANSLATE_BLOCK 64
+#endif
+constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
+
+// The half-GCD (poly/hgcd.cpp). Provisional: to be set by bench/gcd.cpp.
+// Below kHalfGcdBase the half-GCD takes the classical steps;
+// polgcd64s and polgcdext64s take it when both degrees reach their minimum.
+#ifndef GCD6_TUNE_HALF_GCD_BASE
+#define GCD6_TUNE_HALF_GCD_BASE 100
+#endif
+constexpr int kHalfGcdBase = GCD6_TUNE_HALF_GCD_BASE;
+#ifndef GCD6_TUNE_GCD_HALF_MIN
+#define GCD6_TUNE_GCD_HALF_MIN 2000
+#endif
+constexpr int kGcdHalfMin = GCD6_TUNE_GCD_HALF_MIN;
+#ifndef GCD6_TUNE_GCD_EXT_HALF_MIN
+#define GCD6_TUNE_GCD_EXT_HALF_MIN 400
+#endif
+constexpr int kGcdExtHalfMin = GCD6_TUNE_GCD_EXT_HALF_MIN;
+// Words of the half-GCD's one block per degree of the larger input.
+#ifndef GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE
+#define GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE 48
+#endif
+constexpr long kHalfGcdWordsPerDegree = GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE;
+
+// Scaled Euclid passes (poly/euclid.hpp) of at least this many coefficients
+// reduce by Montgomery's method (or, for p = 2, multiply by Shoup's); shorter
+// ones do not repay converting their three factors. (bench/gcd.cpp, lengths 8
+// to 32, thresholds 6 and 16.)
+#ifndef GCD6_TUNE_FIXED_MIN
+#define GCD6_TUNE_FIXED_MIN 6
+#endif
+constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
+
+// polpowmod64s takes sliding windows of 2 or 3 bits for a base of degree at
+// least dM / 2 modulo a polynomial of degree at least kPowModWindowMinDegree,
+// for exponents of at least these many bits (bench/flint3/fast_b.cpp powgen).
+#ifndef GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE
+#define GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE 32
+#endif
+constexpr int kPowModWindowMinDegree = GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE;
+#ifndef GCD6_TUNE_POW_MOD_WINDOW2_BITS
+#define GCD6_TUNE_POW_MOD_WINDOW2_BITS 8
+#endif
+constexpr int kPowModWindow2Bits = GCD6_TUNE_POW_MOD_WINDOW2_BITS;
+#ifndef GCD6_TUNE_POW_MOD_WINDOW3_BITS
+#define GCD6_TUNE_POW_MOD_WINDOW3_BITS 24
+#endif
+constexpr int kPowModWindow3Bits = GCD6_TUNE_POW_MOD_WINDOW3_BITS;
 
 }  // namespace gcd6::poly

@@ -27,10 +27,7 @@ inline int digits(const u32* d, int n) {
 // Pre: d != 0. hi may be d or more: its excess is reduced first.
 inline u64 div_2by1(u64 hi, u64 lo, u64 d, u64* r) {
   if (__builtin_expect(hi >= d, 0)) hi %= d;
-  u64 q, rem;
-  asm("divq %4" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-  *r = rem;
-  return q;
+  return field::div_2by1(hi, lo, d, *r);
 }
 
 }  // namespace
@@ -80,7 +77,7 @@ void div42(const u64* X, const u64* D, u64* Q, u64* R) noexcept {
     r[0] = static_cast<u32>(k);
   } else {
     // Normalise so that the top divisor digit has its high bit set.
-    const int s = __builtin_clz(v[n - 1]);
+    const int s = field::clz(v[n - 1]) - 32;
     u32 vn[4] = {0, 0, 0, 0};
     u32 un[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = n - 1; i > 0; --i)

@@ -58,7 +58,7 @@ extern "C" {
 // Fatal:   "division by zero" when D[1] = 0 (no record describes such a divisor).
 recip_t recip2(const UINT64* D) {
   if (D[1] == 0) fatal("division by zero");
-  const unsigned s = static_cast<unsigned>(__builtin_clzll(D[1]));
+  const unsigned s = static_cast<unsigned>(field::clz(D[1]));
   const u64 d1 = s ? (D[1] << s) | (D[0] >> (64 - s)) : D[1];
   const u64 d0 = D[0] << s;
   // Reciprocal of the high word alone, then corrected for d0.

@@ -5,7 +5,7 @@
 // record R comes from recip2 (R.d1 has its top bit set).
 #pragma once
 
-#include "field/field.hpp"
+#include "field/mod.hpp"
 
 namespace gcd6::wide {
 

@@ -2,6 +2,7 @@
  * plain C function pointers, records passed and returned by value. */
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <gcd6.h>
 
@@ -66,7 +67,9 @@ int main(int argc, char **argv) {
   }
   char *a = (char *)dlsym(h, "assert_UINT64_size");
   check(a && *a == 0, "assert_UINT64_size");
-  check(dlsym(h, "_div42") == NULL && dlsym(h, "_rec32") == NULL, "internal helpers hidden");
+  typedef const char *(*version_fn)(void);
+  version_fn ver = (version_fn)dlsym(h, "gcd6_version");
+  check(ver && strcmp(ver(), GCD6_VERSION_STRING) == 0, "gcd6_version() is the header's");
 
   dlclose(h);
   printf("%d passed, %d failed\n", passed, failed);

@@ -3,7 +3,10 @@
 // arithmetic.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,8 +86,11 @@ TEST(HostEvalRec, FailureTable) {
   const std::vector<Row> rows = {
       {"negative exponent on 0", zinv, "division by zero\n=-2\n"},
       {"inside a sum", d.sum({{zinv, imm(1)}}), "division by zero\n=-1\n"},
-      {"term and coefficient both evaluated", d.sum({{zinv, zinv}}),
+      {"term and coefficient both evaluated", d.sum({{zinv, d.product({{t.z, -1}})}}),
        "division by zero\ndivision by zero\n=-1\n"},
+      // One object is evaluated once per call, however many paths lead to it.
+      {"a shared failing object prints once", d.sum({{zinv, zinv}, {d.sum({{zinv, imm(1)}}), imm(1)}}),
+       "division by zero\n=-1\n"},
       {"a failing term of a later pair", d.sum({{imm(1), imm(1)}, {t.w, imm(1)}}), "=-1\n"},
       {"non-immediate exponent", d.object(kDagProduct, {t.x, t.x}), "=-1\n"},
       {"variable not in X", t.w, "=-4\n"},
@@ -299,7 +305,14 @@ class Gen {
       vals.push_back(ref_red(ints.back(), p));
     }
   }
+  // An expression and its value; now and then one built before, so that the
+  // trees share subexpressions.
   std::pair<UINT64, u64> expr(int depth) {
+    if (!built_.empty() && rng_.below(5) == 0) return built_[rng_.below(built_.size())];
+    built_.push_back(fresh(depth));
+    return built_.back();
+  }
+  std::pair<UINT64, u64> fresh(int depth) {
     const int kind = static_cast<int>(rng_.below(depth <= 0 ? 2 : 5));
     const int n = static_cast<int>(vars.size());
     switch (kind) {
@@ -388,6 +401,7 @@ class Gen {
   Dag& d_;
   Rng& rng_;
   u64 p_;
+  std::vector<std::pair<UINT64, u64>> built_;
   std::vector<UINT64> vars;
   std::vector<long> ints;
   std::vector<u64> vals;
@@ -446,4 +460,112 @@ TEST(HostEvalLists, RandomisedAgainstEval) {
   }
 }
 
+// Runs fn on a thread with a 256 KiB stack: an evaluator that recursed once
+// per level would overflow it within a few thousand levels.
+void on_small_stack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 << 10);
+  pthread_t th;
+  auto call = [](void* f) -> void* {
+    (*static_cast<const std::function<void()>*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&th, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// Chains a million levels deep: sums f(k+1) = f(k)*1 + 1 and products
+// f(k+1) = f(k)^1 * x, through every entry point, on a small stack.
+TEST(HostEvalDeep, MillionLevelChains) {
+  constexpr long kDepth = 1000000;
+  constexpr u64 p = 1000003;
+  Dag d;
+  const UINT64 x = d.variable();
+  UINT64 s = x, m = x;
+  for (long k = 0; k < kDepth; ++k) {
+    s = d.sum({{s, imm(1)}, {imm(1), imm(1)}});
+    m = d.product({{m, 1}, {x, 1}});
+  }
+  const UINT64 X = d.list({x}), A = d.int_list({7}), D = d.int_list({1});
+  const long want_s = static_cast<long>((7 + kDepth) % p);
+  const long want_m = static_cast<long>(ref_pow(7, kDepth + 1, p));
+  on_small_stack([&] {
+    EXPECT_EQ(eval64s(s, ptr(X), ptr(A), ptr(D), p), want_s);
+    EXPECT_EQ(eval64s(m, ptr(X), ptr(A), ptr(D), p), want_m);
+    long tab[2] = {1, 7};
+    long* P[2] = {nullptr, tab};
+    const long vals[2] = {0, 7};
+    EXPECT_EQ(evalrec(m, ptr(d.sequence({x})), vals, P, p, recip1(p)), want_m);
+    const UINT64 F = d.list({d.list({s, m})});
+    long out[3] = {-1, -1, -1};
+    EXPECT_EQ(myevallists64s(ptr(F), ptr(X), ptr(A), ptr(D), out, p), 1);
+    EXPECT_EQ(out[0], want_s);
+    EXPECT_EQ(out[1], want_m);
+  });
+}
+
+// Shared subexpressions cost once: f(k+1) = f(k)*1 + f(k)*1 over 60 levels is
+// 2^60 x, 61 objects whose tree has 2^61 leaves. A failing object shared by
+// every level prints its line once, and a chain whose failure is deep passes
+// its code up.
+TEST(HostEvalDeep, SharedDag) {
+  constexpr u64 p = 2305843009213693951ULL;  // 2^61 - 1
+  Dag d;
+  const UINT64 x = d.variable();
+  UINT64 f = x;
+  for (int k = 0; k < 60; ++k) f = d.sum({{f, imm(1)}, {f, imm(1)}});
+  const UINT64 X = d.list({x}), A = d.int_list({3}), D = d.int_list({1});
+  EXPECT_EQ(eval64s(f, ptr(X), ptr(A), ptr(D), p), static_cast<long>(ref_mul(3, u64{1} << 60, p)));
+  long out[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(evallists64s(ptr(d.list({d.list({f, f})})), ptr(X), ptr(A), ptr(D), out, p), 1);
+  EXPECT_EQ(out[1], out[0]);
+
+  const UINT64 zinv = d.product({{d.sum({}), -1}});
+  UINT64 g = zinv;
+  for (int k = 0; k < 60; ++k) g = d.product({{g, 1}, {g, 2}});
+  auto r = run_in_child([&] {
+    std::printf("=%ld\n", eval64s(g, ptr(X), ptr(A), ptr(D), p));
+    long o[3];
+    std::printf("=%ld\n", evallists64s(ptr(d.list({d.list({imm(1), g})})), ptr(X), ptr(A), ptr(D), o, p));
+  });
+  EXPECT_EQ(r.out, "division by zero\n=-2\ndivision by zero\n=-2\n");
+}
+
+// An object that contains itself (host objects never do) ends the evaluation
+// with -1 where it is met again instead of looping.
+TEST(HostEvalDeep, CycleGivesMinusOne) {
+  Dag d;
+  const UINT64 s = d.sum({{imm(1), imm(1)}});
+  d.mut(s)[1] = s;
+  const UINT64 E = d.list({});
+  EXPECT_EQ(eval64s(s, ptr(E), ptr(E), ptr(E), 101), -1);
+  const UINT64 m = d.product({{imm(2), 1}});
+  d.mut(m)[1] = m;
+  EXPECT_EQ(eval64s(m, ptr(E), ptr(E), ptr(E), 101), -1);
+}
+
+// A bound of 2^40 in well-formed lists asks for 8 TiB of tables: an orderly
+// stop with the library's line.
+TEST(HostEvalDeep, HugeBoundStops) {
+  Dag d;
+  const UINT64 x = d.variable();
+  const UINT64 X = d.list({x}), A = d.int_list({2}), D = d.int_list({1L << 40});
+  auto r = run_in_child([&] { std::printf("=%ld\n", eval64s(x, ptr(X), ptr(A), ptr(D), 101)); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "out of memory\n");
+  r = run_in_child([&] {
+    long o[2];
+    std::printf("=%ld\n", evallists64s(ptr(d.list({d.list({x})})), ptr(X), ptr(A), ptr(D), o, 101));
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "out of memory\n");
+}
+
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The huge-bound test needs malloc to fail rather than the sanitizer to stop.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif

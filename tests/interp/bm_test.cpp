@@ -3,8 +3,13 @@
 // cofactor of the reversed sequence, so FLINT's connection polynomial, made
 // monic, is our Lambda itself (roots m_i, not their inverses).
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "interp/interp_support.hpp"
+#include "interp/tuning.hpp"
+#include "support/child.hpp"
 #include "support/guard.hpp"
 
 namespace gcd6::test {
@@ -135,6 +140,99 @@ TEST(BerlekampMassey, MatchesFlint) {
       ASSERT_EQ(r.L, flint_lambda(a, n, r.t, p)) << where;
     }
   }
+}
+
+// Above the half-GCD crossover: FLINT's minimal polynomial at the crossover
+// (m - 1, m, m + 1) and at large t, sequences of t terms and arbitrary ones,
+// trailing zeros and odd lengths, and the classical steps when the block cannot
+// be had (the same words).
+
+// N values: a sum of t powers (t <= N / 2), or random, then `zeros` zeros.
+std::vector<long> sequence(Rng& rng, int N, int t, int zeros, UINT64 p) {
+  std::vector<long> a(N, 0);
+  if (t < 0) {
+    for (auto& x : a) x = static_cast<long>(rng.below(p));
+  } else {
+    const auto m = distinct_nonzero(rng, t, p);
+    for (int i = 0; i < t; ++i) {
+      long pw = static_cast<long>(1 + rng.below(p - 1));
+      for (int j = 0; j < N; ++j) {
+        a[j] = add64s(a[j], pw, static_cast<long>(p));
+        pw = mulmod(pw, m[i], p);
+      }
+    }
+  }
+  a.insert(a.end(), zeros, 0);
+  return a;
+}
+
+int run(const std::vector<long>& a, UINT64 p, std::vector<long>& L) {
+  const int N = static_cast<int>(a.size());
+  std::vector<long> work(6 * (N / 2) + 3), out(N / 2 + 2, -5);
+  const int t = BerlekampMassey64s(a.data(), N, out.data(), work.data(), p);
+  EXPECT_EQ(out[N / 2 + 1], -5);
+  L.assign(out.begin(), out.begin() + (t >= 0 ? t + 1 : 0));
+  return t;
+}
+
+void check(const std::vector<long>& a, UINT64 p, const std::string& where) {
+  std::vector<long> L;
+  const int t = run(a, p, L);
+  int np = static_cast<int>(a.size());
+  while (np > 0 && a[np - 1] == 0) --np;
+  ASSERT_GE(t, 0) << where;
+  ASSERT_EQ(L, flint_lambda(a, np / 2 * 2, t, p)) << where;
+}
+
+TEST(BerlekampMasseyHalf, MatchesFlintAtTheCrossover) {
+  Rng rng(test_seed(0x7201));
+  const int k = interp::kBmHalfMin;
+  const UINT64 ps[] = {9223372036854775783ULL, 4611686018427387847ULL, 2305843009213693951ULL,
+                       1000003ULL, 65537ULL};
+  int it = 0;
+  for (UINT64 p : ps)
+    for (int m = k - 1; m <= k + 1; ++m, ++it) {
+      // Full rank, t terms below m, random; odd lengths and trailing zeros now and then.
+      const int kind = it % 3;
+      const int t = kind == 0 ? m : kind == 1 ? m - 1 - static_cast<int>(rng.below(50)) : -1;
+      const auto a = sequence(rng, 2 * m + (it % 2), t, it % 4 == 3 ? 5 : 0, p);
+      check(a, p, "p=" + std::to_string(p) + " m=" + std::to_string(m) + " kind=" +
+                      std::to_string(kind));
+      if (HasFatalFailure()) return;
+    }
+}
+
+TEST(BerlekampMasseyHalf, MatchesFlintLarge) {
+  Rng rng(test_seed(0x7203));
+  std::vector<int> ts = {5000};
+  if (scaled(1) > 1) ts.insert(ts.end(), {16384, 65536});
+  for (int t : ts)
+    for (UINT64 p : {9223372036854775783ULL, 1000003ULL}) {
+      check(sequence(rng, 2 * t, t, 0, p), p, "t=" + std::to_string(t));
+      check(sequence(rng, 2 * t + 1, t / 2, 3, p), p, "t/2, t=" + std::to_string(t));
+    }
+}
+
+// The classical steps when the block cannot be had: the same Lambda.
+TEST(BerlekampMasseyHalf, WithoutScratchTheClassicalStepsAgree) {
+#if defined(GCD6_CHECKED)
+  GTEST_SKIP() << "address-space cap not usable under the sanitizers";
+#else
+  const UINT64 p = 9223372036854775783ULL;
+  Rng rng(test_seed(0x7205));
+  const auto a = sequence(rng, 8000, 3900, 0, p);
+  std::vector<long> L;
+  const int t = run(a, p, L);
+  auto res = run_in_child([&] {
+    std::vector<long> work(6 * 4000 + 3), out(4001);
+    if (!starve_heap(4UL << 20)) return;
+    const int u = BerlekampMassey64s(a.data(), 8000, out.data(), work.data(), p);
+    const bool same = u == t && std::equal(L.begin(), L.end(), out.begin());
+    if (write(1, same ? "same\n" : "differs\n", same ? 5 : 8) < 0) return;
+  });
+  ASSERT_EQ(res.exit_code, 0);
+  EXPECT_EQ(res.out, "same\n");
+#endif
 }
 
 }  // namespace

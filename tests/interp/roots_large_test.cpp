@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <set>
 
+#include <flint/ulong_extras.h>
+
 #include "interp/interp_support.hpp"
 #include "support/guard.hpp"
 
@@ -83,6 +85,65 @@ TEST(RootsLarge, SetAndOrder) {
     std::sort(sorted.begin(), sorted.end());
     ASSERT_EQ(sorted, flint_roots(f, c.p)) << c.name;
     EXPECT_EQ(fnv(got), c.order) << c.name << ": order fnv 0x" << std::hex << fnv(got);
+  }
+}
+
+// The order the splitting defines, from the root set and the generator alone:
+// each attempt draws r = rand64s(p); it splits when the values (a + r)^((p-1)/2)
+// are not all equal and some are -1; the roots where the value is not -1 come
+// first, each part split the same way in turn.
+void split_order(const std::vector<std::uint64_t>& a, std::uint64_t p, std::vector<long>& out) {
+  if (a.size() == 1) {
+    out.push_back(static_cast<long>(a[0]));
+    return;
+  }
+  const std::uint64_t e = (p - 1) / 2, pinv = n_preinvert_limb(p);
+  std::vector<std::uint64_t> first, second;
+  for (;;) {
+    const std::uint64_t r = static_cast<std::uint64_t>(rand64s(static_cast<long>(p)));
+    first.clear();
+    second.clear();
+    std::uint64_t v0 = 0;
+    bool all_equal = true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const std::uint64_t v = n_powmod2_ui_preinv(n_addmod(a[i], r, p), e, p, pinv);
+      if (i == 0) v0 = v;
+      all_equal = all_equal && v == v0;
+      (v == p - 1 ? second : first).push_back(a[i]);
+    }
+    if (!all_equal && !second.empty()) break;
+  }
+  split_order(first, p, out);
+  split_order(second, p, out);
+}
+
+// At degrees 4096 (and 65536 with GCD6_TEST_SCALE), where the GCDs, the
+// divisions and the powerings all run on the fast kernels: the exact order and
+// the generator's final state against the reference above.
+TEST(RootsLarge, OrderFromTheDefinition) {
+  std::vector<std::pair<UINT64, int>> cases = {{9223372036854775783ULL, 4096}};
+  if (scaled(1) > 1) cases.push_back({4179340454199820289ULL, 65536});
+  for (const auto& [p, t] : cases) {
+    Mix g{p ^ static_cast<std::uint64_t>(t)};
+    std::set<std::uint64_t> seen;
+    while (static_cast<int>(seen.size()) < t) seen.insert(1 + g.next() % (p - 1));
+    const std::vector<std::uint64_t> m(seen.begin(), seen.end());
+    nmod_poly_t F;
+    nmod_poly_init(F, p);
+    nmod_poly_product_roots_nmod_vec(F, m.data(), t);
+    nmod_poly_scalar_mul_nmod(F, F, 3);  // not monic
+    std::vector<long> f(t + 1), roots(t), work(3 * t - 1);
+    for (int i = 0; i <= t; ++i) f[i] = static_cast<long>(nmod_poly_get_coeff_ui(F, i));
+    nmod_poly_clear(F);
+    const int n = polroots64s(f.data(), t, roots.data(), work.data(), p);
+    const UINT64 after = seed;
+    ASSERT_EQ(n, t) << "t = " << t;
+    seed = 1;
+    mult = 0x5851f42d4c957f2bULL;
+    std::vector<long> want;
+    split_order(m, p, want);
+    EXPECT_EQ(roots, want) << "t = " << t;
+    EXPECT_EQ(after, seed) << "t = " << t;
   }
 }
 

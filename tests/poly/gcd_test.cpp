@@ -4,10 +4,11 @@
 
 #include <numeric>
 
-#include "field/inverse.hpp"
+#include "field/mod.hpp"
 #include "gcd6.h"
 #include "poly/gcd_support.hpp"
 #include "support/child.hpp"
+#include "support/field_mod.hpp"
 #include "support/guard.hpp"
 
 namespace gcd6::test {
@@ -30,17 +31,18 @@ TEST(FieldInverse, MatchesModinv) {
     const std::uint64_t edge[] = {0, 1, 2, p - 1, p - 2, p / 2, (p + 1) / 2};
     for (std::uint64_t a : edge)
       if (a < p) {
-        EXPECT_EQ(field::inverse(a, p), static_cast<std::uint64_t>(modinv64s(a, p)))
+        EXPECT_EQ(field::inv(a, field_mod(p)), static_cast<std::uint64_t>(modinv64s(a, p)))
             << a << " " << p;
       }
     for (int it = 0; it < scaled(2000); ++it) {
       const std::uint64_t a = rng.biased(p);
-      ASSERT_EQ(field::inverse(a, p), static_cast<std::uint64_t>(modinv64s(a, p))) << a << " " << p;
+      ASSERT_EQ(field::inv(a, field_mod(p)), static_cast<std::uint64_t>(modinv64s(a, p)))
+          << a << " " << p;
     }
   }
   // A modulus that is not prime: 0 where no inverse exists, as modinv64s.
   for (std::uint64_t a = 0; a < 12; ++a)
-    EXPECT_EQ(field::inverse(a, 12), static_cast<std::uint64_t>(modinv64s(a, 12))) << a;
+    EXPECT_EQ(field::inv(a, field_mod(12)), static_cast<std::uint64_t>(modinv64s(a, 12))) << a;
 }
 
 TEST(PolSubmul, EdgeCases) {

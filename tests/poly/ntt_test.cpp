@@ -2,7 +2,7 @@
 // against FLINT for primes of every bit size, at lengths around the crossovers
 // and around the transform lengths 2^k and 3 * 2^k, at the largest lengths
 // (all coefficients p - 1, the largest sums the recombination must hold), from
-// two threads at once, and without memory for their blocks. The ctest entries
+// and without memory for their blocks (two threads at once: tests/threads). The ctest entries
 // poly_portable and poly_avx2 run this file again on the other code paths.
 #include <gtest/gtest.h>
 #include <flint/ulong_extras.h>
@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "gcd6.h"
@@ -86,32 +85,6 @@ void check_sqr(const Poly& a, std::uint64_t p, const std::string& ctx) {
   const Poly got(c.data(), c.data() + d + 1);
   ASSERT_EQ(got, want) << "square, c = a\n" << ctx << "first difference at " << first_difference(got, want);
   ASSERT_TRUE(c.intact()) << ctx;
-}
-
-// Two threads multiply at once, each at lengths no other test here uses first,
-// so that both may be building the same tables; each checks its own results.
-TEST(NttMul, TwoThreadsAgree) {
-  const std::uint64_t p = 9223372036854775783ULL;
-  Rng r(test_seed(120));
-  const Poly a = rand_poly(r, 20000, p), b = rand_poly(r, 9000, p);
-  const Poly want_ab = mul(a, b, p), want_aa = mul(a, a, p);
-  std::vector<int> ok(2, 0);
-  auto work = [&](int t) {
-    for (int k = 0; k < 3; ++k) {
-      std::vector<long> c(a.size() + (t ? a.size() : b.size()));
-      const int d = t ? polsqr64s(a.data(), c.data(), deg(a), static_cast<long>(p))
-                      : polmul64s(a.data(), b.data(), c.data(), deg(a), deg(b),
-                                  static_cast<long>(p));
-      c.resize(static_cast<std::size_t>(d + 1));
-      if (c != (t ? want_aa : want_ab)) return;
-    }
-    ok[t] = 1;
-  };
-  std::thread t0(work, 0), t1(work, 1);
-  t0.join();
-  t1.join();
-  EXPECT_EQ(ok[0], 1) << "the product from thread 0 differs";
-  EXPECT_EQ(ok[1], 1) << "the square from thread 1 differs";
 }
 
 // Primes of every bit size from 2 to 63 (the largest of each size and a

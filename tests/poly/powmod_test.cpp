@@ -1,9 +1,11 @@
 // polpowmod64s: edge cases, the stop on a zero modulus, exact room for R and W,
 // and FLINT's binary powering as the oracle.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "gcd6.h"
 #include "poly/gcd_support.hpp"
+#include "poly/tuning.hpp"
 #include "support/child.hpp"
 #include "support/guard.hpp"
 
@@ -108,6 +110,58 @@ TEST(PolPowmod, MatchesFlint) {
       ASSERT_EQ(run_powmod(a, n, m, p, ctx), fr.coeffs()) << ctx;
     }
   }
+}
+
+// Sliding windows: bases of full size at the window's crossovers in the degree
+// (k - 1, k, k + 1) and in the exponent's bits, and at larger degrees.
+TEST(PolPowmod, WindowsMatchFlint) {
+  const std::uint64_t seed = test_seed(43);
+  Rng rng(seed);
+  const int kd = poly::kPowModWindowMinDegree;
+  const int dms[] = {kd - 1, kd, kd + 1, 300, 1500};
+  const int bit_sizes[] = {poly::kPowModWindow2Bits - 1, poly::kPowModWindow2Bits,
+                           poly::kPowModWindow2Bits + 1, poly::kPowModWindow3Bits - 1,
+                           poly::kPowModWindow3Bits, poly::kPowModWindow3Bits + 1, 63};
+  int it = 0;
+  for (std::uint64_t p : {9223372036854775783ULL, 1000003ULL, 3ULL})
+    for (int dm : dms)
+      for (int bits : bit_sizes) {
+        if (dm > 1000 && bits != 63) continue;
+        ++it;
+        const int da = dm / 2 - 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(dm / 2 + 1)));
+        const Poly m = rand_poly(rng, dm, p), a = rand_poly(rng, da, p);
+        long n = static_cast<long>((rng.word() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1)));
+        if (bits == 63) n = static_cast<long>(rng.word() >> 1) | (long{1} << 62);
+        const std::string ctx =
+            replay(seed, it, p) + show("A", a) + show("M", m) + "n = " + std::to_string(n) + "\n";
+        peers::Nmod fa(a, p), fm(m, p), fr(p);
+        nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
+        ASSERT_EQ(run_powmod(a, n, m, p, ctx), fr.coeffs()) << ctx;
+      }
+}
+
+// Without the block for the odd powers the binary method runs: the same words.
+TEST(PolPowmod, WindowWithoutScratchAgrees) {
+#if defined(GCD6_CHECKED)
+  GTEST_SKIP() << "address-space cap not usable under the sanitizers";
+#else
+  const std::uint64_t p = 9223372036854775783ULL;
+  Rng rng(test_seed(47));
+  const int dm = 150;  // the odd powers need 4.7 KiB; the reductions stay on the stack
+  const Poly m = rand_poly(rng, dm, p), a = rand_poly(rng, dm - 1, p);
+  const long n = static_cast<long>(p - 2);
+  const Poly want = run_powmod(a, n, m, p, "");
+  auto res = run_in_child([&] {
+    std::vector<long> A = a, R(dm), W(2 * dm - 1);
+    if (!starve_heap(4UL << 20)) return;
+    const int d = polpowmod64s(A.data(), n, m.data(), dm - 1, dm, R.data(), W.data(),
+                               static_cast<long>(p));
+    const bool same = Poly(R.begin(), R.begin() + d + 1) == want;
+    if (write(1, same ? "same\n" : "differs\n", same ? 5 : 8) < 0) return;
+  });
+  ASSERT_EQ(res.exit_code, 0);
+  EXPECT_EQ(res.out, "same\n");
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/child.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,19 @@
 #include <cstdlib>
 
 namespace gcd6::test {
+
+bool cap_address_space(unsigned long extra) {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return false;
+  const bool ok = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(f);
+  if (!ok) return false;
+  const rlim_t cap =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+  const rlimit lim{cap, cap};
+  return setrlimit(RLIMIT_AS, &lim) == 0;
+}
 
 ChildResult run_in_child(const std::function<void()>& fn) {
   ChildResult res;
@@ -37,6 +51,13 @@ ChildResult run_in_child(const std::function<void()>& fn) {
   if (WIFEXITED(status)) res.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) res.signal = WTERMSIG(status);
   return res;
+}
+
+bool starve_heap(unsigned long extra) {
+  if (!cap_address_space(extra)) return false;
+  while (std::malloc(1 << 12) != nullptr) {
+  }  // taken and kept
+  return true;
 }
 
 }  // namespace gcd6::test

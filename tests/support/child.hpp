@@ -19,4 +19,15 @@ struct ChildResult {
 // flushes stdout and exits with status 0.
 ChildResult run_in_child(const std::function<void()>& fn);
 
+// Caps this process's address space at what it maps now plus extra bytes, so
+// that any larger allocation fails (for a child of run_in_child). False when
+// the cap could not be set.
+bool cap_address_space(unsigned long extra);
+
+// cap_address_space(extra), then what is left of the heap taken and kept, so
+// that any later block of more than a few KiB cannot be had (a block freed
+// earlier may otherwise be handed out again). Sanitizer builds map far more
+// than they use and cannot run under it.
+bool starve_heap(unsigned long extra);
+
 }  // namespace gcd6::test

@@ -80,4 +80,49 @@ const std::vector<std::uint64_t>& test_primes() {
   return ps;
 }
 
+namespace {
+
+std::uint64_t mulmod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % n);
+}
+
+// Miller-Rabin on the first twelve primes as bases: exact below 2^64.
+bool is_prime(std::uint64_t n) {
+  if (n < 2) return false;
+  const std::uint64_t bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+  for (std::uint64_t q : bases)
+    if (n % q == 0) return n == q;
+  std::uint64_t d = n - 1;
+  int r = 0;
+  for (; d % 2 == 0; d /= 2) ++r;
+  for (std::uint64_t a : bases) {
+    std::uint64_t x = 1, b = a, e = d;
+    for (; e; e >>= 1, b = mulmod(b, b, n))
+      if (e & 1) x = mulmod(x, b, n);
+    if (x == 1 || x == n - 1) continue;
+    bool composite = true;
+    for (int i = 1; i < r && composite; ++i) {
+      x = mulmod(x, x, n);
+      if (x == n - 1) composite = false;
+    }
+    if (composite) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::uint64_t>& bit_size_primes() {
+  static const std::vector<std::uint64_t> ps = [] {
+    std::vector<std::uint64_t> v;
+    for (int b = 2; b <= 63; ++b) {
+      std::uint64_t q = (std::uint64_t{1} << b) - 1;
+      while (!is_prime(q)) --q;
+      v.push_back(q);
+    }
+    return v;
+  }();
+  return ps;
+}
+
 }  // namespace gcd6::test

@@ -42,4 +42,7 @@ std::string join(const std::vector<long>& a);
 // 1000003, 101, 11 and 3.
 const std::vector<std::uint64_t>& test_primes();
 
+// The largest prime below 2^b for every bit size b = 2..63 (3, 7, 13, ...).
+const std::vector<std::uint64_t>& bit_size_primes();
+
 }  // namespace gcd6::test

@@ -12,10 +12,10 @@
 // and the result is compared with the input. Probing stops by itself once the Berlekamp-Massey
 // result has stayed the same over several further probes.
 //
-//   demo                               the built-in example (200 terms, 5 variables)
-//   demo '3*x^2*y - 5*y^7*z + 2'       a polynomial as text, variables named by the user
-//   demo --terms T --vars N --degree D --seed S     a random polynomial
-//   demo --support ...                 also evaluate term by term from the support
+//   gcd6 interp                        the built-in example (200 terms, 5 variables)
+//   gcd6 interp '3*x^2*y - 5*y^7*z + 2'   a polynomial as text, variables named by the user
+//   gcd6 interp --terms T --vars N --degree D --seed S     a random polynomial
+//   gcd6 interp --support ...          also evaluate term by term from the support
 //
 // Exit status: 0 when the recovered polynomial equals the input, 1 when it does not, 2 for a
 // bad argument or an input that does not fit the field.
@@ -37,10 +37,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "commands.hpp"
 #include "host_builder.hpp"
 #include "kronecker.hpp"
+#include "random.hpp"
 
 namespace {
+
+using gcd6::app::SplitMix;
 
 using u64 = std::uint64_t;
 using i64 = std::int64_t;
@@ -68,10 +72,11 @@ void normalise(Poly& f) {
 }
 
 [[noreturn]] void usage_error(const char* fmt, const char* arg) {
-  std::printf("demo: ");
-  std::printf(fmt, arg);
-  std::printf(
-      "\nusage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] [--support]\n");
+  std::fprintf(stderr, "gcd6 interp: ");
+  std::fprintf(stderr, fmt, arg);
+  std::fprintf(stderr,
+               "\nusage: gcd6 interp ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
+               "[--support]\n");
   std::exit(2);
 }
 
@@ -134,7 +139,7 @@ class Parser {
 
  private:
   [[noreturn]] void fail(size_t pos, const char* what) const {
-    std::printf("demo: bad polynomial at position %zu: %s\n  %s\n  %*s^\n", pos + 1, what,
+    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n  %s\n  %*s^\n", pos + 1, what,
                 s_.c_str(), static_cast<int>(pos), "");
     std::exit(2);
   }
@@ -196,16 +201,6 @@ class Parser {
 
 // ---- Random polynomials -------------------------------------------------------------------------
 
-struct SplitMix {
-  u64 s;
-  u64 next() {
-    u64 z = (s += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  u64 below(u64 n) { return static_cast<u64>((static_cast<unsigned __int128>(next()) * n) >> 64); }
-};
 
 constexpr int kRandomCoef = 999;
 
@@ -217,7 +212,7 @@ Poly random_poly(int t, int n, int d, u64 seed) {
   u64 room = 1;
   for (int i = 0; i < n && room <= u64{1} << 40; ++i) room *= static_cast<u64>(d) + 1;
   if (static_cast<u64>(t) > room) {
-    std::printf("demo: %d terms asked for, but %d variables with degrees <= %d give only %" PRIu64
+    std::fprintf(stderr, "gcd6 interp: %d terms asked for, but %d variables with degrees <= %d give only %" PRIu64
                 " distinct monomials\n",
                 t, n, d, room);
     std::exit(2);
@@ -311,7 +306,7 @@ Fit kronecker_fit(const Poly& f) {
   for (size_t i = 0; i < f.vars.size(); ++i) {
     span *= k.D;
     if (span >= kP - 1) {
-      std::printf("demo: the input does not fit: D^n >= p - 1 with D = %" PRIu64
+      std::fprintf(stderr, "gcd6 interp: the input does not fit: D^n >= p - 1 with D = %" PRIu64
                   " (one more than the largest partial degree) and n = %zu variables;\n"
                   "      p - 1 = 29*2^57 = %" PRIu64
                   " must exceed D^n for the Kronecker "
@@ -464,14 +459,14 @@ class Interpolator {
     for (int i = 0; i < n_; ++i) cur_[i] = mul(cur_[i], alpha_[i]);
     st_.probes.stop();
     if (v < 0) {
-      std::printf("demo: evalpoly64s returned %ld\n", v);
+      std::fprintf(stderr, "gcd6 interp: evalpoly64s returned %ld\n", v);
       std::exit(1);
     }
     if (support_) {
       const long w = support_value();
       if (w != v) {
         if (routes_agree_)
-          std::printf("demo: the routes disagree at probe %zu: evalpoly64s %ld, support %ld\n",
+          std::fprintf(stderr, "gcd6 interp: the routes disagree at probe %zu: evalpoly64s %ld, support %ld\n",
                       values_.size(), v, w);
         routes_agree_ = false;
       }
@@ -564,7 +559,7 @@ long parse_number(const char* opt, const char* s, long lo, long hi) {
   errno = 0;
   const long v = std::strtol(s, &end, 10);
   if (errno != 0 || end == s || *end != '\0' || v < lo || v > hi) {
-    std::printf("demo: %s wants a whole number from %ld to %ld, not '%s'\n", opt, lo, hi, s);
+    std::fprintf(stderr, "gcd6 interp: %s wants a whole number from %ld to %ld, not '%s'\n", opt, lo, hi, s);
     std::exit(2);
   }
   return v;
@@ -594,7 +589,7 @@ Options parse_args(int argc, char** argv) {
       o.random_given = true;
     } else if (a == "--help" || a == "-h") {
       std::printf(
-          "usage: demo ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
+          "usage: gcd6 interp ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
           "[--support]\n");
       std::exit(0);
     } else if (a.size() >= 2 && a[0] == '-' && a[1] == '-') {
@@ -610,7 +605,7 @@ Options parse_args(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int interp_main(int argc, char** argv) {
   const Options opt = parse_args(argc, argv);
   Stages st;
 
@@ -629,12 +624,12 @@ int main(int argc, char** argv) {
   }
   const Fit fit = kronecker_fit(f);
   if (opt.support && f.vars.empty()) {
-    std::printf("demo: --support needs at least one variable\n");
+    std::fprintf(stderr, "gcd6 interp: --support needs at least one variable\n");
     return 2;
   }
 
   const u64 omega = kron::primitive_root();
-  std::printf("gcd6 demo: sparse interpolation of a host polynomial from its values alone\n");
+  std::printf("gcd6 interp: sparse interpolation of a host polynomial from its values alone\n");
   std::printf("input      %s\n", what.c_str());
   std::printf("field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
               omega);

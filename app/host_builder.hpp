@@ -1,4 +1,4 @@
-// The demo's view of a host polynomial: a packed DAG_POLY in n variables, laid out once and then
+// The interpolation command's view of a host polynomial: a packed DAG_POLY in n variables, laid out once and then
 // only read by the library's evaluators. The layout itself is the host stand-in's (stub/).
 #pragma once
 
@@ -31,8 +31,8 @@ class HostPoly {
       std::uint64_t total = 0;
       for (int e : t.exps) {
         if (static_cast<std::uint64_t>(e) > field_max) {
-          std::printf(
-              "demo: the input does not fit the host's packed monomial: with %zu variables "
+          std::fprintf(stderr,
+              "gcd6 interp: the input does not fit the host's packed monomial: with %zu variables "
               "an exponent has %u bits (at most %" PRIu64 "), not %d\n",
               n, w, field_max, e);
           std::exit(2);
@@ -40,7 +40,7 @@ class HostPoly {
         total += static_cast<std::uint64_t>(e);
       }
       if (top_bits < 63 && total >> top_bits != 0) {
-        std::printf("demo: the input does not fit the host's packed monomial: total degree %" PRIu64
+        std::fprintf(stderr, "gcd6 interp: the input does not fit the host's packed monomial: total degree %" PRIu64
                     " needs more than the %u bits left for it\n",
                     total, top_bits);
         std::exit(2);
@@ -57,7 +57,7 @@ class HostPoly {
     try {
       poly_ = dag_.poly(seq_, st);
     } catch (const std::invalid_argument& e) {
-      std::printf("demo: the host cannot lay out the input: %s\n", e.what());
+      std::fprintf(stderr, "gcd6 interp: the host cannot lay out the input: %s\n", e.what());
       std::exit(2);
     }
   }

@@ -1,11 +1,11 @@
-// The field of the sparse-interpolation demo and its discrete logarithms.
+// The field of the Kronecker substitution (p = 29 * 2^57 + 1) and its discrete logarithms.
 //
 // p = 29 * 2^57 + 1, so p - 1 = 2^57 * 29 and a logarithm in base a primitive root splits, by
 // Pohlig-Hellman, into one in the subgroup of order 2^57 (found eight bits at a time against a
 // table of 256 powers) and one in the subgroup of order 29 (a table of 29 powers); the two are
 // joined by the Chinese remainder theorem. Every product is the library's reciprocal product.
 //
-// Shared by examples/demo.cpp and bench/chain.cpp; header-only, internal to both programs.
+// Shared by the gcd6 program (app/) and bench/chain.cpp; header-only, internal to both.
 #pragma once
 
 #include <gcd6.h>

@@ -1,0 +1,953 @@
+// Sparse modular gcd in several variables over Z.
+//
+// With x the main variable and the other variables substituted by the powers of one point, every
+// evaluation gives two univariate polynomials modulo p whose gcd (polgcd64s), made monic and
+// scaled by the value of Gamma = gcd(lc_x A, lc_x B), is the image of
+//   H = (Gamma / lc_x G) * G,
+// whose coefficients in x are polynomials in the other variables. At the first prime,
+// p0 = 29 * 2^57 + 1, the point is (omega^w2, omega^w3, ...) with omega a primitive root and the
+// w_i the weights of a Kronecker substitution, so that each coefficient, as a sequence over the
+// powers of the point, is a sum of exponentials whose bases omega^e give the monomials back:
+// Berlekamp-Massey, roots, discrete logarithms, and Vander for the coefficients. Further primes
+// know the support already: as many evaluations as a coefficient has terms and one Vandermonde
+// solve each. Chinese remaindering stops when one more prime changes nothing; G is then the
+// primitive part of H times the content, and must divide A and B exactly over Z, or the
+// interpolation is repeated with fresh choices.
+//
+// The host objects (DAG_POLYs) hold immediate integers, so each prime gets its own layout of
+// A, B and Gamma with the coefficients reduced into the symmetric range of that prime. They are
+// read only through getsupport64s (the term values at a point, grouped by degree in x), then
+// advanced one power per evaluation by evalnext64s and summed by evaladd64s; evaldeg64s gives
+// the images at the random points that estimate the degree of G.
+#include "mgcd.hpp"
+
+#include <gcd6.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <unistd.h>
+
+#include "dag_builder.hpp"
+#include "kronecker.hpp"
+#include "random.hpp"
+
+namespace gcd6::app {
+
+namespace {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+using Clock = std::chrono::steady_clock;
+
+constexpr u64 kP0 = kron::kPrime;
+constexpr int kStable = 8;          // further values over which a Berlekamp-Massey result holds
+constexpr int kMaxRestarts = 64;    // skipped evaluations at one prime before giving up on it
+constexpr int kAttempts = 4;        // interpolations before the gcd is reported as failed
+constexpr long kMaxProbes = 1L << 22;
+constexpr int kMaxVars = 32;        // the readers' limit
+constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
+
+const char* const kStageNames[kStages] = {
+    "leading coefficients, content", "host objects (layout)", "probes (readers)",
+    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "polroots64s",
+    "discrete logs",                 "Vander",                "CRT (GMP)",
+    "primitive part, exact check"};
+
+
+u64 mulmod(u64 a, u64 b, u64 p) { return static_cast<u64>(static_cast<u128>(a) * b % p); }
+u64 powmod(u64 a, u64 e, u64 p) {
+  u64 r = 1;
+  for (; e; e >>= 1, a = mulmod(a, a, p))
+    if (e & 1) r = mulmod(r, a, p);
+  return r;
+}
+
+// c reduced into [0, p).
+u64 residue(const mpz_class& c, u64 p) {
+  if (c.fits_slong_p()) {
+    const long v = c.get_si();
+    const long r = v % static_cast<long>(p);
+    return static_cast<u64>(r < 0 ? r + static_cast<long>(p) : r);
+  }
+  return mpz_fdiv_ui(c.get_mpz_t(), p);
+}
+
+// The part of f of degree d in variable x, with x's exponent set to 0.
+MPoly coefficient(const MPoly& f, int x, std::uint32_t d) {
+  MPoly c;
+  c.vars = f.vars;
+  std::vector<std::uint32_t> e(f.vars.size());
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    if (f.exp(k)[x] != d) continue;
+    std::copy(f.exp(k), f.exp(k) + f.vars.size(), e.begin());
+    e[static_cast<std::size_t>(x)] = 0;
+    c.push(e.data(), f.coefs[k]);
+  }
+  normalise(c);
+  return c;
+}
+
+MPoly constant(const std::vector<std::string>& vars, const mpz_class& c) {
+  MPoly f;
+  f.vars = vars;
+  if (c != 0) {
+    std::vector<std::uint32_t> e(vars.size(), 0);
+    f.push(e.data(), c);
+  }
+  return f;
+}
+
+MPoly divide_coefficients(MPoly f, const mpz_class& c) {
+  if (c != 1)
+    for (mpz_class& a : f.coefs) mpz_divexact(a.get_mpz_t(), a.get_mpz_t(), c.get_mpz_t());
+  return f;
+}
+
+// ---- Progress on standard error ----------------------------------------------------------------
+
+class Progress {
+ public:
+  explicit Progress(bool on) : on_(on), t0_(Clock::now()) {}
+  ~Progress() { finish(); }
+  void show(const char* stage, double fraction) {
+    if (!on_) return;
+    const auto now = Clock::now();
+    if (now - t0_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200))
+      return;
+    last_ = now;
+    std::fprintf(stderr, "\rgcd6 gcd: %-40s %5.1f%%", stage, 100 * std::min(1.0, fraction));
+    shown_ = true;
+  }
+  void finish() {
+    if (shown_) std::fprintf(stderr, "\n");
+    shown_ = false;
+  }
+
+ private:
+  bool on_, shown_ = false;
+  Clock::time_point t0_, last_;
+};
+
+// ---- Host objects and the readers ----------------------------------------------------------------
+
+// A, B and Gamma laid out once for one prime.
+class HostSet {
+ public:
+  HostSet(const std::vector<const MPoly*>& polys, const std::vector<std::vector<UINT64>>& packed,
+          u64 p, Pool& pool) {
+    const std::size_t n = polys[0]->vars.size();
+    std::vector<UINT64> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
+    seq_ = dag_.sequence(v);
+    const long half = static_cast<long>((p - 1) / 2);
+    for (std::size_t q = 0; q < polys.size(); ++q) {
+      const MPoly& f = *polys[q];
+      std::vector<std::pair<UINT64, UINT64>> pairs(f.size());
+      pool.run((f.size() + 4095) / 4096, [&](std::size_t c) {
+        const std::size_t hi = std::min(f.size(), (c + 1) * 4096);
+        for (std::size_t k = c * 4096; k < hi; ++k) {
+          long r = static_cast<long>(residue(f.coefs[k], p));
+          if (r > half) r -= static_cast<long>(p);
+          pairs[k] = {packed[q][k], stub::imm(r)};
+        }
+      });
+      objs_.push_back(dag_.poly_words(seq_, pairs));
+      terms_.push_back(static_cast<int>(f.size()));
+    }
+  }
+  const UINT64* poly(std::size_t q) const { return stub::ptr(objs_[q]); }
+  int terms(std::size_t q) const { return terms_[q]; }
+
+ private:
+  stub::Dag dag_;
+  UINT64 seq_ = 0;
+  std::vector<UINT64> objs_;
+  std::vector<int> terms_;
+};
+
+// One host polynomial read through getsupport64s: the value of each term (coefficient times its
+// monomial without x, at the current power of the point), the ratio that advances it by one
+// power, and the counts of terms of each degree in x. Evaluations run in chunks of terms.
+struct Image {
+  int dx = 0;
+  std::vector<int> cnt, start;
+  std::vector<long> X, Y;
+  struct Chunk {
+    std::size_t lo, hi;
+    std::vector<int> cnt;
+  };
+  std::vector<Chunk> chunks;
+
+  void init(const UINT64* obj, int nterms, int n, int x, int d, const u64* first, const u64* ratio,
+            bool same, u64 p, int threads) {
+    dx = d;
+    cnt.assign(static_cast<std::size_t>(dx) + 1, 0);
+    std::vector<long> E(static_cast<std::size_t>(nterms) + 1);
+    Y.assign(static_cast<std::size_t>(nterms) + 1, 0);
+    std::fflush(stdout);
+    getsupport64s(obj, nterms, ratio, n, x + 1, dx, cnt.data(), E.data(), Y.data(), p);
+    std::vector<long> M;
+    if (!same) {
+      M.assign(static_cast<std::size_t>(nterms) + 1, 0);
+      std::vector<int> cnt2(cnt.size());
+      getsupport64s(obj, nterms, first, n, x + 1, dx, cnt2.data(), E.data(), M.data(), p);
+    }
+    std::fflush(stdout);
+    const recip_t R = recip1(p);
+    X.assign(static_cast<std::size_t>(nterms) + 1, 0);
+    for (int i = 0; i < nterms; ++i) {
+      const long e = E[static_cast<std::size_t>(i)];
+      const u64 c = static_cast<u64>(e < 0 ? e + static_cast<long>(p) : e);
+      X[static_cast<std::size_t>(i)] = static_cast<long>(
+          mulrec64(c, static_cast<u64>(same ? Y[static_cast<std::size_t>(i)]
+                                            : M[static_cast<std::size_t>(i)]),
+                   R));
+    }
+    start.assign(cnt.size() + 1, 0);
+    for (std::size_t d2 = 0; d2 < cnt.size(); ++d2) start[d2 + 1] = start[d2] + cnt[d2];
+    // Chunks of at least 8192 terms, about two per thread.
+    const std::size_t t = static_cast<std::size_t>(nterms);
+    std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(2 * threads, t / 8192));
+    chunks.clear();
+    for (std::size_t c = 0; c < parts; ++c) {
+      Chunk ch{t * c / parts, t * (c + 1) / parts, std::vector<int>(cnt.size(), 0)};
+      for (std::size_t d2 = 0; d2 < cnt.size(); ++d2) {
+        const std::size_t a = std::max<std::size_t>(ch.lo, static_cast<std::size_t>(start[d2]));
+        const std::size_t b = std::min<std::size_t>(ch.hi, static_cast<std::size_t>(start[d2 + 1]));
+        ch.cnt[d2] = b > a ? static_cast<int>(b - a) : 0;
+      }
+      chunks.push_back(std::move(ch));
+    }
+  }
+};
+
+// ---- The engine ----------------------------------------------------------------------------------
+
+class Engine {
+ public:
+  Engine(Pool& pool, const GcdOptions& opt, GcdStats& st)
+      : pool_(pool), opt_(opt), st_(st), rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
+        omega_(kron::primitive_root()), dlog_(omega_) {}
+
+  MPoly gcd(const MPoly& A, const MPoly& B, int depth);
+
+ private:
+  MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
+  MPoly content(std::vector<MPoly> fs, const MPoly& first, int depth);
+  struct Timer {
+    Engine& e;
+    int stage;
+    bool on;
+    Clock::time_point t0 = Clock::now();
+    Timer(Engine& en, int s, int depth) : e(en), stage(s), on(depth == 0) {}
+    ~Timer() {
+      if (on)
+        e.st_.ms[stage] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+  };
+
+  // One interpolation problem: A, B with main variable x, Gamma = gcd of their leading
+  // coefficients.
+  struct Problem {
+    const MPoly *A, *B, *Gamma;
+    int x;
+    int n;
+    int da, db;
+    std::vector<int> others;        // the variables other than x
+    std::vector<u64> radix;         // per other variable: a bound on its degree in H, plus one
+    std::vector<u64> weight;        // Kronecker weights
+    u64 span = 1;                   // product of the radices
+    std::vector<std::vector<UINT64>> packed;  // packed monomials of A, B, Gamma
+  };
+
+  // H's coefficients in x: for each degree j in x, the exponents (over all n variables, x's 0)
+  // and the coefficients.
+  struct Coeff {
+    std::vector<std::uint32_t> exps;
+    std::vector<mpz_class> coefs;
+    std::vector<u64> residues;  // at the current prime
+    int t = 0;
+  };
+
+  enum class Outcome { kOk, kSkip, kLower };
+
+  std::optional<MPoly> interpolate(Problem& P, int depth);
+  int estimate_degree(const Problem& P, const HostSet& hs, u64 p);
+  // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
+  // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
+  void evaluate(std::vector<Image>& im, int K, int dG, u64 p, std::vector<std::vector<long>>& vals,
+                std::vector<Outcome>& outcome, std::vector<int>& degs, int depth);
+  bool first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower);
+  enum class Later { kSame, kChanged, kFailed };
+  Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
+  // fn(0..count-1) on the pool when the work (in rough units of one product) is worth it.
+  void run(std::size_t count, std::size_t work, const std::function<void(std::size_t)>& fn) {
+    if (work < kParallelWork) {
+      for (std::size_t i = 0; i < count; ++i) fn(i);
+    } else {
+      pool_.run(count, fn);
+    }
+  }
+  static std::size_t work_terms(const std::vector<Image>& im) {
+    std::size_t w = 0;
+    for (const Image& I : im) w += I.X.size();
+    return w;
+  }
+  static std::size_t total_terms(const std::vector<Coeff>& H) {
+    std::size_t w = 0;
+    for (const Coeff& C : H) w += static_cast<std::size_t>(C.t);
+    return w;
+  }
+  void progress(const char* stage, double f, int depth) {
+    if (depth == 0) progress_.show(stage, f);
+  }
+
+  Pool& pool_;
+  GcdOptions opt_;
+  GcdStats& st_;
+  SplitMix rng_;
+  u64 omega_;
+  kron::DiscreteLog dlog_;
+  std::mutex roots_mutex_;  // polroots64s shares the process-wide generator
+  Progress progress_{opt_.progress};
+  std::vector<u64> used_primes_;
+};
+
+int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p) {
+  // The degree of the gcd of images at two random points whose leading coefficients survive.
+  int best = std::min(P.da, P.db);
+  std::vector<long> a(static_cast<std::size_t>(P.da) + 1), b(static_cast<std::size_t>(P.db) + 1);
+  std::vector<UINT64> alpha(static_cast<std::size_t>(P.n));
+  for (int found = 0, tries = 0; found < 2 && tries < 20; ++tries) {
+    for (UINT64& v : alpha) v = 1 + rng_.below(p - 1);
+    const int ea = evaldeg64s(hs.poly(0), hs.terms(0), a.data(), P.da, alpha.data(), P.n, P.x + 1, p);
+    const int eb = evaldeg64s(hs.poly(1), hs.terms(1), b.data(), P.db, alpha.data(), P.n, P.x + 1, p);
+    if (ea != P.da || eb != P.db) continue;
+    best = std::min(best, polgcd64s(a.data(), b.data(), ea, eb, static_cast<long>(p)));
+    ++found;
+  }
+  return best;
+}
+
+void Engine::evaluate(std::vector<Image>& im, int K, int dG, u64 p,
+                      std::vector<std::vector<long>>& vals, std::vector<Outcome>& outcome,
+                      std::vector<int>& degs, int depth) {
+  // Partial sums per chunk, then the sums, then one univariate gcd per evaluation.
+  struct Task {
+    std::size_t image, chunk;
+  };
+  std::vector<Task> tasks;
+  for (std::size_t i = 0; i < im.size(); ++i)
+    for (std::size_t c = 0; c < im[i].chunks.size(); ++c) tasks.push_back({i, c});
+  std::vector<std::vector<long>> partial(tasks.size());
+  {
+    Timer t(*this, kStageProbes, depth);
+    run(tasks.size(), work_terms(im) * static_cast<std::size_t>(K), [&](std::size_t ti) {
+      Image& I = im[tasks[ti].image];
+      const Image::Chunk& ch = I.chunks[tasks[ti].chunk];
+      const std::size_t w = static_cast<std::size_t>(I.dx) + 1;
+      std::vector<long>& out = partial[ti];
+      out.assign(w * static_cast<std::size_t>(K), 0);
+      const int len = static_cast<int>(ch.hi - ch.lo);
+      for (int k = 0; k < K; ++k) {
+        evaladd64s(I.X.data() + ch.lo, 0, ch.cnt.data(), I.dx, out.data() + w * k, p);
+        evalnext64s(I.X.data() + ch.lo, I.Y.data() + ch.lo, len, p);
+      }
+    });
+  }
+  Timer t(*this, kStageUnivariate, depth);
+  vals.assign(static_cast<std::size_t>(K), {});
+  outcome.assign(static_cast<std::size_t>(K), Outcome::kSkip);
+  degs.assign(static_cast<std::size_t>(K), -1);
+  const recip_t R = recip1(p);
+  run(static_cast<std::size_t>(K), static_cast<std::size_t>(K) * static_cast<std::size_t>(im[0].dx + im[1].dx) * static_cast<std::size_t>(im[0].dx + im[1].dx), [&](std::size_t k) {
+    std::vector<std::vector<long>> img(im.size());
+    for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(static_cast<std::size_t>(im[i].dx) + 1, 0);
+    for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
+      std::vector<long>& dst = img[tasks[ti].image];
+      const long* src = partial[ti].data() + dst.size() * k;
+      for (std::size_t j = 0; j < dst.size(); ++j)
+        dst[j] = add64s(dst[j], src[j], static_cast<long>(p));
+    }
+    const int da = im[0].dx, db = im[1].dx;
+    if (img[0][static_cast<std::size_t>(da)] == 0 || img[1][static_cast<std::size_t>(db)] == 0)
+      return;  // a leading coefficient vanished: skipped
+    const int d = polgcd64s(img[0].data(), img[1].data(), da, db, static_cast<long>(p));
+    degs[k] = d;
+    if (d > dG) return;  // unlucky: skipped
+    if (d < dG) {
+      outcome[k] = Outcome::kLower;
+      return;
+    }
+    const u64 gv = static_cast<u64>(img[2][0]);
+    std::vector<long>& v = vals[k];
+    v.resize(static_cast<std::size_t>(dG) + 1);
+    for (int j = 0; j <= dG; ++j)
+      v[static_cast<std::size_t>(j)] = static_cast<long>(mulrec64(gv, static_cast<u64>(img[0][static_cast<std::size_t>(j)]), R));
+    outcome[k] = Outcome::kOk;
+  });
+}
+
+// Lambda (degree t, monic) annihilates all N values.
+bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p) {
+  const recip_t R = recip1(p);
+  const int N = static_cast<int>(a.size());
+  for (int k = 0; k + t < N; ++k) {
+    long s = 0;
+    for (int j = 0; j <= t; ++j)
+      s = add64s(s, static_cast<long>(mulrec64(static_cast<u64>(L[static_cast<std::size_t>(j)]),
+                                               static_cast<u64>(a[static_cast<std::size_t>(k + j)]), R)),
+                 static_cast<long>(p));
+    if (s != 0) return false;
+  }
+  return true;
+}
+
+bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower) {
+  const u64 p = kP0;
+  lower = false;
+  std::optional<HostSet> hs;
+  {
+    Timer t(*this, kStageLayout, depth);
+    hs.emplace(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed, p, pool_);
+  }
+  const int est = estimate_degree(P, *hs, p);
+  if (est < dG) dG = est;
+  if (dG == 0) return true;
+
+  // The point: x_v -> omega^(weight_v); evaluations start at power s.
+  u64 s = (opt_.shift >= 0 && depth == 0 && st_.retries == 0) ? static_cast<u64>(opt_.shift)
+                                                               : 1 + rng_.below(u64{1} << 40);
+  std::vector<Image> im(3);
+  {
+    Timer t(*this, kStageProbes, depth);
+    std::vector<UINT64> ratio(static_cast<std::size_t>(P.n), 1), first(static_cast<std::size_t>(P.n), 1);
+    for (std::size_t i = 0; i < P.others.size(); ++i) {
+      const std::size_t v = static_cast<std::size_t>(P.others[i]);
+      ratio[v] = powmod(omega_, P.weight[i], p);
+      first[v] = powmod(ratio[v], s, p);
+    }
+    const int dxs[3] = {P.da, P.db, 0};
+    for (int q = 0; q < 3; ++q)
+      im[static_cast<std::size_t>(q)].init(hs->poly(static_cast<std::size_t>(q)), hs->terms(static_cast<std::size_t>(q)), P.n, P.x, dxs[q],
+                                           first.data(), ratio.data(), s == 1, p, pool_.threads());
+  }
+
+  const long max_probes = static_cast<long>(std::min<u128>(2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes));
+  std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG) + 1);
+  std::vector<std::vector<long>> Lam(seq.size());
+  std::vector<int> tdeg(seq.size(), -1);
+  std::vector<char> done(seq.size(), 0);
+  u64 seq_start = s;   // power of the point of seq[.][0]
+  u64 next_power = s;  // power of the next evaluation
+  int restarts = 0;
+  long N = 0, next_check = kStable + 2;
+  std::vector<std::vector<long>> vals;
+  std::vector<Outcome> outcome;
+  std::vector<int> degs;
+  int K = 16;
+  for (;;) {
+    evaluate(im, K, dG, p, vals, outcome, degs, depth);
+    if (depth == 0) st_.probes += K;
+    for (int k = 0; k < K; ++k, ++next_power) {
+      const Outcome o = outcome[static_cast<std::size_t>(k)];
+      if (o == Outcome::kLower) {
+        lower = true;
+        dG = degs[static_cast<std::size_t>(k)];
+        return false;
+      }
+      if (o == Outcome::kSkip) {
+        if (depth == 0) ++st_.unlucky;
+        if (++restarts > kMaxRestarts) return false;
+        for (auto& q : seq) q.clear();
+        std::fill(done.begin(), done.end(), 0);
+        seq_start = next_power + 1;
+        N = 0;
+        next_check = kStable + 2;
+        continue;
+      }
+      for (int j = 0; j <= dG; ++j)
+        seq[static_cast<std::size_t>(j)].push_back(vals[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+      ++N;
+    }
+    if (N >= next_check) {
+      Timer t(*this, kStageBM, depth);
+      run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N), [&](std::size_t j) {
+        if (done[j]) return;
+        const std::vector<long>& a = seq[j];
+        const int Nn = static_cast<int>(a.size());
+        std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1), work(6 * static_cast<std::size_t>(Nn / 2) + 3);
+        const int tt = BerlekampMassey64s(a.data(), Nn, L.data(), work.data(), p);
+        if (tt >= 0 && 2 * tt + kStable <= Nn && annihilates(L, tt, a, p)) {
+          L.resize(static_cast<std::size_t>(tt) + 1);
+          Lam[j] = std::move(L);
+          tdeg[j] = tt;
+          done[j] = 1;
+        }
+      });
+      if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
+      if (N >= max_probes) return false;
+      long need = next_check + std::max<long>(next_check / 4, kStable);
+      for (std::size_t j = 0; j < seq.size(); ++j)
+        if (!done[j]) need = std::max<long>(need, N + kStable);
+      next_check = std::min(need, max_probes);
+      std::size_t open = 0;
+      for (char c : done) open += c == 0;
+      progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
+    }
+    K = static_cast<int>(std::max<long>(16, std::min<long>(next_check - N, 4096)));
+  }
+
+  // Roots (one at a time: polroots64s shares the generator), logarithms, Vander.
+  H.assign(seq.size(), {});
+  std::vector<char> ok(seq.size(), 1);
+  double ms_roots = 0, ms_logs = 0, ms_vander = 0;
+  std::mutex ms_mutex;
+  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64, [&](std::size_t j) {
+    const int t = tdeg[j];
+    Coeff& C = H[j];
+    C.t = t;
+    if (t == 0) return;
+    auto t0 = Clock::now();
+    std::vector<long> f(Lam[j]), m(static_cast<std::size_t>(t) + 1), work(3 * static_cast<std::size_t>(t) + 3);
+    int r;
+    {
+      std::lock_guard<std::mutex> lock(roots_mutex_);
+      r = polroots64s(f.data(), t, m.data(), work.data(), p);
+    }
+    auto t1 = Clock::now();
+    if (r != t) {
+      ok[j] = 0;
+      return;
+    }
+    C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
+    for (int i = 0; i < t; ++i) {
+      const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
+      if (mi == 0) {
+        ok[j] = 0;
+        return;
+      }
+      u64 e = dlog_(mi);
+      if (e >= P.span) {
+        ok[j] = 0;
+        return;
+      }
+      std::uint32_t* ex = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+      for (std::size_t v = P.others.size(); v-- > 0;) {
+        ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
+        e %= P.weight[v];
+      }
+      ex[P.x] = static_cast<std::uint32_t>(j);
+    }
+    auto t2 = Clock::now();
+    std::vector<long> c(static_cast<std::size_t>(t) + 1), L(static_cast<std::size_t>(t) + 1),
+        Q(static_cast<std::size_t>(t) + 1), D(2);
+    Vander(c.data(), seq[j].data(), m.data(), L.data(), Q.data(), D.data(), t, p, static_cast<long>(seq_start));
+    C.coefs.resize(static_cast<std::size_t>(t));
+    C.residues.resize(static_cast<std::size_t>(t));
+    for (int i = 0; i < t; ++i) {
+      const u64 ci = static_cast<u64>(c[static_cast<std::size_t>(i)]);
+      if (ci == 0) ok[j] = 0;
+      C.residues[static_cast<std::size_t>(i)] = ci;
+      C.coefs[static_cast<std::size_t>(i)] = ci > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - ci))
+                                                         : mpz_class(static_cast<unsigned long>(ci));
+    }
+    auto t3 = Clock::now();
+    std::lock_guard<std::mutex> lock(ms_mutex);
+    ms_roots += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    ms_logs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    ms_vander += std::chrono::duration<double, std::milli>(t3 - t2).count();
+  });
+  if (depth == 0) {
+    // Busy time summed over the threads, scaled to the wall time of this step.
+    st_.ms[kStageRoots] += ms_roots / pool_.threads();
+    st_.ms[kStageLogs] += ms_logs / pool_.threads();
+    st_.ms[kStageVander] += ms_vander / pool_.threads();
+    long tmax = 0;
+    for (int t : tdeg) tmax = std::max<long>(tmax, t);
+    st_.terms_max = std::max(st_.terms_max, tmax);
+  }
+  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+}
+
+bool is_probable_prime(u64 p) { return mpz_probab_prime_p(mpz_class(static_cast<unsigned long>(p)).get_mpz_t(), 30) != 0; }
+
+Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth) {
+  // A prime in [2^62, 2^63) not used before.
+  u64 p;
+  do {
+    p = (u64{1} << 62) + rng_.below(u64{1} << 62);
+    p |= 1;
+    while (!is_probable_prime(p)) p += 2;
+  } while (p >= (u64{1} << 63) || p == kP0 ||
+           std::find(used_primes_.begin(), used_primes_.end(), p) != used_primes_.end());
+  used_primes_.push_back(p);
+  std::optional<HostSet> hs;
+  {
+    Timer t(*this, kStageLayout, depth);
+    hs.emplace(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed, p, pool_);
+  }
+  const recip_t R = recip1(p);
+  int T = 0;
+  for (const Coeff& C : H) T = std::max(T, C.t);
+  std::vector<std::vector<long>> mono(H.size());
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > kMaxRestarts) return Later::kFailed;
+    // A random point whose monomial values are distinct within each coefficient.
+    std::vector<UINT64> beta(static_cast<std::size_t>(P.n), 1);
+    for (int v : P.others) beta[static_cast<std::size_t>(v)] = 1 + rng_.below(p - 1);
+    std::vector<char> distinct(H.size(), 1);
+    {
+      Timer t(*this, kStageVander, depth);
+      run(H.size(), total_terms(H) * 64, [&](std::size_t j) {
+        const Coeff& C = H[j];
+        mono[j].assign(static_cast<std::size_t>(C.t), 1);
+        for (int i = 0; i < C.t; ++i) {
+          u64 v = 1;
+          const std::uint32_t* ex = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+          for (int o : P.others)
+            if (ex[o]) v = mulrec64(v, static_cast<u64>(powmodP64s(static_cast<long>(beta[static_cast<std::size_t>(o)]), ex[o], static_cast<long>(p), R)), R);
+          mono[j][static_cast<std::size_t>(i)] = static_cast<long>(v);
+        }
+        std::vector<long> sorted(mono[j]);
+        std::sort(sorted.begin(), sorted.end());
+        distinct[j] = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+      });
+    }
+    if (!std::all_of(distinct.begin(), distinct.end(), [](char c) { return c != 0; })) continue;
+    std::vector<Image> im(3);
+    {
+      Timer t(*this, kStageProbes, depth);
+      const int dxs[3] = {P.da, P.db, 0};
+      for (int q = 0; q < 3; ++q)
+        im[static_cast<std::size_t>(q)].init(hs->poly(static_cast<std::size_t>(q)), hs->terms(static_cast<std::size_t>(q)), P.n, P.x, dxs[q],
+                                             beta.data(), beta.data(), true, p, pool_.threads());
+    }
+    // Values at the powers 1..T.
+    std::vector<std::vector<long>> seq(H.size());
+    bool skip = false;
+    for (int done = 0; done < T && !skip;) {
+      const int K = std::min(T - done, 4096);
+      std::vector<std::vector<long>> vals;
+      std::vector<Outcome> outcome;
+      std::vector<int> degs;
+      evaluate(im, K, dG, p, vals, outcome, degs, depth);
+      if (depth == 0) st_.probes += K;
+      for (int k = 0; k < K; ++k) {
+        const Outcome o = outcome[static_cast<std::size_t>(k)];
+        if (o == Outcome::kLower) return Later::kFailed;
+        if (o == Outcome::kSkip) {
+          if (depth == 0) ++st_.unlucky;
+          skip = true;
+          break;
+        }
+        for (std::size_t j = 0; j < H.size(); ++j) seq[j].push_back(vals[static_cast<std::size_t>(k)][j]);
+      }
+      done += K;
+      progress("further prime: probes", static_cast<double>(done) / T, depth);
+    }
+    if (skip) continue;
+    {
+      Timer t(*this, kStageVander, depth);
+      run(H.size(), total_terms(H) * static_cast<std::size_t>(T), [&](std::size_t j) {
+        Coeff& C = H[j];
+        if (C.t == 0) return;
+        const std::size_t t = static_cast<std::size_t>(C.t);
+        std::vector<long> c(t + 1), L(t + 1), Q(t + 1), D(2);
+        Vander(c.data(), seq[j].data(), mono[j].data(), L.data(), Q.data(), D.data(), C.t, p, 1);
+        for (std::size_t i = 0; i < t; ++i) C.residues[i] = static_cast<u64>(c[i]);
+      });
+    }
+    break;
+  }
+  // CRT: y = a + M * ((c - a) / M mod p), then into the symmetric range of M * p.
+  Timer t(*this, kStageCRT, depth);
+  const u64 Minv = static_cast<u64>(modinv64s(static_cast<long>(residue(M, p)), static_cast<long>(p)));
+  mpz_class Mp = M * mpz_class(static_cast<unsigned long>(p)), half = Mp / 2, y;
+  bool changed = false;
+  for (Coeff& C : H) {
+    for (int i = 0; i < C.t; ++i) {
+      mpz_class& a = C.coefs[static_cast<std::size_t>(i)];
+      const u64 ap = residue(a, p);
+      const u64 c = C.residues[static_cast<std::size_t>(i)];
+      const u64 d = c >= ap ? c - ap : c + p - ap;
+      const u64 k = mulmod(d, Minv, p);
+      if (k == 0) continue;
+      changed = true;
+      y = a + M * mpz_class(static_cast<unsigned long>(k));
+      if (y > half) y -= Mp;
+      a = y;
+    }
+  }
+  M = Mp;
+  return changed ? Later::kChanged : Later::kSame;
+}
+
+std::optional<MPoly> Engine::interpolate(Problem& P, int depth) {
+  int dG = std::min(P.da, P.db);
+  std::vector<Coeff> H;
+  for (int tries = 0;; ++tries) {
+    bool lower = false;
+    if (first_prime(P, dG, H, depth, lower)) break;
+    if (!lower || tries > kMaxRestarts) return std::nullopt;
+  }
+  if (depth == 0) st_.primes = 1;
+  MPoly h;
+  h.vars = P.A->vars;
+  if (dG == 0) return constant(h.vars, 1);
+  mpz_class M = mpz_class(static_cast<unsigned long>(kP0));
+  for (int k = 0;; ++k) {
+    const Later r = next_prime(P, dG, H, M, depth);
+    if (depth == 0) ++st_.primes;
+    if (r == Later::kFailed || k > 100000) return std::nullopt;
+    if (r == Later::kSame) break;
+  }
+  for (const Coeff& C : H)
+    for (int i = 0; i < C.t; ++i)
+      h.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
+  normalise(h);
+  return h;
+}
+
+// The smallest exponent of each variable over the terms of f (f nonzero).
+std::vector<std::uint32_t> monomial_content(const MPoly& f) {
+  std::vector<std::uint32_t> m(f.exp(0), f.exp(0) + f.vars.size());
+  for (std::size_t k = 1; k < f.size(); ++k)
+    for (std::size_t i = 0; i < m.size(); ++i) m[i] = std::min(m[i], f.exp(k)[i]);
+  return m;
+}
+
+MPoly divide_monomial(MPoly f, const std::vector<std::uint32_t>& m) {
+  const std::size_t n = m.size();
+  for (std::size_t k = 0; k < f.size(); ++k)
+    for (std::size_t i = 0; i < n; ++i) f.exp(k)[i] -= m[i];
+  return f;
+}
+
+// sum_j r_j f_j with random multipliers r_j in [1, 2^20]: its gcd with one more polynomial is
+// the gcd of them all, unless the draw is unlucky (then the caller's exact division fails).
+MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
+  MPoly s;
+  s.vars = fs.at(0).vars;
+  for (const MPoly& f : fs) {
+    const mpz_class r = static_cast<unsigned long>(1 + rng.below(1u << 20));
+    for (std::size_t k = 0; k < f.size(); ++k) s.push(f.exp(k), f.coefs[k] * r);
+  }
+  normalise(s);
+  return s;
+}
+
+MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
+  const std::vector<std::string>& vars = A.vars;
+  if (depth > 0) ++st_.nested;
+  if (A.is_zero() || B.is_zero()) {
+    MPoly g = A.is_zero() ? B : A;
+    make_leading_positive(g);
+    return g;
+  }
+  // Integer content and monomial content come off first; a single term is then a constant.
+  const mpz_class ca = integer_content(A), cb = integer_content(B);
+  mpz_class g;
+  mpz_gcd(g.get_mpz_t(), ca.get_mpz_t(), cb.get_mpz_t());
+  const auto ma = monomial_content(A), mb = monomial_content(B);
+  std::vector<std::uint32_t> mg(ma.size());
+  for (std::size_t i = 0; i < mg.size(); ++i) mg[i] = std::min(ma[i], mb[i]);
+  MPoly mono;
+  mono.vars = vars;
+  mono.push(mg.data(), g);
+  if (A.size() == 1 || B.size() == 1) return mono;
+  const MPoly A1 = divide_monomial(divide_coefficients(A, ca), ma);
+  const MPoly B1 = divide_monomial(divide_coefficients(B, cb), mb);
+  return mul(mono, gcd_primitive(A1, B1, depth));
+}
+
+MPoly Engine::content(std::vector<MPoly> fs, const MPoly& first, int depth) {
+  // gcd(first, fs...): one gcd with a random combination, checked by exact division; the gcds
+  // one at a time if the check fails.
+  MPoly c = first;
+  fs.erase(std::remove_if(fs.begin(), fs.end(), [](const MPoly& f) { return f.is_zero(); }), fs.end());
+  if (is_constant(c) || fs.empty()) return c;
+  MPoly q;
+  {
+    MPoly trial = gcd(c, fs.size() == 1 ? fs[0] : combination(fs, rng_), depth + 1);
+    bool divides = true;
+    for (const MPoly& f : fs)
+      if (!(divides = divide_exact(f, trial, q))) break;
+    if (divides) return trial;
+  }
+  std::sort(fs.begin(), fs.end(), [](const MPoly& a, const MPoly& b) { return a.size() < b.size(); });
+  for (const MPoly& f : fs) {
+    if (is_constant(c)) break;
+    c = gcd(c, f, depth + 1);
+  }
+  return c;
+}
+
+MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
+  // A and B: no integer content, no monomial content, two terms or more.
+  const std::vector<std::string>& vars = A.vars;
+  const int n = A.n();
+  const auto dA = degrees(A), dB = degrees(B);
+  int x = -1;
+  std::uint32_t best = 0;
+  for (int v = 0; v < n; ++v) {
+    const std::uint32_t m = std::min(dA[static_cast<std::size_t>(v)], dB[static_cast<std::size_t>(v)]);
+    if (m > best) {
+      best = m;
+      x = v;
+    }
+  }
+  if (x < 0) return constant(vars, 1);  // no variable common to both
+  if (depth == 0) st_.main_var = x;
+
+  // Gamma and the content in x: the gcd of all coefficients of A and B in x.
+  MPoly Gamma, C, A2, B2, Gamma2;
+  {
+    Timer t(*this, kStageLeading, depth);
+    const std::uint32_t da = dA[static_cast<std::size_t>(x)], db = dB[static_cast<std::size_t>(x)];
+    Gamma = gcd(coefficient(A, x, da), coefficient(B, x, db), depth + 1);
+    C = Gamma;
+    if (!is_constant(Gamma)) {
+      std::vector<MPoly> rest;
+      for (std::uint32_t d = 0; d < da; ++d) rest.push_back(coefficient(A, x, d));
+      for (std::uint32_t d = 0; d < db; ++d) rest.push_back(coefficient(B, x, d));
+      C = content(std::move(rest), Gamma, depth);
+    }
+    if (is_constant(C)) {
+      A2 = A;
+      B2 = B;
+      Gamma2 = Gamma;
+      C = constant(vars, 1);
+    } else if (!divide_exact(A, C, A2) || !divide_exact(B, C, B2) ||
+               !divide_exact(Gamma, C, Gamma2)) {
+      throw GcdError("internal: the content does not divide");
+    }
+  }
+
+  Problem P;
+  P.A = &A2;
+  P.B = &B2;
+  P.Gamma = &Gamma2;
+  P.x = x;
+  P.n = n;
+  P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
+  P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
+  {
+    const auto d2a = degrees(A2), d2b = degrees(B2), dg = degrees(Gamma2);
+    u128 span = 1, w = 1;
+    for (int v = 0; v < n; ++v) {
+      if (v == x) continue;
+      const std::size_t vi = static_cast<std::size_t>(v);
+      const u64 r = u64{std::min(d2a[vi], d2b[vi])} + dg[vi] + 1;
+      P.others.push_back(v);
+      P.radix.push_back(r);
+      P.weight.push_back(static_cast<u64>(w));
+      span *= r;
+      w = span;
+      if (span > kP0 - 1) {
+        char msg[400];
+        std::snprintf(msg, sizeof msg,
+                      "the degree bounds do not fit one Kronecker substitution: with %s as the main "
+                      "variable, the product of (bound + 1) over the other variables exceeds "
+                      "p - 1 = 29*2^57",
+                      vars[static_cast<std::size_t>(x)].c_str());
+        throw GcdError(msg);
+      }
+    }
+    P.span = static_cast<u64>(span);
+  }
+  {
+    Timer t(*this, kStageLayout, depth);
+    std::vector<long> e(static_cast<std::size_t>(n));
+    for (const MPoly* f : {P.A, P.B, P.Gamma}) {
+      std::vector<UINT64> words(f->size());
+      for (std::size_t k = 0; k < f->size(); ++k) {
+        for (int v = 0; v < n; ++v) e[static_cast<std::size_t>(v)] = f->exp(k)[v];
+        words[k] = stub::pack(e);
+      }
+      P.packed.push_back(std::move(words));
+    }
+  }
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0 && depth == 0) ++st_.retries;
+    std::optional<MPoly> H = interpolate(P, depth);
+    if (!H) continue;
+    Timer t(*this, kStageCheck, depth);
+    // G2 = the primitive part of H in x: divide by the gcd of its coefficients.
+    const auto dh = degrees(*H);
+    const std::uint32_t top = dh[static_cast<std::size_t>(x)];
+    MPoly c = coefficient(*H, x, top);
+    if (!is_constant(c)) {
+      std::vector<MPoly> rest;
+      for (std::uint32_t d = 0; d < top; ++d) rest.push_back(coefficient(*H, x, d));
+      c = content(std::move(rest), c, depth);
+    }
+    MPoly G2;
+    if (is_constant(c)) {
+      G2 = divide_coefficients(*H, integer_content(*H));
+    } else if (!divide_exact(*H, c, G2)) {
+      continue;
+    }
+    MPoly G = mul(C, G2);
+    make_leading_positive(G);
+    MPoly qa, qb;
+    bool okA = false, okB = false;
+    run(2, A.size() + B.size(), [&](std::size_t i) {
+      if (i == 0) okA = divide_exact(A, G, qa);
+      else okB = divide_exact(B, G, qb);
+    });
+    if (okA && okB) return G;
+  }
+  throw GcdError("no certified gcd after " + std::to_string(kAttempts) +
+                 " interpolations (every one failed its exact check)");
+}
+
+}  // namespace
+
+const char* stage_name(int s) { return kStageNames[s]; }
+
+void check_fits_host(const MPoly& a, const MPoly& b) {
+  const int n = a.n();
+  if (n > kMaxVars)
+    throw GcdError("too many variables: " + std::to_string(n) + " (the readers take at most " +
+                   std::to_string(kMaxVars) + ")");
+  if (n == 0) return;
+  const int w = stub::pack_width(n);
+  const u64 field_max = (u64{1} << w) - 1;
+  const int top_bits = 64 - n * w;  // the readers used here never read the total
+  for (const MPoly* f : {&a, &b}) {
+    for (std::size_t k = 0; k < f->size(); ++k) {
+      u64 total = 0;
+      for (int v = 0; v < n; ++v) {
+        const u64 e = f->exp(k)[v];
+        if (e > field_max)
+          throw GcdError("exponent " + std::to_string(e) + " of " + f->vars[static_cast<std::size_t>(v)] +
+                         " does not fit the host's packed monomial: with " + std::to_string(n) +
+                         " variables an exponent has " + std::to_string(w) + " bits (at most " +
+                         std::to_string(field_max) + ")");
+        total += e;
+      }
+      if (top_bits < 64 && (total >> top_bits) != 0)
+        throw GcdError("total degree " + std::to_string(total) +
+                       " does not fit the host's packed monomial (" + std::to_string(top_bits) +
+                       " bits are left for it)");
+    }
+  }
+  // Coefficients of a DAG_POLY are immediate integers: every prime's layout reduces them.
+  // Term counts are ints in the readers.
+  if (a.size() > static_cast<std::size_t>(INT32_MAX / 2) || b.size() > static_cast<std::size_t>(INT32_MAX / 2))
+    throw GcdError("too many terms for the readers (at most 2^30)");
+}
+
+MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats) {
+  Engine e(pool, opt, stats);
+  return e.gcd(a, b, 0);
+}
+
+}  // namespace gcd6::app

@@ -1,0 +1,271 @@
+// Fuzz target: the dense-polynomial entry points against FLINT. The input
+// picks the prime (every size from 2 to just below 2^63), the operation, the
+// degrees (0 to 3000, biased small), the shape of the coefficients (random,
+// all p - 1, runs of zeros, sparse, leading coefficient p - 1) from a seed it
+// gives, and the aliasing each function permits. Arrays are sized exactly to
+// their room so that the sanitizer sees any write past it; every result must
+// equal FLINT's.
+#include <flint/nmod_poly.h>
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "gcd6.h"
+
+namespace {
+
+using u64 = std::uint64_t;
+using Vec = std::vector<long>;
+
+constexpr u64 kPrimes[] = {2, 3, 5, 7, 17, 257, 65537, 1000003, 4294967291ULL, 4294967311ULL,
+                           1099511627791ULL, 2305843009213693951ULL, 4611686018427387847ULL,
+                           9223372036854775783ULL, 9223372036854775643ULL, 3221225473ULL,
+                           4179340454199820289ULL};
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+struct Gen {
+  FuzzedDataProvider& in;
+  u64 p;
+  u64 s;
+
+  u64 next() {  // xorshift64*
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return s * 2685821657736338717ULL;
+  }
+  int degree(int cap) {
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+      case 0: return in.ConsumeIntegralInRange<int>(0, 8);
+      case 1: return in.ConsumeIntegralInRange<int>(0, std::min(cap, 200));
+      default: return in.ConsumeIntegralInRange<int>(0, cap);
+    }
+  }
+  // A normalised polynomial of degree d: leading coefficient nonzero.
+  Vec poly(int d) {
+    Vec a(static_cast<std::size_t>(d + 1));
+    const int shape = in.ConsumeIntegralInRange<int>(0, 5);
+    for (int i = 0; i <= d; ++i) {
+      const u64 r = next();
+      u64 c;
+      switch (shape) {
+        case 0: c = p - 1; break;
+        case 1: c = r % 4 == 0 ? r % p : 0; break;           // sparse
+        case 2: c = (i / 16) % 2 == 0 ? 0 : r % p; break;    // runs of zeros
+        case 3: c = r % 2 ? p - 1 - (r >> 1) % 2 : r % 2; break;  // p - 1, p - 2, 0
+        default: c = r % p;
+      }
+      a[static_cast<std::size_t>(i)] = static_cast<long>(c);
+    }
+    if (in.ConsumeBool() || a[static_cast<std::size_t>(d)] == 0) a[static_cast<std::size_t>(d)] = static_cast<long>(p - 1);
+    if (a[static_cast<std::size_t>(d)] == 0) a[static_cast<std::size_t>(d)] = 1;
+    return a;
+  }
+};
+
+struct Fp {
+  nmod_poly_t f;
+  explicit Fp(u64 p) { nmod_poly_init(f, p); }
+  Fp(const Vec& a, int d, u64 p) : Fp(p) {
+    for (int i = d; i >= 0; --i) nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(a[static_cast<std::size_t>(i)]));
+  }
+  ~Fp() { nmod_poly_clear(f); }
+  Fp(const Fp&) = delete;
+  Fp& operator=(const Fp&) = delete;
+  // True when c[0..d] (d the degree returned by the library) is f.
+  bool equals(const long* c, int d) const {
+    if (d != static_cast<int>(nmod_poly_degree(f))) return false;
+    for (int i = 0; i <= d; ++i)
+      if (static_cast<ulong>(c[i]) != nmod_poly_get_coeff_ui(f, i)) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const u64 p = kPrimes[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kPrimes) - 1)];
+  Gen g{in, p, in.ConsumeIntegral<u64>() | 1};
+  const long P = static_cast<long>(p);
+  const int op = in.ConsumeIntegralInRange<int>(0, 10);
+  const int da = g.degree(3000);
+  const int db = g.degree(3000);
+  Vec a = g.poly(da), b = g.poly(db);
+  const Fp fa(a, da, p), fb(b, db, p);
+  const int alias = in.ConsumeIntegralInRange<int>(0, 3);
+  switch (op) {
+    case 0: {  // add and sub: c separate, or the array of a or of b
+      for (int sub = 0; sub < 2; ++sub) {
+        Fp want(p);
+        if (sub) nmod_poly_sub(want.f, fa.f, fb.f); else nmod_poly_add(want.f, fa.f, fb.f);
+        const std::size_t n = static_cast<std::size_t>(std::max(da, db) + 1);
+        Vec c(n), A = a, B = b;
+        long* out = c.data();
+        if (alias == 1 && da >= db) out = A.data();
+        if (alias == 2 && db >= da) out = B.data();
+        const int d = sub ? polsub64s(A.data(), B.data(), out, da, db, P)
+                          : poladd64s(A.data(), B.data(), out, da, db, P);
+        check(want.equals(out, d));
+      }
+      break;
+    }
+    case 1: {  // mul: c separate, c = a, c = b, a = b = c
+      Vec A = a, B = b;
+      if (alias == 3) {
+        Fp want(p);
+        nmod_poly_mul(want.f, fa.f, fa.f);
+        A.resize(static_cast<std::size_t>(2 * da + 1));
+        check(want.equals(A.data(), polmul64s(A.data(), A.data(), A.data(), da, da, P)));
+        break;
+      }
+      Fp want(p);
+      nmod_poly_mul(want.f, fa.f, fb.f);
+      const std::size_t n = static_cast<std::size_t>(da + db + 1);
+      Vec c(n);
+      long* out = c.data();
+      if (alias == 1) {
+        A.resize(n);
+        out = A.data();
+      } else if (alias == 2) {
+        B.resize(n);
+        out = B.data();
+      }
+      const int d = polmul64s(A.data(), B.data(), out, da, db, P);
+      check(want.equals(out, d));
+      if (alias == 0) check(A == a && B == b);
+      break;
+    }
+    case 2: {  // sqr: separate or in place
+      Fp want(p);
+      nmod_poly_mul(want.f, fa.f, fa.f);
+      Vec A = a, c(static_cast<std::size_t>(2 * da + 1));
+      long* out = c.data();
+      if (alias & 1) {
+        A.resize(c.size());
+        out = A.data();
+      }
+      check(want.equals(out, polsqr64s(A.data(), out, da, P)));
+      break;
+    }
+    case 3: {  // div: remainder below, quotient above
+      Fp q(p), r(p);
+      nmod_poly_divrem(q.f, r.f, fa.f, fb.f);
+      Vec A = a;
+      const int dr = poldiv64s(A.data(), b.data(), da, db, P);
+      check(r.equals(A.data(), dr));
+      if (da >= db) check(q.equals(A.data() + db, da - db));
+      else check(A == a);
+      break;
+    }
+    case 4: {  // gcd and the extended gcd, with or without cofactors
+      Fp gw(p), sw(p), tw(p);
+      nmod_poly_xgcd(gw.f, sw.f, tw.f, fa.f, fb.f);
+      Vec A = a, B = b;
+      A.resize(static_cast<std::size_t>(std::max(da, db) + 2));
+      B.resize(A.size());
+      const int dg = polgcd64s(A.data(), B.data(), da, db, P);
+      check(gw.equals(A.data(), dg));
+      const std::size_t n = static_cast<std::size_t>(std::max(da, db) + 1);
+      A = a;
+      B = b;
+      A.resize(n + 1);
+      B.resize(n + 1);
+      Vec G(n), S(n), T(n), W(2 * n);
+      const bool ws = alias != 1, wt = alias != 2;
+      int dG = -2, dS = -2, dT = -2;
+      polgcdext64s(A.data(), B.data(), da, db, G.data(), ws ? S.data() : nullptr,
+                   wt ? T.data() : nullptr, &dG, &dS, &dT, W.data(), P);
+      check(gw.equals(G.data(), dG));
+      // Cofactors: s*a + t*b = g, checked by FLINT's arithmetic.
+      if (ws && wt) {
+        Fp fs(S, dS, p), ft(T, dT, p), sum(p), t2(p);
+        nmod_poly_mul(sum.f, fs.f, fa.f);
+        nmod_poly_mul(t2.f, ft.f, fb.f);
+        nmod_poly_add(sum.f, sum.f, t2.f);
+        check(nmod_poly_equal(sum.f, gw.f));
+        check(dS < static_cast<int>(n) && dT < static_cast<int>(n));
+        check(dS < 0 || S[static_cast<std::size_t>(dS)] != 0);
+        check(dT < 0 || T[static_cast<std::size_t>(dT)] != 0);
+      } else if (ws) {
+        check(dT == -2);
+      } else if (wt) {
+        check(dS == -2);
+      }
+      break;
+    }
+    case 5: {  // powmod with a modulus of degree up to 400
+      const int dm = 1 + in.ConsumeIntegralInRange<int>(0, 399);
+      Vec M = g.poly(dm);
+      const Fp fm(M, dm, p);
+      const long n = in.ConsumeBool() ? in.ConsumeIntegralInRange<long>(0, 70)
+                                      : in.ConsumeIntegralInRange<long>(0, LONG_MAX);
+      Vec A = a;
+      if (da > 3 * dm + 5) A.resize(static_cast<std::size_t>(std::min(da, 3 * dm + 5) + 1));
+      const int dA = static_cast<int>(A.size()) - 1;
+      if (A[static_cast<std::size_t>(dA)] == 0) A[static_cast<std::size_t>(dA)] = 1;
+      const Fp fA(A, dA, p);
+      Fp want(p), base(p);
+      nmod_poly_rem(base.f, fA.f, fm.f);
+      nmod_poly_powmod_ui_binexp(want.f, base.f, static_cast<ulong>(n), fm.f);
+      Vec R(static_cast<std::size_t>(dm)), W(static_cast<std::size_t>(2 * dm - 1));
+      const Vec M0 = M;
+      const int d = polpowmod64s(A.data(), n, M.data(), dA, dm, R.data(), W.data(), P);
+      check(want.equals(R.data(), d));
+      check(M == M0);
+      break;
+    }
+    case 6: {  // eval and multieval
+      const int n = in.ConsumeIntegralInRange<int>(0, 64);
+      Vec X(static_cast<std::size_t>(n)), Y(static_cast<std::size_t>(n));
+      for (auto& x : X) x = static_cast<long>(in.ConsumeBool() ? g.next() % p : g.next() % 3);
+      polmultieval64s(a.data(), da, X.data(), Y.data(), n, P);
+      for (int i = 0; i < n; ++i) {
+        const ulong w = nmod_poly_evaluate_nmod(fa.f, static_cast<ulong>(X[static_cast<std::size_t>(i)]));
+        check(static_cast<ulong>(Y[static_cast<std::size_t>(i)]) == w);
+        check(static_cast<ulong>(poleval64s(a.data(), da, X[static_cast<std::size_t>(i)], P)) == w);
+      }
+      break;
+    }
+    case 7: {  // diff, separate or in place (degree below p)
+      if (static_cast<u64>(da) >= p) break;
+      Fp want(p);
+      nmod_poly_derivative(want.f, fa.f);
+      Vec A = a, c(static_cast<std::size_t>(std::max(da, 1)));
+      long* out = (alias & 1) ? A.data() : c.data();
+      check(want.equals(out, poldiff64s(A.data(), da, out, P)));
+      break;
+    }
+    case 8: {  // translate
+      const long s = static_cast<long>(in.ConsumeBool() ? g.next() % p : p - 1);
+      Fp want(p);
+      nmod_poly_taylor_shift(want.f, fa.f, static_cast<ulong>(s));
+      Vec c(static_cast<std::size_t>(da + 1));
+      poltranslate64s(a.data(), da, s, c.data(), P);
+      check(want.equals(c.data(), da));
+      break;
+    }
+    default: {  // scalar multiple and monic, in place
+      const long s = static_cast<long>(g.next() % p);
+      Fp want(p);
+      nmod_poly_scalar_mul_nmod(want.f, fa.f, static_cast<ulong>(s));
+      Vec A = a;
+      polscamul64s(s, A.data(), da, P);
+      for (int i = 0; i <= da; ++i)
+        check(static_cast<ulong>(A[static_cast<std::size_t>(i)]) == nmod_poly_get_coeff_ui(want.f, i));
+      Fp mon(p);
+      nmod_poly_make_monic(mon.f, fa.f);
+      A = a;
+      monic64s(A.data(), da, P);
+      check(mon.equals(A.data(), da));
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Runs every benchmark binary beside its peers (FLINT 2.9 and NTL; FLINT 3 where the build has
+# it) pinned to one core, and writes doc/benchmarks.md, the plots in doc/benchmarks/ and the
+# summary block of README.md from their JSON output.
+#   scripts/bench-report.sh [options]
+#     --flint3 PREFIX   also build and run bench/flint3 beside the FLINT 3 installed in PREFIX
+#     --core N          the core to pin to (default: the last one)
+#     --build DIR       build directory (default: build-bench)
+#     --filter REGEX    only the benchmarks whose names match (Google Benchmark's filter)
+#     --min-time S      minimum time per repetition in seconds (default 0.02)
+#     --repetitions K   interleaved repetitions, median taken (default 3)
+#     --max-size N      largest size of the binaries that time their own rounds (default 16384)
+#     --full            every size those binaries have (longer)
+#     --no-readme       leave README.md as it is
+# The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
+# missing and run as root) and the packages of scripts/deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+usage() { sed -n '2,/^set/p' "$0" | sed -n 's/^# \{0,1\}//p'; }
+die() { echo "bench-report: $*" >&2; exit 2; }
+
+flint3=${GCD6_FLINT3_PREFIX:-} core=$(( $(nproc) - 1 )) build=build-bench filter=
+min_time=0.02 reps=3 readme=README.md max_size=16384
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --flint3) [ $# -ge 2 ] || die "--flint3 needs a prefix"; flint3=$2; shift ;;
+    --core) [ $# -ge 2 ] || die "--core needs a number"; core=$2; shift ;;
+    --build) [ $# -ge 2 ] || die "--build needs a directory"; build=$2; shift ;;
+    --filter) [ $# -ge 2 ] || die "--filter needs a regular expression"; filter=$2; shift ;;
+    --min-time) [ $# -ge 2 ] || die "--min-time needs seconds"; min_time=$2; shift ;;
+    --repetitions) [ $# -ge 2 ] || die "--repetitions needs a count"; reps=$2; shift ;;
+    --max-size) [ $# -ge 2 ] || die "--max-size needs a size"; max_size=$2; shift ;;
+    --full) max_size= ;;
+    --no-readme) readme= ;;
+    *) usage >&2; die "unknown option $1" ;;
+  esac
+  shift
+done
+[[ $core =~ ^[0-9]+$ ]] && [ "$core" -lt "$(nproc)" ] || die "--core $core is not a core of this machine"
+[[ $reps =~ ^[1-9][0-9]*$ ]] || die "--repetitions must be a positive count"
+[ -z "$flint3" ] || [ -f "$flint3/include/flint/flint.h" ] || die "no FLINT 3 in $flint3"
+
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+bash scripts/deps.sh >&2
+if ! "$python" -c 'import matplotlib' 2>/dev/null; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "bench-report: installing python3-matplotlib" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-matplotlib >/dev/null
+  else
+    die "python3-matplotlib is missing (sudo apt-get install python3-matplotlib)"
+  fi
+fi
+
+echo "bench-report: building the benchmarks in $build" >&2
+flags=(-DCMAKE_BUILD_TYPE=Release -DGCD6_BUILD_TESTS=OFF -DGCD6_BUILD_BENCH=ON -DGCD6_BUILD_DOCS=OFF)
+[ -n "$flint3" ] && flags+=(-DGCD6_FLINT3_PREFIX="$(realpath "$flint3")")
+cmake -S . -B "$build" "${flags[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+bins=()
+for b in "$build"/bench/bench_* "$build"/bench/flint3/bench_*; do
+  [ -x "$b" ] && [ -f "$b" ] && bins+=("$b")
+done
+[ ${#bins[@]} -gt 0 ] || die "no benchmark binaries in $build/bench (are Google Benchmark, FLINT and NTL installed?)"
+
+json=$build/bench-json
+rm -rf "$json" && mkdir -p "$json"
+failed=()
+k=0
+start=$(date +%s)
+for b in "${bins[@]}"; do
+  k=$((k + 1))
+  name=$(basename "$b")
+  echo "bench-report: [$k/${#bins[@]}] $name on core $core ($(( $(date +%s) - start )) s so far)" >&2
+  if "$b" --help 2>&1 | grep -q benchmark_filter; then
+    # Google Benchmark: its JSON output.
+    args=(--benchmark_min_time="$min_time" --benchmark_repetitions="$reps"
+          --benchmark_enable_random_interleaving=true
+          --benchmark_out="$json/$name.json" --benchmark_out_format=json)
+    [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
+    out=$json/$name.txt
+  else
+    # A binary timing its own interleaved rounds: its table of times, up to --max-size.
+    args=()
+    [ -n "$max_size" ] && "$b" --help 2>&1 | grep -q -- --max && args+=(--max "$max_size")
+    out=$json/$name.table
+  fi
+  if ! taskset -c "$core" "$b" ${args[@]+"${args[@]}"} >"$out" 2>"$json/$name.err"; then
+    failed+=("$name")
+    echo "bench-report: $name failed (its output: $out, $json/$name.err)" >&2
+  fi
+done
+
+# The machine, the compiler and the peers, for the page.
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+cxxv=$("$cxx" --version | head -1)
+opt=$(sed -n 's/^GCD6_RELEASE_OPT:[A-Z]*=//p' "$build/CMakeCache.txt")
+ntl=$(dpkg-query -W -f='${Version}' libntl-dev 2>/dev/null || echo unknown)
+fl2=$(dpkg-query -W -f='${Version}' libflint-dev 2>/dev/null || echo unknown)
+gmp=$(dpkg-query -W -f='${Version}' libgmp-dev 2>/dev/null || echo unknown)
+fl3=
+[ -n "$flint3" ] && fl3=$(sed -n 's/^#define FLINT_VERSION "\([^"]*\)".*/\1/p' "$flint3/include/flint/flint.h")
+machine=$json/machine.txt
+{
+  echo "Machine: $cpu, $(nproc) cores seen, every binary pinned to core $core with taskset"
+  echo "Compiler: $cxxv; Release build (${opt:--O2}), generic x86-64 (no -march)"
+  echo "Peers: FLINT $fl2, NTL $ntl, GMP $gmp (Debian packages)${fl3:+; FLINT $fl3 (bench/flint3, its own binaries)}"
+  echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'), $reps interleaved repetitions of at least $min_time s each, median taken${filter:+; filter $filter}"
+  echo "Library: gcd6 $(sed -n 's/^#define GCD6_VERSION_STRING "\([^"]*\)".*/\1/p' include/gcd6.h), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+} >"$machine"
+
+status=0
+"$python" scripts/bench/report.py --json "$json" --doc doc --machine "$machine" \
+  --exports src/exports.map ${readme:+--readme "$readme"} || status=$?
+echo "bench-report: wrote doc/benchmarks.md and doc/benchmarks/*.png in $(( $(date +%s) - start )) s" >&2
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench-report: failed: ${failed[*]}" >&2
+  exit 1
+fi
+exit $status

@@ -1,0 +1,109 @@
+// Reduction by the precomputed inverse of the reversed modulus; see polymod.hpp.
+#include "poly/polymod.hpp"
+
+#include "poly/dot.hpp"
+#include "poly/karatsuba.hpp"
+#include "poly/powmod.hpp"
+#include "poly/product.hpp"
+#include "poly/trim.hpp"
+
+namespace gcd6::poly {
+namespace {
+
+// Words of scratch behind the inverse: a copy of an operand, or the
+// reduction's reversed top and its low product with the inverse, or the low
+// part of q m (2 dm words at most), plus the products' own scratch.
+long work_words(long dm) {
+  return 2 * dm + mullow_karatsuba_scratch(dm + 1) + sqr_karatsuba_scratch(dm + 1);
+}
+
+// g[0 .. n - 1] = rev(m)^-1 mod x^n, where rev(m) has coefficients
+// h[i] = m[dm - i] (0 for i > dm): g[0] = 1 / h[0] and, for j >= 1,
+// g[j] = -g[0] (h[1] g[j - 1] + ... + h[j] g[0]), one dot product each:
+// about n^2 / 2 products.
+void inverse_rev_classical(u64* g, long n, const PolyMod& P) {
+  const u64* f = P.m;
+  const field::Mod M = P.M;
+  g[0] = P.inv;
+  for (long j = 1; j < n; ++j) {
+    const long t = j < P.dm ? j : P.dm;  // h[1..t] reach
+    Acc acc;
+    dot_add(acc, g + (j - t), f + (P.dm - t), t, M.p);
+    const u64 v = field::neg(acc_mod(acc, M), M);
+    g[j] = P.inv == 1 ? v : field::mul_shoup(v, P.inv_shoup, M);
+  }
+}
+
+}  // namespace
+
+// Newton's iteration from the classical inverse at short lengths: with g right
+// mod x^len and e = h g mod x^new (new <= 2 len), e is 1 below len, and
+// g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two low products a step.
+void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
+  if (n <= kInverseNewtonMin) {
+    inverse_rev_classical(g, n, P);
+    return;
+  }
+  long len = kInverseNewtonMin;
+  inverse_rev_classical(g, len, P);
+  const u64* f = P.m;
+  const field::Mod M = P.M;
+  while (len < n) {
+    const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
+    const long nh = nw < P.dm + 1 ? nw : P.dm + 1;
+    u64* h = s;       // h mod x^nw, then e_hi
+    u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k
+    for (long i = 0; i < nh; ++i) h[i] = f[P.dm - i];
+    mullow(e, h, nh, g, len, nw, M);
+    for (long i = 0; i < k; ++i) h[i] = e[len + i];
+    mullow(e, g, k, h, k, k, M);  // k <= len
+    for (long i = 0; i < k; ++i) g[len + i] = field::neg(e[i], M);
+    len = nw;
+  }
+}
+
+PowerModulus::PowerModulus(const PolyMod& P)
+    : P_(P), mem_(P.dm < kPowModInverseMin ? 0 : (P.dm - 1L) + work_words(P.dm)) {
+  if (P.dm < kPowModInverseMin) return;
+  inv_ = mem_.data();
+  work_ = inv_ + (P.dm - 1);
+  inverse_rev(inv_, P.dm - 1, P_, work_);
+  fast_ = true;
+}
+
+int PowerModulus::reduce(u64* a, long e) {
+  const long dm = P_.dm, k = e - dm + 1;
+  GCD6_ASSERT(fast_ && k >= 1 && e <= 2 * dm - 2);
+  const field::Mod M = P_.M;
+  // rev(q) = (a[e], a[e - 1], ..., a[dm]) * inv mod x^k.
+  u64* top = work_;
+  u64* t = work_ + k;
+  for (long i = 0; i < k; ++i) top[i] = a[e - i];
+  mullow_karatsuba(t, top, k, inv_, k, k, M, t + k);
+  u64* q = a + dm;
+  for (long j = 0; j < k; ++j) q[j] = t[k - 1 - j];
+  // The remainder: a - q m below dm, where only m[0..dm-1] reaches.
+  u64* qm = work_;
+  mullow_karatsuba(qm, q, k, P_.m, dm, dm, M, qm + dm);
+  for (long i = 0; i < dm; ++i) a[i] = field::sub(a[i], qm[i], M);
+  return trim(a, static_cast<int>(dm) - 1);
+}
+
+int PowerModulus::square(u64* w, int d) {
+  if (d < 0) return d;
+  if (!pays(2L * d)) return square_mod(w, d, P_);
+  const long n = d + 1L;
+  for (long i = 0; i < n; ++i) work_[i] = w[i];
+  sqr_karatsuba(w, work_, n, P_.M, work_ + n);
+  return reduce(w, 2L * d);
+}
+
+int PowerModulus::mul(const u64* a, int da, u64* w, int d) {
+  GCD6_ASSERT(da >= 0 && d >= 0 && da < P_.dm && d < P_.dm && pays(static_cast<long>(da) + d));
+  const long n = d + 1L;
+  for (long i = 0; i < n; ++i) work_[i] = w[i];
+  mul_karatsuba(w, a, da + 1L, work_, n, P_.M, work_ + n);
+  return reduce(w, static_cast<long>(da) + d);
+}
+
+}  // namespace gcd6::poly

@@ -1,0 +1,178 @@
+// The sparse gcd against FLINT's fmpz_mpoly_gcd: random inputs of every shape the method has a
+// path for, and the cases that take their own path (gcd 1, content, constants, zero, G = A,
+// unlucky evaluations, coefficients beyond one word).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "flint_mpoly.hpp"
+#include "mgcd.hpp"
+#include "random.hpp"
+#include "text.hpp"
+
+namespace {
+
+using namespace gcd6::app;
+using gcd6::test::flint_gcd;
+
+std::uint64_t base_seed() {
+  const char* s = std::getenv("GCD6_SEED");
+  return s ? std::strtoull(s, nullptr, 10) : 1;
+}
+int scale() {
+  const char* s = std::getenv("GCD6_TEST_SCALE");
+  return s ? std::max(1, std::atoi(s)) : 1;
+}
+
+MPoly ours(const MPoly& a, const MPoly& b, int threads = 2, long shift = -1, GcdStats* out = nullptr,
+           std::uint64_t seed = 1) {
+  Pool pool(threads);
+  GcdOptions o;
+  o.threads = threads;
+  o.shift = shift;
+  o.seed = seed;
+  GcdStats st;
+  MPoly g = gcd(a, b, pool, o, st);
+  if (out) *out = st;
+  return g;
+}
+
+// A and B from text over the same variables.
+std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
+  std::vector<std::string> names;
+  MPoly A = parse_poly(a, names), B = parse_poly(b, names);
+  widen(A, names);
+  widen(B, names);
+  return {A, B};
+}
+
+void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long shift = -1,
+                  int threads = 2) {
+  const MPoly want = flint_gcd(A, B);
+  const MPoly got = ours(A, B, threads, shift);
+  EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
+                                << "\n  ours  = " << to_text(got) << "\n  FLINT = " << to_text(want);
+}
+
+struct RandomCase {
+  const char* name;
+  RandomSpec spec;
+};
+
+TEST(SparseGcd, RandomAgainstFlint) {
+  const RandomCase cases[] = {
+      {"univariate", {1, 20, 8, 5, 20, 0}},
+      {"two variables", {2, 6, 10, 4, 30, 0}},
+      {"five variables", {5, 6, 60, 8, 30, 0}},
+      {"eight variables, 300 terms", {8, 5, 300, 12, 30, 0}},
+      {"dense in few variables", {3, 4, 60, 20, 10, 0}},
+      {"62-bit coefficients", {4, 5, 40, 6, 62, 0}},
+      {"one-bit coefficients", {6, 4, 50, 5, 1, 0}},
+      {"one-term cofactors", {5, 6, 30, 1, 30, 0}},
+      {"one-term gcd", {5, 6, 1, 20, 30, 0}},
+  };
+  for (int rep = 0; rep < scale(); ++rep)
+    for (const RandomCase& c : cases) {
+      RandomSpec s = c.spec;
+      s.seed = base_seed() + static_cast<std::uint64_t>(rep) * 1000;
+      const RandomInput in = random_input(s);
+      expect_flint(in.A, in.B, std::string(c.name) + ", seed " + std::to_string(s.seed));
+    }
+}
+
+TEST(SparseGcd, BigCoefficients) {
+  // Above 2^200: G's coefficients need several primes; A's and B's are laid out per prime.
+  for (int bits : {64, 130, 210, 400}) {
+    RandomSpec s{4, 5, 30, 5, bits, base_seed()};
+    const RandomInput in = random_input(s);
+    GcdStats st;
+    const MPoly got = ours(in.A, in.B, 2, -1, &st);
+    EXPECT_TRUE(equal(got, flint_gcd(in.A, in.B))) << bits << " bits, seed " << s.seed;
+    EXPECT_GE(st.primes, 1 + bits / 62) << bits << " bits";
+  }
+}
+
+TEST(SparseGcd, OrdinaryCases) {
+  const struct {
+    const char* name;
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"gcd 1", "x^3*y + 2*y^2*z - 7", "x*y*z^2 + 3*x - y"},
+      {"integer content only", "6*x^2*y + 4*z", "9*x*y^3 - 15*z^2"},
+      {"constant input", "x^2*y + 3*z", "12"},
+      {"both constants", "-12", "18"},
+      {"G = A", "x*y - z^2 + 3", "x^2*y^2 - x*y*z^2 + 3*x*y + 2*x*y*z - 2*z^3 + 6*z"},
+      {"common factor in some variables only", "x^2*y^2 - 1 + z", "x*y^3 + y*z - y + x*y^2"},
+      {"negative leading coefficients", "-x^2*y + y^3", "-x*y + y^2"},
+      {"no common variable", "x^2 + 1", "y^3 - 2"},
+      {"variable in one input only", "x^2*y - y", "x^3 - x"},
+  };
+  for (const auto& c : cases) {
+    auto [A, B] = texts(c.a, c.b);
+    expect_flint(A, B, c.name);
+  }
+  // Content in the main variable: y*z*(x+1) and y*z^2*(x+2) times a common factor.
+  auto [A, B] = texts("y*z*x^2*w + y*z*x*w + y*z*x + y*z", "y*z^2*x^2*w - y*z^2*w + 2*y*z^2*x + 2*y*z^2");
+  expect_flint(A, B, "content in the main variable");
+}
+
+TEST(SparseGcd, ZeroInputs) {
+  auto [A, B] = texts("0", "-4*x^2*y + 6*y");
+  EXPECT_EQ(to_text(ours(A, B)), "4*x^2*y - 6*y");
+  EXPECT_EQ(to_text(ours(B, A)), "4*x^2*y - 6*y");
+  EXPECT_EQ(to_text(ours(A, A)), "0");
+}
+
+TEST(SparseGcd, UnluckyEvaluationsSkipped) {
+  // At the point 1 (the power 0 of any point) the cofactors x + y and x + y^2 share the factor
+  // x + 1, so that evaluation gives a gcd of too high a degree and must be skipped.
+  auto [G, unused] = texts("x^3*y*z + 5*y^2*z^3 - 2*x*z + 7", "1");
+  (void)unused;
+  auto [Ab, Bb] = texts("x + y*z", "x + y^2*z^3");
+  widen(Ab, G.vars);
+  widen(Bb, G.vars);
+  const MPoly A = mul(G, Ab), B = mul(G, Bb);
+  GcdStats st;
+  const MPoly got = ours(A, B, 2, 0, &st);
+  MPoly g0 = G;
+  make_leading_positive(g0);
+  EXPECT_TRUE(equal(got, g0)) << to_text(got);
+  EXPECT_GE(st.unlucky, 1);
+  EXPECT_TRUE(equal(got, flint_gcd(A, B)));
+}
+
+TEST(SparseGcd, SameResultAtEveryThreadCount) {
+  RandomSpec s{6, 6, 400, 10, 40, base_seed()};
+  const RandomInput in = random_input(s);
+  const MPoly one = ours(in.A, in.B, 1);
+  for (int t : {2, 3, 8}) EXPECT_TRUE(equal(ours(in.A, in.B, t), one)) << t << " threads";
+  EXPECT_TRUE(equal(one, flint_gcd(in.A, in.B)));
+}
+
+TEST(SparseGcd, InputsThatDoNotFit) {
+  // Ten variables of degree 70: an exponent of 70 needs 7 bits, ten variables leave 5.
+  std::string a, b;
+  for (int i = 0; i < 10; ++i) {
+    a += (i ? " + " : "") + std::string("v") + std::to_string(i) + "^70";
+    b += (i ? " + " : "") + std::string("v") + std::to_string(i) + "^69";
+  }
+  auto [A, B] = texts(a.c_str(), b.c_str());
+  EXPECT_THROW(check_fits_host(A, B), GcdError);
+  // 18 variables: the host holds degree 7 in each, but Gamma has degree 7 in every variable but
+  // the main one, so the bounds are 14 and 3 * 15^16 > 29*2^57: one substitution cannot take it.
+  std::string m;
+  for (int i = 0; i < 17; ++i) m += "*v" + std::to_string(i) + "^7";
+  auto [C, D] = texts(("x" + m + " + 1").c_str(), ("x" + m + " + 2").c_str());
+  EXPECT_NO_THROW(check_fits_host(C, D));
+  try {
+    ours(C, D);
+    ADD_FAILURE() << "no error";
+  } catch (const GcdError& e) {
+    EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"), std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace

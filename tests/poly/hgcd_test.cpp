@@ -1,0 +1,231 @@
+// polgcd64s and polgcdext64s above the half-GCD crossovers: FLINT as the
+// oracle at the crossovers and at large degrees, primes of every bit size, the
+// degenerate cofactors, and the classical path when the scratch cannot be had.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <flint/ulong_extras.h>
+
+#include "gcd6.h"
+#include "poly/gcd_support.hpp"
+#include "poly/tuning.hpp"
+#include "support/child.hpp"
+
+namespace gcd6::test {
+namespace {
+
+// The largest prime below 2^b for b = 2..63, and 2.
+const std::vector<std::uint64_t>& every_bit_size() {
+  static const std::vector<std::uint64_t> ps = [] {
+    std::vector<std::uint64_t> v = {2};
+    for (int b = 2; b <= 63; ++b) {
+      std::uint64_t x = (std::uint64_t{1} << b) - 1;
+      while (!n_is_prime(x)) --x;
+      v.push_back(x);
+    }
+    return v;
+  }();
+  return ps;
+}
+
+struct Pair {
+  Poly a, b;
+};
+
+// Inputs of degree about d: unrelated, with a common factor, with remainder
+// degrees that sometimes drop by more than one, or of equal degrees.
+Pair input(Rng& rng, int d, std::uint64_t p, int kind) {
+  switch (kind % 4) {
+    case 0:
+      return {rand_poly(rng, d, p), rand_poly(rng, d - 1 - static_cast<int>(rng.below(3)), p)};
+    case 1: {
+      const Poly f = rand_poly(rng, 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(d / 2))), p);
+      const int e = d - deg(f);
+      return {mul(f, rand_poly(rng, e, p), p),
+              mul(f, rand_poly(rng, e - static_cast<int>(rng.below(4)), p), p)};
+    }
+    case 2: {
+      auto degs = random_degrees(rng, d, static_cast<int>(rng.below(static_cast<std::uint64_t>(d / 3))));
+      auto pr = with_remainder_degrees(rng, degs, p);
+      return {pr.first, pr.second};
+    }
+    default:
+      return {rand_poly(rng, d, p), rand_poly(rng, d, p)};
+  }
+}
+
+struct Ext {
+  Poly g, s, t;
+};
+
+Ext run_ext(const Poly& a, const Poly& b, std::uint64_t p, bool ws, bool wt) {
+  const std::size_t n = std::max(a.size(), b.size());
+  Poly A = a, B = b, G(n + 1, -3), S(n + 1, -3), T(n + 1, -3), W(2 * n + 1, -3);
+  int dG = -7, dS = -7, dT = -7;
+  polgcdext64s(A.data(), B.data(), deg(a), deg(b), G.data(), ws ? S.data() : nullptr,
+               wt ? T.data() : nullptr, &dG, &dS, &dT, W.data(), static_cast<long>(p));
+  EXPECT_EQ(G[n], -3);
+  EXPECT_EQ(S[n], -3);
+  EXPECT_EQ(T[n], -3);
+  if (!ws) {
+    EXPECT_EQ(dS, -7);
+  }
+  if (!wt) {
+    EXPECT_EQ(dT, -7);
+  }
+  Ext e;
+  e.g.assign(G.begin(), G.begin() + dG + 1);
+  if (ws) e.s.assign(S.begin(), S.begin() + dS + 1);
+  if (wt) e.t.assign(T.begin(), T.begin() + dT + 1);
+  return e;
+}
+
+int run_gcd(const Poly& a, const Poly& b, std::uint64_t p, Poly& g) {
+  Poly A = a, B = b;
+  const int d = polgcd64s(A.data(), B.data(), deg(a), deg(b), static_cast<long>(p));
+  g.assign(A.begin(), A.begin() + d + 1);
+  return d;
+}
+
+// One pair against FLINT: the gcd, and the extended gcd with each selection of
+// cofactors (the reduced ones, as FLINT's, unless one input divides the other).
+void check_pair(const Pair& in, std::uint64_t p, const std::string& ctx) {
+  const Poly &a = in.a, &b = in.b;
+  peers::Nmod fa(a, p), fb(b, p), fg(p), fs(p), ft(p);
+  nmod_poly_xgcd(fg, fs, ft, fa, fb);
+  Poly g;
+  const int d = run_gcd(a, b, p, g);
+  ASSERT_EQ(g, fg.coeffs()) << ctx;
+  const Ext e = run_ext(a, b, p, true, true);
+  ASSERT_EQ(e.g, fg.coeffs()) << ctx;
+  if (d < std::min(deg(a), deg(b))) {
+    ASSERT_EQ(e.s, fs.coeffs()) << ctx;
+    ASSERT_EQ(e.t, ft.coeffs()) << ctx;
+  } else {
+    ASSERT_EQ(trimmed(add(mul(e.s, a, p), mul(e.t, b, p), p)), e.g) << ctx;
+  }
+  const Ext s = run_ext(a, b, p, true, false), t = run_ext(a, b, p, false, true),
+            none = run_ext(a, b, p, false, false);
+  ASSERT_EQ(s.g, e.g) << ctx;
+  ASSERT_EQ(s.s, e.s) << ctx;
+  ASSERT_EQ(t.t, e.t) << ctx;
+  ASSERT_EQ(none.g, e.g) << ctx;
+}
+
+// A short fingerprint of a coefficient list (its length and an FNV-1a hash).
+[[maybe_unused]] std::string hash(const Poly& a) {
+  std::uint64_t h = 14695981039346656037ULL;
+  for (long x : a) h = (h ^ static_cast<std::uint64_t>(x)) * 1099511628211ULL;
+  return std::to_string(a.size()) + ":" + std::to_string(h);
+}
+
+std::string context(std::uint64_t seed, int it, std::uint64_t p, const Pair& in) {
+  return replay(seed, it, p) + show("A", in.a) + show("B", in.b);
+}
+
+// Degrees at the crossovers (k - 1, k, k + 1) of the gcd and of the half-GCD's
+// base case (whose recursion starts at twice it), every bit size of p.
+TEST(HalfGcd, MatchesFlintAtCrossovers) {
+  const std::uint64_t seed = test_seed(131);
+  Rng rng(seed);
+  const int ks[] = {poly::kGcdHalfMin, poly::kGcdExtHalfMin, 2 * poly::kHalfGcdBase,
+                    4 * poly::kHalfGcdBase};
+  int it = 0;
+  const auto& ps = every_bit_size();
+  for (std::size_t ip = 0; ip < ps.size(); ++ip)
+    for (int k : ks) {
+      // The large crossovers at every eighth size of p: each case costs more.
+      if (k > 1000 && ip % 8 != 0 && ip + 1 != ps.size()) continue;
+      const std::uint64_t p = ps[ip];
+      for (int d = k - 1; d <= k + 1; ++d, ++it) {
+        Pair in = input(rng, d + 1, p, it);
+        // The smaller degree at the crossover exactly, now and then.
+        if (it % 3 == 0) in.b = rand_poly(rng, d, p);
+        check_pair(in, p, context(seed, it, p, in));
+        if (HasFatalFailure()) return;
+      }
+    }
+}
+
+// Larger degrees: a few thousand by default, up to 65536 with GCD6_TEST_SCALE.
+TEST(HalfGcd, MatchesFlintLarge) {
+  const std::uint64_t seed = test_seed(137);
+  Rng rng(seed);
+  const std::uint64_t ps[] = {9223372036854775783ULL, 4611686018427387847ULL, 1000003ULL, 101ULL,
+                              3ULL, 2ULL};
+  std::vector<int> degs = {500, 1200, 3000};
+  if (scaled(1) > 1) degs.insert(degs.end(), {4096, 16384, 65536});
+  int it = 0;
+  for (int d : degs)
+    for (std::uint64_t p : ps)
+      for (int kind = 0; kind < 4; ++kind, ++it) {
+        if (d > 4096 && kind % 2) continue;
+        const Pair in = input(rng, d, p, kind);
+        check_pair(in, p, context(seed, it, p, in));
+        if (HasFatalFailure()) return;
+      }
+}
+
+// B a multiple of A of the same degree: the classical sequence's s = 0 and
+// t = lc(B)^-1; and B dividing A.
+TEST(HalfGcd, DegenerateCofactors) {
+  const std::uint64_t p = 9223372036854775783ULL;
+  Rng rng(test_seed(139));
+  const int d = poly::kGcdExtHalfMin + 50;
+  const Poly a = rand_poly(rng, d, p);
+  Poly b = a;
+  const long c = 12345;
+  for (long& x : b) x = static_cast<long>(static_cast<unsigned __int128>(x) * c % p);
+  const Ext e = run_ext(a, b, p, true, true);
+  peers::Nmod fa(a, p), fg(p);
+  nmod_poly_make_monic(fg, fa);
+  EXPECT_EQ(e.g, fg.coeffs());
+  EXPECT_TRUE(e.s.empty());
+  EXPECT_EQ(e.t, Poly{modinv64s(b[d], p)});
+  // B divides A: s = 0, t = lc(B)^-1 times nothing more than a constant.
+  const Poly q = rand_poly(rng, 30, p);
+  const Poly big = mul(a, q, p);
+  const Ext f = run_ext(big, a, p, true, true);
+  EXPECT_EQ(f.g, fg.coeffs());
+  EXPECT_TRUE(f.s.empty());
+  EXPECT_EQ(f.t, Poly{modinv64s(a[d], p)});
+}
+
+// With the address space capped the half-GCD's block cannot be had: the
+// classical sequence runs and gives the same words (sanitizer builds map far
+// more than they use, so they skip this).
+TEST(HalfGcd, WithoutScratchTheClassicalPathAgrees) {
+#if defined(GCD6_CHECKED)
+  GTEST_SKIP() << "address-space cap not usable under the sanitizers";
+#else
+  const std::uint64_t p = 4611686018427387847ULL;
+  Rng rng(test_seed(149));
+  const Pair in = input(rng, 6000, p, 0);  // a block of about 2.3 MiB
+  Poly g;
+  run_gcd(in.a, in.b, p, g);
+  const Ext e = run_ext(in.a, in.b, p, true, true);
+  auto res = run_in_child([&] {
+    std::vector<long> A = in.a, B = in.b, G(in.a.size()), S(in.a.size()), T(in.a.size()),
+                      W(2 * in.a.size()), A2 = in.a, B2 = in.b;
+    std::string out;
+    out.reserve(1 << 16);
+    if (!starve_heap(4UL << 20)) return;
+    const int d = polgcd64s(A.data(), B.data(), deg(in.a), deg(in.b), static_cast<long>(p));
+    int dG, dS, dT;
+    polgcdext64s(A2.data(), B2.data(), deg(in.a), deg(in.b), G.data(), S.data(), T.data(), &dG,
+                 &dS, &dT, W.data(), static_cast<long>(p));
+    out = hash(Poly(A.begin(), A.begin() + d + 1)) + " " + hash(Poly(G.begin(), G.begin() + dG + 1)) +
+          " " + hash(Poly(S.begin(), S.begin() + dS + 1)) + " " +
+          hash(Poly(T.begin(), T.begin() + dT + 1)) + "\n";
+    if (write(1, out.data(), out.size()) < 0) return;
+  });
+  ASSERT_EQ(res.exit_code, 0);
+  EXPECT_EQ(res.out, hash(g) + " " + hash(e.g) + " " + hash(e.s) + " " + hash(e.t) + "\n");
+#endif
+}
+
+}  // namespace
+}  // namespace gcd6::test
