@@ -44,9 +44,9 @@ constexpr const char* kUsage =
     "Random input, when A and B are not given: G, Abar and Bbar with distinct random monomials,\n"
     "A = G*Abar, B = G*Bbar.\n"
     "  --vars N            variables x1..xN (default 8)\n"
-    "  --degree D          partial degrees of G and of each cofactor at most D (default 12)\n"
-    "  --gcd-terms T       terms of G (default 1500)\n"
-    "  --cofactor-terms C  terms of Abar and of Bbar (default 60)\n"
+    "  --degree D          partial degrees of G and of each cofactor at most D (default 15)\n"
+    "  --gcd-terms T       terms of G (default 4000)\n"
+    "  --cofactor-terms C  terms of Abar and of Bbar (default 100)\n"
     "  --coeff-bits B      coefficients 0 < |c| < 2^B (default 30)\n"
     "  --seed S            seed of the random input and of the method's choices (default 1)\n"
     "\n"
@@ -261,9 +261,13 @@ int gcd_main(int argc, char** argv) {
   std::printf("input      %s\n", what.c_str());
   std::printf("threads    %d\n", opt.threads);
   if (st.main_var >= 0) {
-    std::printf("method     main variable %s; the others substituted by the powers of one point,\n"
+    const std::string second =
+        st.second_var >= 0 ? "s " + A.vars[static_cast<std::size_t>(st.main_var)] + ", " +
+                                 A.vars[static_cast<std::size_t>(st.second_var)]
+                           : " " + A.vars[static_cast<std::size_t>(st.main_var)];
+    std::printf("method     main variable%s (dense); the others substituted by the powers of one point,\n"
                 "           omega^(Kronecker weights) modulo p0 = 29*2^57 + 1 at the first prime\n",
-                A.vars[static_cast<std::size_t>(st.main_var)].c_str());
+                second.c_str());
     std::printf("primes     %d (p0 and %d further 63-bit %s, with the support known)\n", st.primes,
                 st.primes - 1, st.primes - 1 == 1 ? "prime" : "primes");
     std::printf("probes     %ld evaluations of A and B, %ld skipped (unlucky or a vanishing leading "
@@ -274,7 +278,7 @@ int gcd_main(int argc, char** argv) {
     std::printf("method     no variable common to A and B: G is the gcd of the contents\n");
   }
   std::printf("terms      G has %s", plural(static_cast<long>(G.size()), "term").c_str());
-  if (st.terms_max) std::printf(" (at most %ld in one coefficient in the main variable)", st.terms_max);
+  if (st.terms_max) std::printf(" (at most %ld in one coefficient in the main variables)", st.terms_max);
   std::printf("\n");
   if (opt.output) {
     std::FILE* f = std::fopen(opt.output->c_str(), "w");

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <mutex>
 #include <numeric>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ constexpr int kAttempts = 4;        // interpolations before the gcd is reported
 constexpr long kMaxProbes = 1L << 22;
 constexpr int kMaxVars = 32;        // the readers' limit
 constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
+constexpr std::size_t kBlock = 4096;           // terms advanced together through a batch of powers
 
 const char* const kStageNames[kStages] = {
     "leading coefficients, content", "host objects (layout)", "probes (readers)",
@@ -88,8 +90,7 @@ MPoly coefficient(const MPoly& f, int x, std::uint32_t d) {
     e[static_cast<std::size_t>(x)] = 0;
     c.push(e.data(), f.coefs[k]);
   }
-  normalise(c);
-  return c;
+  return c;  // still in order: the terms kept agree in x
 }
 
 MPoly constant(const std::vector<std::string>& vars, const mpz_class& c) {
@@ -135,47 +136,69 @@ class Progress {
 
 // ---- Host objects and the readers ----------------------------------------------------------------
 
-// A, B and Gamma laid out once for one prime.
+// A, B and Gamma laid out once for one prime, each as a few DAG_POLYs of consecutive terms
+// (so that the readers can run on several threads at once).
 class HostSet {
  public:
+  struct Part {
+    UINT64 obj;
+    std::size_t lo, hi;  // its terms in the layout order
+  };
+  // Term k of polynomial q is term order[q][k] of polys[q], with the packed monomial
+  // packed[q][k].
+  // The objects are laid out once; reduce(p) writes the coefficients for each prime in place.
   HostSet(const std::vector<const MPoly*>& polys, const std::vector<std::vector<UINT64>>& packed,
-          u64 p, Pool& pool) {
+          const std::vector<std::vector<std::size_t>>& order, Pool& pool)
+      : polys_(polys), order_(order) {
     const std::size_t n = polys[0]->vars.size();
     std::vector<UINT64> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
     seq_ = dag_.sequence(v);
-    const long half = static_cast<long>((p - 1) / 2);
+    parts_.resize(polys.size());
     for (std::size_t q = 0; q < polys.size(); ++q) {
-      const MPoly& f = *polys[q];
-      std::vector<std::pair<UINT64, UINT64>> pairs(f.size());
-      pool.run((f.size() + 4095) / 4096, [&](std::size_t c) {
-        const std::size_t hi = std::min(f.size(), (c + 1) * 4096);
-        for (std::size_t k = c * 4096; k < hi; ++k) {
-          long r = static_cast<long>(residue(f.coefs[k], p));
-          if (r > half) r -= static_cast<long>(p);
-          pairs[k] = {packed[q][k], stub::imm(r)};
-        }
-      });
-      objs_.push_back(dag_.poly_words(seq_, pairs));
-      terms_.push_back(static_cast<int>(f.size()));
+      const std::size_t t = polys[q]->size();
+      const std::size_t np = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
+      for (std::size_t c = 0; c < np; ++c) parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
+      for (Part& pt : parts_[q]) {
+        std::vector<std::pair<UINT64, UINT64>> pairs(pt.hi - pt.lo);
+        for (std::size_t k = pt.lo; k < pt.hi; ++k) pairs[k - pt.lo] = {packed[q][k], stub::imm(0)};
+        pt.obj = dag_.poly_words(seq_, pairs);
+      }
     }
   }
-  const UINT64* poly(std::size_t q) const { return stub::ptr(objs_[q]); }
-  int terms(std::size_t q) const { return terms_[q]; }
+  // Coefficients reduced into the symmetric range of p.
+  void reduce(u64 p, Pool& pool) {
+    const long half = static_cast<long>((p - 1) / 2);
+    std::vector<std::pair<std::size_t, std::size_t>> jobs;
+    for (std::size_t q = 0; q < parts_.size(); ++q)
+      for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
+    pool.run(jobs.size(), [&](std::size_t j) {
+      const auto [q, c] = jobs[j];
+      const Part& pt = parts_[q][c];
+      UINT64* w = dag_.mut(pt.obj);
+      for (std::size_t k = pt.lo; k < pt.hi; ++k) {
+        long r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
+        if (r > half) r -= static_cast<long>(p);
+        w[3 + 2 * (k - pt.lo)] = stub::imm(r);
+      }
+    });
+  }
+  const std::vector<Part>& parts(std::size_t q) const { return parts_[q]; }
 
  private:
+  std::vector<const MPoly*> polys_;
+  const std::vector<std::vector<std::size_t>>& order_;
   stub::Dag dag_;
   UINT64 seq_ = 0;
-  std::vector<UINT64> objs_;
-  std::vector<int> terms_;
+  std::vector<std::vector<Part>> parts_;
 };
 
 // One host polynomial read through getsupport64s: the value of each term (coefficient times its
-// monomial without x, at the current power of the point), the ratio that advances it by one
-// power, and the counts of terms of each degree in x. Evaluations run in chunks of terms.
+// monomial without x and y, at the current power of the point), the ratio that advances it by
+// one power, and the counts of terms of each degree in x and y. Evaluations run part by part.
 struct Image {
-  int dx = 0;
-  std::vector<int> cnt, start;
+  int dx = 0, dy = 0;             // degrees in x and y; the sums are (dx+1)(dy+1), x-major
+  std::vector<int> cnt;           // terms per (degree in x, degree in y)
   std::vector<long> X, Y;
   struct Chunk {
     std::size_t lo, hi;
@@ -183,46 +206,57 @@ struct Image {
   };
   std::vector<Chunk> chunks;
 
-  void init(const UINT64* obj, int nterms, int n, int x, int d, const u64* first, const u64* ratio,
-            bool same, u64 p, int threads) {
+  // Each part of the host object holds its terms in ascending order of (degree in x, degree in
+  // y), fine[g] of them in all in group g = (degree in x) * (dy + 1) + (degree in y);
+  // getsupport64s keeps that order (it groups by x stably), and the point has y = 1, so
+  // evaladd64s over the groups gives the image as a dense polynomial in x and y.
+  void init(const std::vector<HostSet::Part>& parts, int n, int x, int d, int e,
+            const std::vector<int>& fine, const u64* first, const u64* ratio, bool same, u64 p,
+            Pool& pool) {
     dx = d;
-    cnt.assign(static_cast<std::size_t>(dx) + 1, 0);
-    std::vector<long> E(static_cast<std::size_t>(nterms) + 1);
-    Y.assign(static_cast<std::size_t>(nterms) + 1, 0);
+    dy = e;
+    cnt = fine;
+    const std::size_t t = parts.empty() ? 0 : parts.back().hi;
+    X.assign(t + 1, 0);
+    Y.assign(t + 1, 0);
+    std::vector<std::size_t> start(cnt.size() + 1, 0);
+    for (std::size_t g = 0; g < cnt.size(); ++g) start[g + 1] = start[g] + static_cast<std::size_t>(cnt[g]);
+    std::vector<std::vector<Chunk>> per(parts.size());
     std::fflush(stdout);
-    getsupport64s(obj, nterms, ratio, n, x + 1, dx, cnt.data(), E.data(), Y.data(), p);
-    std::vector<long> M;
-    if (!same) {
-      M.assign(static_cast<std::size_t>(nterms) + 1, 0);
-      std::vector<int> cnt2(cnt.size());
-      getsupport64s(obj, nterms, first, n, x + 1, dx, cnt2.data(), E.data(), M.data(), p);
-    }
-    std::fflush(stdout);
-    const recip_t R = recip1(p);
-    X.assign(static_cast<std::size_t>(nterms) + 1, 0);
-    for (int i = 0; i < nterms; ++i) {
-      const long e = E[static_cast<std::size_t>(i)];
-      const u64 c = static_cast<u64>(e < 0 ? e + static_cast<long>(p) : e);
-      X[static_cast<std::size_t>(i)] = static_cast<long>(
-          mulrec64(c, static_cast<u64>(same ? Y[static_cast<std::size_t>(i)]
-                                            : M[static_cast<std::size_t>(i)]),
-                   R));
-    }
-    start.assign(cnt.size() + 1, 0);
-    for (std::size_t d2 = 0; d2 < cnt.size(); ++d2) start[d2 + 1] = start[d2] + cnt[d2];
-    // Chunks of at least 8192 terms, about two per thread.
-    const std::size_t t = static_cast<std::size_t>(nterms);
-    std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(2 * threads, t / 8192));
-    chunks.clear();
-    for (std::size_t c = 0; c < parts; ++c) {
-      Chunk ch{t * c / parts, t * (c + 1) / parts, std::vector<int>(cnt.size(), 0)};
-      for (std::size_t d2 = 0; d2 < cnt.size(); ++d2) {
-        const std::size_t a = std::max<std::size_t>(ch.lo, static_cast<std::size_t>(start[d2]));
-        const std::size_t b = std::min<std::size_t>(ch.hi, static_cast<std::size_t>(start[d2 + 1]));
-        ch.cnt[d2] = b > a ? static_cast<int>(b - a) : 0;
+    pool.run(parts.size(), [&](std::size_t c) {
+      const HostSet::Part& pt = parts[c];
+      const int nt = static_cast<int>(pt.hi - pt.lo);
+      const UINT64* obj = stub::ptr(pt.obj);
+      std::vector<int> byx(static_cast<std::size_t>(dx) + 1, 0);
+      std::vector<long> E(static_cast<std::size_t>(nt) + 1), M;
+      getsupport64s(obj, nt, ratio, n, x + 1, dx, byx.data(), E.data(), Y.data() + pt.lo, p);
+      if (!same) {
+        M.assign(static_cast<std::size_t>(nt) + 1, 0);
+        getsupport64s(obj, nt, first, n, x + 1, dx, byx.data(), E.data(), M.data(), p);
       }
-      chunks.push_back(std::move(ch));
-    }
+      const recip_t R = recip1(p);
+      for (int i = 0; i < nt; ++i) {
+        const long ei = E[static_cast<std::size_t>(i)];
+        const u64 cf = static_cast<u64>(ei < 0 ? ei + static_cast<long>(p) : ei);
+        const u64 m = static_cast<u64>(same ? Y[pt.lo + static_cast<std::size_t>(i)] : M[static_cast<std::size_t>(i)]);
+        X[pt.lo + static_cast<std::size_t>(i)] = static_cast<long>(mulrec64(cf, m, R));
+      }
+      // A few chunks per part, so that the threads share the work evenly.
+      const std::size_t nc = std::max<std::size_t>(1, std::min<std::size_t>(4, (pt.hi - pt.lo) / (4 * kBlock)));
+      for (std::size_t j = 0; j < nc; ++j) {
+        const std::size_t len = pt.hi - pt.lo;
+        Chunk ch{pt.lo + len * j / nc, pt.lo + len * (j + 1) / nc, std::vector<int>(cnt.size(), 0)};
+        for (std::size_t g = 0; g < cnt.size(); ++g) {
+          const std::size_t a = std::max(ch.lo, start[g]), b = std::min(ch.hi, start[g + 1]);
+          ch.cnt[g] = b > a ? static_cast<int>(b - a) : 0;
+        }
+        per[c].push_back(std::move(ch));
+      }
+    });
+    std::fflush(stdout);
+    chunks.clear();
+    for (auto& v : per)
+      for (Chunk& ch : v) chunks.push_back(std::move(ch));
   }
 };
 
@@ -236,9 +270,18 @@ class Engine {
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
 
+ public:
+  struct Problem;
+
  private:
   MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
-  MPoly content(std::vector<MPoly> fs, const MPoly& first, int depth);
+  // The coefficients of f in x of degrees 0 .. top - 1.
+  struct CoeffsOf {
+    const MPoly* f;
+    int x;
+    std::uint32_t top;
+  };
+  MPoly content(const std::vector<CoeffsOf>& from, const MPoly& first, int depth);
   struct Timer {
     Engine& e;
     int stage;
@@ -253,17 +296,26 @@ class Engine {
 
   // One interpolation problem: A, B with main variable x, Gamma = gcd of their leading
   // coefficients.
+ public:
   struct Problem {
     const MPoly *A, *B, *Gamma;
-    int x;
+    int x, y;                       // main variables; y = -1 when there is no second one
     int n;
-    int da, db;
-    std::vector<int> others;        // the variables other than x
+    int da, db;                     // degrees in x of A and B
+    int ya = 0, yb = 0, yg = 0;     // degrees in y of A, B and Gamma
+    int nb = 1;                     // a bound on the degree of H in y, plus one
+    std::vector<std::vector<std::size_t>> order;  // host layout order of the terms of A, B, Gamma
+    std::vector<std::vector<int>> fine;           // their counts per (degree in x, degree in y)
+    std::vector<int> others;        // the variables other than x and y
     std::vector<u64> radix;         // per other variable: a bound on its degree in H, plus one
     std::vector<u64> weight;        // Kronecker weights
     u64 span = 1;                   // product of the radices
     std::vector<std::vector<UINT64>> packed;  // packed monomials of A, B, Gamma
+    int attempt = 0;                // tries so far (a lower degree found, or a failed check)
+    std::unique_ptr<HostSet> hosts;  // A, B, Gamma as host objects
   };
+
+ private:
 
   // H's coefficients in x: for each degree j in x, the exponents (over all n variables, x's 0)
   // and the coefficients.
@@ -277,10 +329,10 @@ class Engine {
   enum class Outcome { kOk, kSkip, kLower };
 
   std::optional<MPoly> interpolate(Problem& P, int depth);
-  int estimate_degree(const Problem& P, const HostSet& hs, u64 p);
+  int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
-  void evaluate(std::vector<Image>& im, int K, int dG, u64 p, std::vector<std::vector<long>>& vals,
+  void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p, std::vector<std::vector<long>>& vals,
                 std::vector<Outcome>& outcome, std::vector<int>& degs, int depth);
   bool first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower);
   enum class Later { kSame, kChanged, kFailed };
@@ -318,23 +370,41 @@ class Engine {
   std::vector<u64> used_primes_;
 };
 
-int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p) {
-  // The degree of the gcd of images at two random points whose leading coefficients survive.
-  int best = std::min(P.da, P.db);
-  std::vector<long> a(static_cast<std::size_t>(P.da) + 1), b(static_cast<std::size_t>(P.db) + 1);
+// The univariate image at alpha (every variable but x), by evaldeg64s on each part, summed.
+int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, int dx,
+             const std::vector<UINT64>& alpha, int n, int var, u64 p, Pool& pool) {
+  std::fill(out.begin(), out.end(), 0);
+  std::vector<std::vector<long>> part(parts.size(), std::vector<long>(out.size()));
+  pool.run(parts.size(), [&](std::size_t c) {
+    evaldeg64s(stub::ptr(parts[c].obj), static_cast<int>(parts[c].hi - parts[c].lo), part[c].data(),
+               dx, alpha.data(), n, var + 1, p);
+  });
+  for (const auto& pc : part)
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = add64s(out[i], pc[i], static_cast<long>(p));
+  int d = dx;
+  while (d >= 0 && out[static_cast<std::size_t>(d)] == 0) --d;
+  return d;
+}
+
+int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db) {
+  // The degree in var of the gcd of the images at a random point where the leading coefficients
+  // in var survive: an upper bound on the degree of G in var (when it is too high for x, an
+  // evaluation that finds a lower one starts the first prime again).
+  int best = std::min(da, db);
+  std::vector<long> a(static_cast<std::size_t>(da) + 1), b(static_cast<std::size_t>(db) + 1);
   std::vector<UINT64> alpha(static_cast<std::size_t>(P.n));
-  for (int found = 0, tries = 0; found < 2 && tries < 20; ++tries) {
+  for (int tries = 0; tries < 20; ++tries) {
     for (UINT64& v : alpha) v = 1 + rng_.below(p - 1);
-    const int ea = evaldeg64s(hs.poly(0), hs.terms(0), a.data(), P.da, alpha.data(), P.n, P.x + 1, p);
-    const int eb = evaldeg64s(hs.poly(1), hs.terms(1), b.data(), P.db, alpha.data(), P.n, P.x + 1, p);
-    if (ea != P.da || eb != P.db) continue;
+    const int ea = image_at(hs.parts(0), a, da, alpha, P.n, var, p, pool_);
+    const int eb = image_at(hs.parts(1), b, db, alpha, P.n, var, p, pool_);
+    if (ea != da || eb != db) continue;
     best = std::min(best, polgcd64s(a.data(), b.data(), ea, eb, static_cast<long>(p)));
-    ++found;
+    break;
   }
   return best;
 }
 
-void Engine::evaluate(std::vector<Image>& im, int K, int dG, u64 p,
+void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
                       std::vector<std::vector<long>>& vals, std::vector<Outcome>& outcome,
                       std::vector<int>& degs, int depth) {
   // Partial sums per chunk, then the sums, then one univariate gcd per evaluation.
@@ -350,47 +420,111 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, u64 p,
     run(tasks.size(), work_terms(im) * static_cast<std::size_t>(K), [&](std::size_t ti) {
       Image& I = im[tasks[ti].image];
       const Image::Chunk& ch = I.chunks[tasks[ti].chunk];
-      const std::size_t w = static_cast<std::size_t>(I.dx) + 1;
+      const std::size_t w = I.cnt.size();
       std::vector<long>& out = partial[ti];
       out.assign(w * static_cast<std::size_t>(K), 0);
-      const int len = static_cast<int>(ch.hi - ch.lo);
-      for (int k = 0; k < K; ++k) {
-        evaladd64s(I.X.data() + ch.lo, 0, ch.cnt.data(), I.dx, out.data() + w * k, p);
-        evalnext64s(I.X.data() + ch.lo, I.Y.data() + ch.lo, len, p);
+      // Blocks of terms small enough to stay in cache run all K powers before the next block;
+      // each block's sums cover only the groups it meets.
+      std::vector<std::size_t> gstart(w + 1, ch.lo);
+      for (std::size_t g = 0; g < w; ++g) gstart[g + 1] = gstart[g] + static_cast<std::size_t>(ch.cnt[g]);
+      std::vector<int> sub(w);
+      std::vector<long> tmp(w);
+      std::size_t g0 = 0;
+      for (std::size_t b0 = ch.lo; b0 < ch.hi; b0 += kBlock) {
+        const std::size_t b1 = std::min(ch.hi, b0 + kBlock);
+        while (gstart[g0 + 1] <= b0) ++g0;  // first group meeting the block
+        std::size_t g1 = g0;
+        while (g1 + 1 < w && gstart[g1 + 1] < b1) ++g1;  // last group meeting it
+        for (std::size_t g = g0; g <= g1; ++g)
+          sub[g - g0] = static_cast<int>(std::min(b1, gstart[g + 1]) - std::max(b0, gstart[g]));
+        const int ng = static_cast<int>(g1 - g0);
+        for (int k = 0; k < K; ++k) {
+          evaladd64s(I.X.data() + b0, 0, sub.data(), ng, tmp.data(), p);
+          long* o = out.data() + w * static_cast<std::size_t>(k) + g0;
+          for (int g = 0; g <= ng; ++g) o[g] = add64s(o[g], tmp[static_cast<std::size_t>(g)], static_cast<long>(p));
+          evalnext64s(I.X.data() + b0, I.Y.data() + b0, static_cast<int>(b1 - b0), p);
+        }
       }
     });
   }
   Timer t(*this, kStageUnivariate, depth);
   vals.assign(static_cast<std::size_t>(K), {});
+  std::vector<long> skipped(static_cast<std::size_t>(K), 0);
   outcome.assign(static_cast<std::size_t>(K), Outcome::kSkip);
   degs.assign(static_cast<std::size_t>(K), -1);
   const recip_t R = recip1(p);
-  run(static_cast<std::size_t>(K), static_cast<std::size_t>(K) * static_cast<std::size_t>(im[0].dx + im[1].dx) * static_cast<std::size_t>(im[0].dx + im[1].dx), [&](std::size_t k) {
+  const int da = im[0].dx, db = im[1].dx, ya = im[0].dy, yb = im[1].dy, yg = im[2].dy;
+  const int max_gamma = 2 * nb + 16;  // values of y tried before the evaluation is skipped
+  std::vector<long> inv(static_cast<std::size_t>(max_gamma) + 1, 0);
+  for (int d = 1; d <= max_gamma; ++d) inv[static_cast<std::size_t>(d)] = modinv64s(d, static_cast<long>(p));
+  const long lp = static_cast<long>(p);
+  auto mul = [&](long a, long b) { return static_cast<long>(mulrec64(static_cast<u64>(a), static_cast<u64>(b), R)); };
+  run(static_cast<std::size_t>(K), static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) * static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) + (da + db) * (da + db)), [&](std::size_t k) {
     std::vector<std::vector<long>> img(im.size());
-    for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(static_cast<std::size_t>(im[i].dx) + 1, 0);
+    for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
     for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
       std::vector<long>& dst = img[tasks[ti].image];
       const long* src = partial[ti].data() + dst.size() * k;
-      for (std::size_t j = 0; j < dst.size(); ++j)
-        dst[j] = add64s(dst[j], src[j], static_cast<long>(p));
+      for (std::size_t j = 0; j < dst.size(); ++j) dst[j] = add64s(dst[j], src[j], lp);
     }
-    const int da = im[0].dx, db = im[1].dx;
-    if (img[0][static_cast<std::size_t>(da)] == 0 || img[1][static_cast<std::size_t>(db)] == 0)
-      return;  // a leading coefficient vanished: skipped
-    const int d = polgcd64s(img[0].data(), img[1].data(), da, db, static_cast<long>(p));
-    degs[k] = d;
-    if (d > dG) return;  // unlucky: skipped
-    if (d < dG) {
-      outcome[k] = Outcome::kLower;
-      return;
+    // Univariate images at y = gamma: Horner in y for every power of x.
+    std::vector<long> ua(static_cast<std::size_t>(da) + 1), ub(static_cast<std::size_t>(db) + 1);
+    auto at = [&](const std::vector<long>& f, int dx, int dy, long g, std::vector<long>& u) {
+      for (int i = 0; i <= dx; ++i) {
+        const long* c = f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
+        long v = c[dy];
+        for (int l = dy - 1; l >= 0; --l) v = add64s(mul(v, g), c[l], lp);
+        u[static_cast<std::size_t>(i)] = v;
+      }
+    };
+    std::vector<long> gam, hv;  // the values of y used, and the scaled gcd's coefficients there
+    std::vector<long> gv(1);
+    for (long g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
+      at(img[0], da, ya, g, ua);
+      at(img[1], db, yb, g, ub);
+      if (ua[static_cast<std::size_t>(da)] == 0 || ub[static_cast<std::size_t>(db)] == 0) continue;
+      const int d = polgcd64s(ua.data(), ub.data(), da, db, lp);
+      if (d > dG) {  // unlucky: this value of y is skipped
+        ++skipped[k];
+        continue;
+      }
+      if (d < dG) {
+        degs[k] = d;
+        outcome[k] = Outcome::kLower;
+        return;
+      }
+      at(img[2], 0, yg, g, gv);
+      gam.push_back(g);
+      for (int j = 0; j <= dG; ++j) hv.push_back(mul(gv[0], ua[static_cast<std::size_t>(j)]));
     }
-    const u64 gv = static_cast<u64>(img[2][0]);
+    if (static_cast<int>(gam.size()) < nb) return;  // skipped
+    degs[k] = dG;
+    // Newton interpolation in y of each coefficient in x, then its monomial form.
     std::vector<long>& v = vals[k];
-    v.resize(static_cast<std::size_t>(dG) + 1);
-    for (int j = 0; j <= dG; ++j)
-      v[static_cast<std::size_t>(j)] = static_cast<long>(mulrec64(gv, static_cast<u64>(img[0][static_cast<std::size_t>(j)]), R));
+    v.assign(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(nb), 0);
+    std::vector<long> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
+    const std::size_t stride = static_cast<std::size_t>(dG) + 1;
+    for (int j = 0; j <= dG; ++j) {
+      for (int i = 0; i < nb; ++i) c[static_cast<std::size_t>(i)] = hv[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)];
+      for (int r = 1; r < nb; ++r)
+        for (int i = nb - 1; i >= r; --i)
+          c[static_cast<std::size_t>(i)] = mul(sub64s(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i - 1)], lp),
+                                               inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] - gam[static_cast<std::size_t>(i - r)])]);
+      // P = c[nb-1]; P = P * (y - gam[i]) + c[i] for i = nb-2 .. 0.
+      std::fill(P.begin(), P.end(), 0);
+      P[0] = c[static_cast<std::size_t>(nb - 1)];
+      for (int i = nb - 2, deg = 0; i >= 0; --i, ++deg) {
+        const long gi = gam[static_cast<std::size_t>(i)];
+        for (int l = deg + 1; l >= 1; --l)
+          P[static_cast<std::size_t>(l)] = sub64s(P[static_cast<std::size_t>(l - 1)], mul(P[static_cast<std::size_t>(l)], gi), lp);
+        P[0] = add64s(neg64s(mul(P[0], gi), lp), c[static_cast<std::size_t>(i)], lp);
+      }
+      for (int l = 0; l < nb; ++l) v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(l)] = P[static_cast<std::size_t>(l)];
+    }
     outcome[k] = Outcome::kOk;
   });
+  if (depth == 0)
+    for (long c : skipped) st_.unlucky += c;
 }
 
 // Lambda (degree t, monic) annihilates all N values.
@@ -411,18 +545,22 @@ bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, 
 bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower) {
   const u64 p = kP0;
   lower = false;
-  std::optional<HostSet> hs;
+  HostSet* hs = P.hosts.get();
   {
     Timer t(*this, kStageLayout, depth);
-    hs.emplace(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed, p, pool_);
+    hs->reduce(p, pool_);
   }
-  const int est = estimate_degree(P, *hs, p);
+  const int est = estimate_degree(P, *hs, p, P.x, P.da, P.db);
   if (est < dG) dG = est;
   if (dG == 0) return true;
+  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound.
+  if (P.y >= 0) P.nb = P.yg + estimate_degree(P, *hs, p, P.y, P.ya, P.yb) + 1;
 
   // The point: x_v -> omega^(weight_v); evaluations start at power s.
-  u64 s = (opt_.shift >= 0 && depth == 0 && st_.retries == 0) ? static_cast<u64>(opt_.shift)
-                                                               : 1 + rng_.below(u64{1} << 40);
+  // The first try starts at the point itself (one reading of each object gives both the first
+  // values and the ratios); later tries at a random power.
+  u64 s = P.attempt == 0 ? 1 : 2 + rng_.below(u64{1} << 40);
+  if (opt_.shift >= 0 && depth == 0 && P.attempt == 0) s = static_cast<u64>(opt_.shift);
   std::vector<Image> im(3);
   {
     Timer t(*this, kStageProbes, depth);
@@ -432,14 +570,15 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       ratio[v] = powmod(omega_, P.weight[i], p);
       first[v] = powmod(ratio[v], s, p);
     }
-    const int dxs[3] = {P.da, P.db, 0};
-    for (int q = 0; q < 3; ++q)
-      im[static_cast<std::size_t>(q)].init(hs->poly(static_cast<std::size_t>(q)), hs->terms(static_cast<std::size_t>(q)), P.n, P.x, dxs[q],
-                                           first.data(), ratio.data(), s == 1, p, pool_.threads());
+    const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
+    for (std::size_t q = 0; q < 3; ++q)
+      im[q].init(hs->parts(q), P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(),
+                 s == 1, p, pool_);
   }
 
   const long max_probes = static_cast<long>(std::min<u128>(2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes));
-  std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG) + 1);
+  // Sequence j * nb + l: the coefficient of x^j y^l of H.
+  std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(P.nb));
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
@@ -452,7 +591,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<int> degs;
   int K = 16;
   for (;;) {
-    evaluate(im, K, dG, p, vals, outcome, degs, depth);
+    evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
     if (depth == 0) st_.probes += K;
     for (int k = 0; k < K; ++k, ++next_power) {
       const Outcome o = outcome[static_cast<std::size_t>(k)];
@@ -471,8 +610,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         next_check = kStable + 2;
         continue;
       }
-      for (int j = 0; j <= dG; ++j)
-        seq[static_cast<std::size_t>(j)].push_back(vals[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+      for (std::size_t j = 0; j < seq.size(); ++j)
+        seq[j].push_back(vals[static_cast<std::size_t>(k)][j]);
       ++N;
     }
     if (N >= next_check) {
@@ -542,7 +681,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
         e %= P.weight[v];
       }
-      ex[P.x] = static_cast<std::uint32_t>(j);
+      ex[P.x] = static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
+      if (P.y >= 0) ex[P.y] = static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
     }
     auto t2 = Clock::now();
     std::vector<long> c(static_cast<std::size_t>(t) + 1), L(static_cast<std::size_t>(t) + 1),
@@ -587,10 +727,10 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
   } while (p >= (u64{1} << 63) || p == kP0 ||
            std::find(used_primes_.begin(), used_primes_.end(), p) != used_primes_.end());
   used_primes_.push_back(p);
-  std::optional<HostSet> hs;
+  HostSet* hs = P.hosts.get();
   {
     Timer t(*this, kStageLayout, depth);
-    hs.emplace(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed, p, pool_);
+    hs->reduce(p, pool_);
   }
   const recip_t R = recip1(p);
   int T = 0;
@@ -623,10 +763,10 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
     std::vector<Image> im(3);
     {
       Timer t(*this, kStageProbes, depth);
-      const int dxs[3] = {P.da, P.db, 0};
-      for (int q = 0; q < 3; ++q)
-        im[static_cast<std::size_t>(q)].init(hs->poly(static_cast<std::size_t>(q)), hs->terms(static_cast<std::size_t>(q)), P.n, P.x, dxs[q],
-                                             beta.data(), beta.data(), true, p, pool_.threads());
+      const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
+      for (std::size_t q = 0; q < 3; ++q)
+        im[q].init(hs->parts(q), P.n, P.x, dxs[q], dys[q], P.fine[q], beta.data(), beta.data(),
+                   true, p, pool_);
     }
     // Values at the powers 1..T.
     std::vector<std::vector<long>> seq(H.size());
@@ -636,7 +776,7 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
       std::vector<std::vector<long>> vals;
       std::vector<Outcome> outcome;
       std::vector<int> degs;
-      evaluate(im, K, dG, p, vals, outcome, degs, depth);
+      evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
       if (depth == 0) st_.probes += K;
       for (int k = 0; k < K; ++k) {
         const Outcome o = outcome[static_cast<std::size_t>(k)];
@@ -693,6 +833,7 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth) {
   std::vector<Coeff> H;
   for (int tries = 0;; ++tries) {
     bool lower = false;
+    P.attempt += tries > 0;
     if (first_prime(P, dG, H, depth, lower)) break;
     if (!lower || tries > kMaxRestarts) return std::nullopt;
   }
@@ -761,17 +902,60 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   mono.vars = vars;
   mono.push(mg.data(), g);
   if (A.size() == 1 || B.size() == 1) return mono;
-  const MPoly A1 = divide_monomial(divide_coefficients(A, ca), ma);
-  const MPoly B1 = divide_monomial(divide_coefficients(B, cb), mb);
-  return mul(mono, gcd_primitive(A1, B1, depth));
+  auto plain = [](const mpz_class& c, const std::vector<std::uint32_t>& m) {
+    return c == 1 && std::all_of(m.begin(), m.end(), [](std::uint32_t e) { return e == 0; });
+  };
+  const bool pa = plain(ca, ma), pb = plain(cb, mb);
+  MPoly A1, B1;
+  if (!pa) A1 = divide_monomial(divide_coefficients(A, ca), ma);
+  if (!pb) B1 = divide_monomial(divide_coefficients(B, cb), mb);
+  MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
+  return plain(g, mg) ? G : mul(mono, G);
 }
 
-MPoly Engine::content(std::vector<MPoly> fs, const MPoly& first, int depth) {
-  // gcd(first, fs...): one gcd with a random combination, checked by exact division; the gcds
-  // one at a time if the check fails.
+MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int depth) {
+  // gcd(first, the coefficients in x below the top of each polynomial in `from`): the smallest
+  // coefficient first (most often that leaves a constant), then one gcd with a random
+  // combination of the others, checked by exact division, and if that fails the gcds one at a
+  // time.
   MPoly c = first;
-  fs.erase(std::remove_if(fs.begin(), fs.end(), [](const MPoly& f) { return f.is_zero(); }), fs.end());
-  if (is_constant(c) || fs.empty()) return c;
+  if (is_constant(c)) return c;
+  struct Ref {
+    const MPoly* f;
+    int x;
+    std::uint32_t d;
+    std::size_t size;
+  };
+  std::vector<Ref> refs;
+  for (const CoeffsOf& cf : from) {
+    std::vector<std::size_t> count(cf.top + 1, 0);
+    for (std::size_t k = 0; k < cf.f->size(); ++k) ++count[cf.f->exp(k)[cf.x]];
+    for (std::uint32_t d = 0; d < cf.top; ++d)
+      if (count[d] > 0) refs.push_back({cf.f, cf.x, d, count[d]});
+  }
+  if (refs.empty()) return c;
+  std::sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) { return a.size < b.size; });
+  c = gcd(c, coefficient(*refs[0].f, refs[0].x, refs[0].d), depth + 1);
+  if (is_constant(c) || refs.size() == 1) return c;
+  if (c.size() == 1) {
+    // A monomial: its gcd with the rest is the smallest exponents and the integer gcd, in one
+    // pass over their terms.
+    std::vector<std::uint32_t> e(c.exp(0), c.exp(0) + c.vars.size());
+    mpz_class k = abs(c.coefs[0]);
+    for (const CoeffsOf& cf : from)
+      for (std::size_t t = 0; t < cf.f->size(); ++t) {
+        if (cf.f->exp(t)[cf.x] >= cf.top) continue;
+        for (std::size_t i = 0; i < e.size(); ++i)
+          if (static_cast<int>(i) != cf.x) e[i] = std::min(e[i], cf.f->exp(t)[i]);
+        if (k != 1) mpz_gcd(k.get_mpz_t(), k.get_mpz_t(), cf.f->coefs[t].get_mpz_t());
+      }
+    MPoly m;
+    m.vars = c.vars;
+    m.push(e.data(), k);
+    return m;
+  }
+  std::vector<MPoly> fs;
+  for (std::size_t i = 1; i < refs.size(); ++i) fs.push_back(coefficient(*refs[i].f, refs[i].x, refs[i].d));
   MPoly q;
   {
     MPoly trial = gcd(c, fs.size() == 1 ? fs[0] : combination(fs, rng_), depth + 1);
@@ -780,7 +964,6 @@ MPoly Engine::content(std::vector<MPoly> fs, const MPoly& first, int depth) {
       if (!(divides = divide_exact(f, trial, q))) break;
     if (divides) return trial;
   }
-  std::sort(fs.begin(), fs.end(), [](const MPoly& a, const MPoly& b) { return a.size() < b.size(); });
   for (const MPoly& f : fs) {
     if (is_constant(c)) break;
     c = gcd(c, f, depth + 1);
@@ -813,15 +996,9 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     Gamma = gcd(coefficient(A, x, da), coefficient(B, x, db), depth + 1);
     C = Gamma;
     if (!is_constant(Gamma)) {
-      std::vector<MPoly> rest;
-      for (std::uint32_t d = 0; d < da; ++d) rest.push_back(coefficient(A, x, d));
-      for (std::uint32_t d = 0; d < db; ++d) rest.push_back(coefficient(B, x, d));
-      C = content(std::move(rest), Gamma, depth);
+      C = content({{&A, x, da}, {&B, x, db}}, Gamma, depth);
     }
     if (is_constant(C)) {
-      A2 = A;
-      B2 = B;
-      Gamma2 = Gamma;
       C = constant(vars, 1);
     } else if (!divide_exact(A, C, A2) || !divide_exact(B, C, B2) ||
                !divide_exact(Gamma, C, Gamma2)) {
@@ -830,18 +1007,39 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
 
   Problem P;
-  P.A = &A2;
-  P.B = &B2;
-  P.Gamma = &Gamma2;
+  const bool whole = is_constant(C);
+  P.A = whole ? &A : &A2;
+  P.B = whole ? &B : &B2;
+  P.Gamma = whole ? &Gamma : &Gamma2;
   P.x = x;
   P.n = n;
   P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
   P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
   {
-    const auto d2a = degrees(A2), d2b = degrees(B2), dg = degrees(Gamma2);
+    const auto d2a = degrees(*P.A), d2b = degrees(*P.B), dg = degrees(*P.Gamma);
+    // y: the other variable of largest degree in both, kept in the images as a second main
+    // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
+    // evaluations of A and B are needed.
+    P.y = -1;
+    std::uint32_t ybest = 0;
+    for (int v = 0; v < n; ++v) {
+      const std::size_t vi = static_cast<std::size_t>(v);
+      if (v != x && std::min(d2a[vi], d2b[vi]) > ybest) {
+        ybest = std::min(d2a[vi], d2b[vi]);
+        P.y = v;
+      }
+    }
+    if (P.y >= 0) {
+      const std::size_t yi = static_cast<std::size_t>(P.y);
+      P.ya = static_cast<int>(d2a[yi]);
+      P.yb = static_cast<int>(d2b[yi]);
+      P.yg = static_cast<int>(dg[yi]);
+      P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
+    }
+    if (depth == 0) st_.second_var = P.y;
     u128 span = 1, w = 1;
     for (int v = 0; v < n; ++v) {
-      if (v == x) continue;
+      if (v == x || v == P.y) continue;
       const std::size_t vi = static_cast<std::size_t>(v);
       const u64 r = u64{std::min(d2a[vi], d2b[vi])} + dg[vi] + 1;
       P.others.push_back(v);
@@ -863,19 +1061,40 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
   {
     Timer t(*this, kStageLayout, depth);
-    std::vector<long> e(static_cast<std::size_t>(n));
+    // Each host object holds its terms in ascending order of (degree in x, degree in y).
+    const int dys[3] = {P.ya, P.yb, P.yg};
+    int q = 0;
     for (const MPoly* f : {P.A, P.B, P.Gamma}) {
+      const std::size_t ny = static_cast<std::size_t>(dys[q]) + 1;
+      auto group = [&](std::size_t k) {
+        return static_cast<std::size_t>(f->exp(k)[x]) * ny + (P.y >= 0 ? f->exp(k)[P.y] : 0);
+      };
+      std::vector<int> fine(static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny, 0);
+      for (std::size_t k = 0; k < f->size(); ++k) ++fine[group(k)];
+      std::vector<std::size_t> start(fine.size() + 1, 0);
+      for (std::size_t g = 0; g < fine.size(); ++g) start[g + 1] = start[g] + static_cast<std::size_t>(fine[g]);
+      std::vector<std::size_t> order(f->size());
+      for (std::size_t k = 0; k < f->size(); ++k) order[start[group(k)]++] = k;
       std::vector<UINT64> words(f->size());
-      for (std::size_t k = 0; k < f->size(); ++k) {
-        for (int v = 0; v < n; ++v) e[static_cast<std::size_t>(v)] = f->exp(k)[v];
-        words[k] = stub::pack(e);
-      }
+      run((f->size() + 8191) / 8192, f->size() * static_cast<std::size_t>(n), [&](std::size_t c) {
+        std::vector<long> ev(static_cast<std::size_t>(n));
+        for (std::size_t k = c * 8192; k < std::min(f->size(), (c + 1) * 8192); ++k) {
+          for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(order[k])[v];
+          words[k] = stub::pack(ev);
+        }
+      });
       P.packed.push_back(std::move(words));
+      P.order.push_back(std::move(order));
+      P.fine.push_back(std::move(fine));
+      ++q;
     }
+    P.hosts = std::make_unique<HostSet>(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed,
+                                        P.order, pool_);
   }
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0 && depth == 0) ++st_.retries;
+    P.attempt += attempt > 0;
     std::optional<MPoly> H = interpolate(P, depth);
     if (!H) continue;
     Timer t(*this, kStageCheck, depth);
@@ -883,11 +1102,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     const auto dh = degrees(*H);
     const std::uint32_t top = dh[static_cast<std::size_t>(x)];
     MPoly c = coefficient(*H, x, top);
-    if (!is_constant(c)) {
-      std::vector<MPoly> rest;
-      for (std::uint32_t d = 0; d < top; ++d) rest.push_back(coefficient(*H, x, d));
-      c = content(std::move(rest), c, depth);
-    }
+    if (!is_constant(c)) c = content({{&*H, x, top}}, c, depth);
     MPoly G2;
     if (is_constant(c)) {
       G2 = divide_coefficients(*H, integer_content(*H));

@@ -40,6 +40,7 @@ struct GcdStats {
   int retries = 0;        // interpolations started again after a failed check
   long nested = 0;        // gcds of leading coefficients and contents, at every depth
   int main_var = -1;      // index of the main variable, -1 when none was needed
+  int second_var = -1;    // index of the second one, kept dense in the images, or -1
   long terms_max = 0;     // most terms of one coefficient in the main variable
   double ms[kStages] = {};
 };

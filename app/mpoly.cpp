@@ -152,15 +152,74 @@ MPoly mul(const MPoly& f, const MPoly& g) {
   return h;
 }
 
-bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
+namespace {
+
+// Coefficient arithmetic of the division: GMP integers, or 128-bit integers when a's coefficients
+// fit 120 bits, b's and every quotient coefficient 62 bits, and no sum of a coefficient of a and
+// |b| products can leave 127 bits.
+struct BigOps {
+  using Acc = mpz_class;
+  using Coef = mpz_class;
+  std::vector<Coef> a, b;
+  BigOps(const MPoly& A, const MPoly& B) : a(A.coefs), b(B.coefs) {}
+  static void sub_mul(Acc& c, const Coef& x, const Coef& y) {
+    mpz_submul(c.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+  }
+  static bool zero(const Acc& c) { return c == 0; }
+  // q = c / lead when exact; false when not (the division fails).
+  static int quotient(const Acc& c, const Coef& lead, Coef& q) {
+    if (!mpz_divisible_p(c.get_mpz_t(), lead.get_mpz_t())) return 0;
+    mpz_divexact(q.get_mpz_t(), c.get_mpz_t(), lead.get_mpz_t());
+    return 1;
+  }
+  static mpz_class big(const Coef& c) { return c; }
+};
+
+struct SmallOps {
+  using Acc = __int128;
+  using Coef = long;
+  std::vector<Acc> a;
+  std::vector<Coef> b;
+  SmallOps(const MPoly& A, const MPoly& B) {
+    for (const mpz_class& c : A.coefs) {
+      // |c| < 2^120: two limbs at most.
+      const mpz_srcptr z = c.get_mpz_t();
+      unsigned __int128 m = mpz_getlimbn(z, 0);
+      if (mpz_size(z) > 1) m |= static_cast<unsigned __int128>(mpz_getlimbn(z, 1)) << 64;
+      a.push_back(mpz_sgn(z) < 0 ? -static_cast<Acc>(m) : static_cast<Acc>(m));
+    }
+    for (const mpz_class& c : B.coefs) b.push_back(c.get_si());
+  }
+  static void sub_mul(Acc& c, Coef x, Coef y) { c -= static_cast<__int128>(x) * y; }
+  static bool zero(Acc c) { return c == 0; }
+  // 1: q = c / lead; 0: not divisible; -1: the quotient leaves 62 bits (use GMP).
+  static int quotient(Acc c, Coef lead, Coef& q) {
+    if (c % lead != 0) return 0;
+    const Acc v = c / lead;
+    if (v >= (Acc{1} << 62) || v <= -(Acc{1} << 62)) return -1;
+    q = static_cast<long>(v);
+    return 1;
+  }
+  static mpz_class big(Coef c) { return mpz_class(c); }
+};
+
+bool fits(const MPoly& f, std::size_t bits) {
+  for (const mpz_class& c : f.coefs)
+    if (mpz_sizeinbase(c.get_mpz_t(), 2) > bits) return false;
+  return true;
+}
+
+// 1: divides (quotient in q); 0: does not; -1: the small arithmetic cannot hold the quotient.
+template <class Ops>
+int divide_with(const MPoly& a, const MPoly& b, MPoly& q) {
   const std::size_t n = a.vars.size();
+  const Ops ops(a, b);
   q = MPoly{};
   q.vars = a.vars;
-  if (a.is_zero()) return true;
   const auto da = degrees(a), db = degrees(b);
   std::vector<std::uint64_t> r(n);
   for (std::size_t i = 0; i < n; ++i) {
-    if (db[i] > da[i]) return false;
+    if (db[i] > da[i]) return 0;
     r[i] = std::uint64_t{da[i]} + 1;
   }
   const Numbering num(r);
@@ -174,15 +233,17 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
   };
   std::priority_queue<Entry> heap;
   std::vector<u128> kq;
+  std::vector<typename Ops::Coef> qc;
   std::vector<std::uint32_t> e(n);
-  mpz_class c, quo;
+  typename Ops::Acc c;
+  typename Ops::Coef quo;
   std::size_t ai = 0;
   while (ai < a.size() || !heap.empty()) {
     const u128 ka = ai < a.size() ? num.key(a.exp(ai)) : 0;
     u128 k;
     if (ai < a.size() && (heap.empty() || ka >= heap.top().key)) {
       k = ka;
-      c = a.coefs[ai++];
+      c = ops.a[ai++];
     } else {
       k = heap.top().key;
       c = 0;
@@ -190,24 +251,43 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
     while (!heap.empty() && heap.top().key == k) {
       const Entry x = heap.top();
       heap.pop();
-      mpz_submul(c.get_mpz_t(), b.coefs[x.bi].get_mpz_t(), q.coefs[x.qj].get_mpz_t());
+      Ops::sub_mul(c, ops.b[x.bi], qc[x.qj]);
       if (x.bi + 1 < b.size()) heap.push({kb[x.bi + 1] + kq[x.qj], x.bi + 1, x.qj});
     }
-    if (c == 0) continue;
+    if (Ops::zero(c)) continue;
     // A new quotient term: the monomial k / lead, within the degrees a quotient can have.
     num.digits(k, e.data());
     for (std::size_t i = 0; i < n; ++i) {
-      if (e[i] < lead[i] || e[i] - lead[i] > da[i] - db[i]) return false;
+      if (e[i] < lead[i] || e[i] - lead[i] > da[i] - db[i]) return 0;
       e[i] -= lead[i];
     }
-    if (!mpz_divisible_p(c.get_mpz_t(), b.coefs[0].get_mpz_t())) return false;
-    mpz_divexact(quo.get_mpz_t(), c.get_mpz_t(), b.coefs[0].get_mpz_t());
-    q.push(e.data(), quo);
+    const int ok = Ops::quotient(c, ops.b[0], quo);
+    if (ok <= 0) return ok;
+    q.push(e.data(), Ops::big(quo));
+    qc.push_back(quo);
     kq.push_back(k - kb[0]);
-    if (b.size() > 1)
-      heap.push({kb[1] + kq.back(), 1, static_cast<std::uint32_t>(q.size() - 1)});
+    if (b.size() > 1) heap.push({kb[1] + kq.back(), 1, static_cast<std::uint32_t>(qc.size() - 1)});
   }
-  return true;
+  return 1;
+}
+
+}  // namespace
+
+bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
+  if (a.is_zero()) {
+    q = MPoly{};
+    q.vars = a.vars;
+    return true;
+  }
+  std::size_t bb = 0;
+  for (const mpz_class& c : b.coefs) bb = std::max(bb, mpz_sizeinbase(c.get_mpz_t(), 2));
+  std::size_t lg = 1;
+  while ((std::size_t{1} << lg) <= b.size()) ++lg;
+  if (fits(a, 120) && bb <= 62 && bb + 62 + lg <= 125) {
+    const int r = divide_with<SmallOps>(a, b, q);
+    if (r >= 0) return r == 1;
+  }
+  return divide_with<BigOps>(a, b, q) == 1;
 }
 
 }  // namespace gcd6::app

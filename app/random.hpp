@@ -25,9 +25,9 @@ struct SplitMix {
 
 struct RandomSpec {
   int vars = 8;
-  int degree = 12;          // partial degrees of G and of each cofactor
-  long gcd_terms = 1500;
-  long cofactor_terms = 60;
+  int degree = 15;          // partial degrees of G and of each cofactor
+  long gcd_terms = 4000;
+  long cofactor_terms = 100;
   int coeff_bits = 30;      // coefficients of G and the cofactors: 0 < |c| < 2^bits
   std::uint64_t seed = 1;
 };

@@ -314,6 +314,38 @@ def summary_rows(ser, peers):
     return rows
 
 
+def short_rows(ser, peers):
+    """One row per family and peer: the operations ahead at every size measured, and for the
+    others where they are not yet (the sizes and the worst ratio there)."""
+    groups = {}
+    for key in ser:
+        binary, op, variant, ours, peer = key
+        if peer in peers and ours == "ours" and not variant:
+            groups.setdefault((family_key(binary), binary, peer), []).append((op, ser[key]))
+    rows = []
+    for (_, binary, peer), ops in sorted(groups.items()):
+        ahead, behind = [], []
+        for op, pts in sorted(ops):
+            bad = [p for p in pts if p[1] >= 1.0]
+            sized = [p for p in pts if p[0] is not None]
+            if not bad:
+                ahead.append(op)
+                continue
+            where = ", ".join(r.split(" (")[0] for r in runs(pts, False).split("), ")) \
+                if sized else ""
+            worst = max(p[1] for p in bad)
+            behind.append("%s%s (%.2f)" % (op, " at " + where if where else "", worst))
+        lo = min(p[0] for _, pts in ops for p in pts if p[0] is not None) if any(
+            p[0] is not None for _, pts in ops for p in pts) else None
+        hi = max(p[0] for _, pts in ops for p in pts if p[0] is not None) if lo is not None \
+            else None
+        rng = "" if lo is None else " (%s-%s)" % (lo, hi)
+        rows.append("| %s%s | %s | %s | %s |" % (
+            family_of(binary).split(" (")[0], rng, peer, ", ".join(ahead) or "-",
+            ", ".join(behind) or "-"))
+    return rows
+
+
 def write_doc(ser, data, contexts, errors, machine, doc_dir, plots):
     out = ["# Benchmarks", "",
            "Written by `scripts/bench-report.sh` (do not edit by hand). Each figure is the median "
@@ -387,9 +419,9 @@ def update_readme(readme, ser, plots, machine_line):
     block = [start, ""]
     if plots:
         block += ["![%s](doc/benchmarks/%s)" % (plots[0][1], plots[0][0]), ""]
-    block += ["| family | operation | peer | ahead at sizes (ratio) | not yet at sizes (ratio) |",
-              "|---|---|---|---|---|"]
-    block += summary_rows(ser, {"FLINT 2.9", "FLINT 3"})
+    block += ["| family (sizes) | peer | ahead at every size | not yet: where (worst ratio) |",
+              "|---|---|---|---|"]
+    block += short_rows(ser, {"FLINT 2.9", "FLINT 3"})
     block += ["", machine_line + " Every table, NTL and the other peers: "
               "[doc/benchmarks.md](doc/benchmarks.md).", "", end]
     pre, rest = text.split(start, 1)

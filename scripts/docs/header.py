@@ -35,17 +35,36 @@ def slug(title):
     return "family_" + "_".join(words[:4])
 
 
-def escape(text):
-    """Doxygen/Markdown-safe text; `code spans` and "quoted lines" are kept as they are
-    (Doxygen reads no commands inside double quotes)."""
+# Names of the header's entities, linked where prose names them (set from the header read);
+# "array" is also a plain word and is left alone.
+NAMES = set()
+PLAIN_WORDS = {"array"}
+
+
+def set_names(src):
+    NAMES.clear()
+    for fam in families(src):
+        NAMES.update(n for n in fam[2] if not n.startswith("__") and n not in PLAIN_WORDS)
+
+
+def escape(text, link=True):
+    """Doxygen/Markdown-safe text, with the header's names linked; `code spans` and "quoted
+    lines" are kept as they are (Doxygen reads no commands inside double quotes)."""
     out = []
+    names = re.compile(r"(?<![\w.])(%s)(?![\w(])" % "|".join(sorted(NAMES, key=len, reverse=True))) \
+        if NAMES and link else None
     for i, part in enumerate(re.split(r'(`[^`]*`|"[^"]*")', text)):
         if i % 2 == 1:
             out.append(part)
             continue
-        part = part.replace("\\", "\\\\")
-        part = re.sub(r"([@&$#<>%*_~|])", r"\\\1", part)
-        out.append(part)
+        pieces = names.split(part) if names else [part]
+        for k, piece in enumerate(pieces):
+            if k % 2 == 1:
+                out.append("@ref " + piece)
+                continue
+            piece = piece.replace("\\", "\\\\")
+            piece = re.sub(r"([@&$#<>%*_~|])", r"\\\1", piece)
+            out.append(piece)
     return "".join(out)
 
 
@@ -140,6 +159,7 @@ def split_trailing(ln):
 
 
 def filter_header(src):
+    set_names(src)
     lines = src.split("\n")
     out = []
     i, n = 0, len(lines)
@@ -175,11 +195,11 @@ def filter_header(src):
             while j < n and COMMENT_RE.match(lines[j]) and not SECTION_RE.match(lines[j]):
                 desc.append(lines[j])
                 j += 1
-            text = ["@defgroup %s %s" % (slug(sm.group(1)), escape(sm.group(1)))]
+            text = ["@defgroup %s %s" % (slug(sm.group(1)), escape(sm.group(1), link=False))]
             if desc:
                 text += [""] + prose(strip_comment(desc))
-            text += ["@{"]
             out.extend(doc_block(text))
+            out.append("/** @{ */")
             group_open = True
             i = j
             last_was_decl = False
@@ -274,6 +294,7 @@ def opening(src):
 
 
 def mainpage(src, notes):
+    set_names(src)
     block = opening(src)
     # Split the opening comment at its "---- Title ----" lines.
     parts, title, cur = [], None, []
@@ -295,7 +316,7 @@ def mainpage(src, notes):
             continue
         refs = " ".join("@ref %s" % nm if not nm.startswith("__") else "`%s`" % nm
                         for nm in names)
-        out.append("| @ref %s \"%s\" | %s |" % (gid, escape(title), refs))
+        out.append("| @ref %s \"%s\" | %s |" % (gid, escape(title, link=False), refs))
     out += ["", "Each family has its page (also under Modules above) with every contract; "
             "@ref gcd6.h \"the header\" holds them all in one file. The @ref fatal "
             "\"functions that can stop\" are listed on their own page. The notes on each "
@@ -304,7 +325,7 @@ def mainpage(src, notes):
     for title, body in parts[1:]:
         sid = re.sub(r"[^a-z0-9]+", "_", title.lower()).strip("_")
         clean = re.sub(r"\s*\(.*$", "", title)
-        out += ["@section %s %s" % (sid, escape(clean)), ""]
+        out += ["@section %s %s" % (sid, escape(clean, link=False)), ""]
         text = strip_comment(body)
         if title.lower().startswith("contract tags"):
             rows = []

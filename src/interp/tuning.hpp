@@ -40,7 +40,9 @@ constexpr int kLambdaProductMin = GCD6_TUNE_LAMBDA_PRODUCT_MIN;
 constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 
 // BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
-// reversed sequence (poly/hgcd.hpp). Provisional: bench/flint3/fast_b.cpp.
+// reversed sequence (poly/hgcd.hpp). bench/flint3/fast_b.cpp bm, taskset -c 7,
+// Zen 5, Karatsuba products: the classical steps took 1965 us at m = 1024
+// against 2708, 7507 at 2048 against 8239.
 constexpr int kBmHalfMin = 2500;
 
 }  // namespace gcd6::interp

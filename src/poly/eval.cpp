@@ -114,28 +114,33 @@ bool translate_conv(const u64* f, int d, u64 s, u64* c, field::Mod F) {
   if (F.p < 2) return false;
   const u64 p = F.p;
   const long n = d + 1;
-  Scratch mem(4 * n, std::nothrow);
-  u64* fact = mem.data();
-  if (fact == nullptr) return false;
-  u64* ifact = fact + n;
-  u64* rf = ifact + n;  // rev(F), then the product
-  u64* e = rf + n;
-  fact[0] = 1;
-  for (long k = 1; k < n; ++k) fact[k] = field::mul(fact[k - 1], static_cast<u64>(k) % p, F);
-  const u64 id = field::inv(fact[d], F);
+  Scratch mem(3 * n, std::nothrow);
+  u64* rf = mem.data();  // rev(F)
+  if (rf == nullptr) return false;
+  u64* ifact = rf + n;  // 1 / k!
+  u64* e = ifact + n;   // s^i / i!
+  u64 fact = 1;         // j!
+  for (long j = 0; j < n; ++j) {
+    if (j > 0) fact = field::mul(fact, static_cast<u64>(j) % p, F);
+    rf[d - j] = field::mul(f[j], fact, F);
+  }
+  const u64 id = field::inv(fact, F);
   if (id == 0) return false;
   ifact[d] = id;
   for (long k = d; k >= 1; --k) ifact[k - 1] = field::mul(ifact[k], static_cast<u64>(k) % p, F);
-  for (long j = 0; j < n; ++j) rf[d - j] = field::mul(f[j], fact[j], F);
   const field::Shoup S = field::shoup_prepare(s, F);
   u64 pw = 1;
   for (long i = 0; i < n; ++i) {
     e[i] = field::mul(pw, ifact[i], F);
     pw = field::mul_shoup(pw, S, F);
   }
-  u64* g = fact;  // fact is no longer needed
+  u64* g = c;  // the product, then reversed and scaled in place
   mullow(g, rf, n, e, n, n, F);
-  for (long k = 0; k < n; ++k) c[k] = field::mul(g[d - k], ifact[k], F);
+  for (long k = 0, j = d; k <= j; ++k, --j) {
+    const u64 lo = g[k], hi = g[j];
+    g[k] = field::mul(hi, ifact[k], F);
+    g[j] = field::mul(lo, ifact[j], F);
+  }
   return true;
 }
 
@@ -262,7 +267,7 @@ int poldiff64s(const long* a, int d, long* c, long p) {
 // Pre:     d >= 0; s in [0, p).
 // Room:    c holds d + 1 words.
 // Alias:   c and a must not overlap.
-// Scratch: above the crossovers one block of 4 (d + 1) words (about
+// Scratch: above the crossovers one block of 3 (d + 1) words (about
 //          6 (d + 1) for divide and conquer); without it, the triangular scheme.
 void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   if (d == 0) {

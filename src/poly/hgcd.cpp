@@ -54,6 +54,11 @@ class Arena {
   long mark() const { return top_; }
   void release(long m) { top_ = m; }
 
+  // Set when a step did not lower the degree as the field guarantees: only for
+  // inputs outside the contract (p not prime). The calls then unwind and the
+  // caller runs its classical method.
+  bool bad = false;
+
  private:
   Scratch mem_;
   u64* base_;
@@ -160,6 +165,10 @@ void hgcd_base(int da, unsigned want, Mat& Mx, Pol& c, Pol& d, Arena& ar, Mod M)
           r0[j]->d = combine(r0[j]->c, r1[j]->c, c2, n1, n0, r0[j]->d, r1[j]->d, M);
     } else {
       C->d = divrem_inplace(C->c, dC, polymod_prepare(D->c, dD, M));
+      if (C->d >= dD) {
+        ar.bad = true;
+        break;
+      }
       const u64* q = C->c + dD;
       for (int j = 0; j < 2; ++j)
         if (want & (1u << j)) {
@@ -220,12 +229,17 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   Mat R;
   Pol c0, d0;
   hgcd(a + k, da - k, b + k, db - k, 15u, R, c0, d0, ar, M);
+  if (ar.bad) return;
   const int da1 = trim(a, k - 1), db1 = trim(b, k - 1);
   u64* A1 = ar.take(da + 2);
   u64* B1 = ar.take(da + 2);
   u64* t = ar.take(da + 2);
   const int dA1 = lin2(A1, c0, k, R.e[0], a, da1, R.e[1], b, db1, t, M);
   const int dB1 = lin2(B1, d0, k, R.e[2], a, da1, R.e[3], b, db1, t, M);
+  if (dA1 > da || dB1 >= dA1 || dB1 >= 2 * m) {
+    ar.bad = true;
+    return;
+  }
   if (dB1 < m) {
     copy(A1, dA1, c.c);
     c.d = dA1;
@@ -238,6 +252,10 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   }
   // One division: (A1, B1) -> (B1, A1 mod B1), Q R = (R row 1; R row 0 - q R row 1).
   const int dr = divrem_inplace(A1, dA1, polymod_prepare(B1, dB1, M));
+  if (dr >= dB1) {
+    ar.bad = true;
+    return;
+  }
   const Pol q{A1 + dB1, dA1 - dB1};
   Pol E[2];
   for (int j = 0; j < 2; ++j) {
@@ -264,6 +282,7 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
   Mat S;
   Pol c2, d2;
   hgcd(B1 + k2, l - k2, A1 + k2, dr - k2, 15u, S, c2, d2, ar, M);
+  if (ar.bad) return;
   const int dl0 = trim(B1, k2 - 1), dl1 = trim(A1, k2 - 1);
   c.d = lin2(c.c, c2, k2, S.e[0], B1, dl0, S.e[1], A1, dl1, t, M);
   d.d = lin2(d.c, d2, k2, S.e[2], B1, dl0, S.e[3], A1, dl1, t, M);
@@ -280,10 +299,12 @@ void hgcd(const u64* a, int da, const u64* b, int db, unsigned want, Mat& Mx, Po
 
 // (X, Y) := (Y, X mod Y) with the rows of cofactors (x, y) := (y, x - q y) for
 // each cofactor pair asked for; q is read from X's array above deg Y.
-// Room: t holds deg q + max cofactor degree + 1 words.
-void euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
+// Room: t holds deg q + max cofactor degree + 1 words. False when the
+// remainder's degree did not fall below deg Y (outside the contract).
+bool euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
   const int dX = X.d;
   X.d = divrem_inplace(X.c, dX, polymod_prepare(Y.c, Y.d, M));
+  if (X.d >= Y.d) return false;
   const u64* q = X.c + Y.d;
   for (int j = 0; j < pairs; ++j) {
     const int dt = mulp(t, q, dX - Y.d, cy[j].c, cy[j].d, M);
@@ -295,6 +316,7 @@ void euclid_step(Pol& X, Pol& Y, Pol* cx, Pol* cy, int pairs, u64* t, Mod M) {
   const Pol s = X;
   X = Y;
   Y = s;
+  return true;
 }
 
 // The inputs ordered for the sequence: X of the larger degree (A on a tie),
@@ -341,13 +363,14 @@ bool gcd_half(const u64* A, int dA, const u64* B, int dB, u64* g, int* dg, Mod M
     Mat R;
     Pol c, d;
     hgcd(X.c, X.d, Y.c, Y.d, 0u, R, c, d, ar, M);
+    if (ar.bad) return false;
     copy(c.c, c.d, X.c);
     X.d = c.d;
     copy(d.c, d.d, Y.c);
     Y.d = d.d;
     ar.release(mk);
     if (Y.d <= 0) break;
-    euclid_step(X, Y, nullptr, nullptr, 0, nullptr, M);
+    if (!euclid_step(X, Y, nullptr, nullptr, 0, nullptr, M)) return false;
   }
   if (Y.d >= 0) {
     *dg = gcd_classical(X.c, Y.c, X.d, Y.d, M);
@@ -382,6 +405,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
     Mat R;
     Pol c, d;
     hgcd(X.c, X.d, Y.c, Y.d, 15u, R, c, d, ar, M);
+    if (ar.bad) return false;
     copy(c.c, c.d, X.c);
     X.d = c.d;
     copy(d.c, d.d, Y.c);
@@ -405,7 +429,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
         py[k] = cy[j];
         ++k;
       }
-    euclid_step(X, Y, px, py, k, t, M);
+    if (!euclid_step(X, Y, px, py, k, t, M)) return false;
     k = 0;
     for (int j = 0; j < 2; ++j)
       if (out[j]) {
@@ -448,6 +472,7 @@ bool hgcd_cofactor(const u64* a, int da, const u64* b, int db, u64* t, int* dt, 
   Mat R;
   Pol c, d;
   hgcd(a, da, b, db, 8u, R, c, d, ar, M);
+  if (ar.bad) return false;
   copy(R.e[3].c, R.e[3].d, t);
   *dt = R.e[3].d;
   return true;

@@ -8,10 +8,13 @@
 // end are therefore those of the plain sequence of monic quotients.
 //
 // Defaults: p prime < 2^63; coefficients in [0, p); degrees trimmed; inputs
-// only read; outputs disjoint from the inputs.
-// Scratch: one heap block, about kHalfGcdWordsPerDegree words per degree,
-// freed before return. When it cannot be had the function writes nothing and
-// returns false, and the caller runs its classical method instead.
+// only read; outputs disjoint from the inputs unless a function says otherwise.
+// Scratch: one heap block, kHalfGcdWordsPerDegree words per degree (half of
+// it is the most any input of degree up to 32768 was seen to use),
+// freed before return. When it cannot be had, or when a division does not
+// lower the degree (only for inputs outside the contract: p not prime), the
+// function writes nothing and returns false, and the caller runs its classical
+// method instead.
 #pragma once
 
 #include "field/mod.hpp"
@@ -19,7 +22,7 @@
 namespace gcd6::poly {
 
 // The monic gcd of A and B into g[0 .. returned degree] through *dg.
-// Pre: dA, dB >= 0. Room: g holds max(dA, dB) + 1 words.
+// Pre: dA, dB >= 0. Room: g holds max(dA, dB) + 1 words. Alias: g may be A.
 bool gcd_half(const u64* A, int dA, const u64* B, int dB, u64* g, int* dg, field::Mod M);
 
 // polgcdext64s's g, s and t (s A + t B = g, g monic, the cofactors of the

@@ -38,18 +38,23 @@ void inverse_rev_classical(u64* g, long n, const PolyMod& P) {
 
 // Newton's iteration from the classical inverse at short lengths: with g right
 // mod x^len and e = h g mod x^new (new <= 2 len), e is 1 below len, and
-// g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two low products a step.
+// g - g (e - 1) = g - x^len g e_hi is right mod x^new. Two low products a step;
+// the lengths are n, ceil(n / 2), ... down to kInverseNewtonMin, so that no
+// step is much shorter than its operands.
 void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
   if (n <= kInverseNewtonMin) {
     inverse_rev_classical(g, n, P);
     return;
   }
-  long len = kInverseNewtonMin;
+  long lens[64];
+  int steps = 0;
+  for (long t = n; t > kInverseNewtonMin; t = (t + 1) / 2) lens[steps++] = t;
+  long len = (lens[steps - 1] + 1) / 2;
   inverse_rev_classical(g, len, P);
   const u64* f = P.m;
   const field::Mod M = P.M;
-  while (len < n) {
-    const long nw = 2 * len < n ? 2 * len : n, k = nw - len;
+  while (steps > 0) {
+    const long nw = lens[--steps], k = nw - len;
     const long nh = nw < P.dm + 1 ? nw : P.dm + 1;
     u64* h = s;       // h mod x^nw, then e_hi
     u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k

@@ -112,9 +112,12 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
 // The tree's middle products take the products of poly/product.hpp from this
-// length of the shorter operand on, and a dot product per coefficient below.
+// length of the shorter operand on, and a dot product per coefficient below
+// (half the products of the full product that poly::mulmid forms): with the
+// transform products at 200 and up, 32, 64, 128 and 256 gave 292, 279, 273
+// and 262 us for 512 points. (multieval)
 #ifndef GCD6_TUNE_TREE_MULMID_MIN
-#define GCD6_TUNE_TREE_MULMID_MIN 32
+#define GCD6_TUNE_TREE_MULMID_MIN 256
 #endif
 constexpr long kTreeMulmidMin = GCD6_TUNE_TREE_MULMID_MIN;
 
@@ -138,9 +141,13 @@ constexpr int kTranslateDivideMin = GCD6_TUNE_TRANSLATE_DIVIDE_MIN;
 #endif
 constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
 
-// The half-GCD (poly/hgcd.cpp). Provisional: to be set by bench/gcd.cpp.
-// Below kHalfGcdBase the half-GCD takes the classical steps;
-// polgcd64s and polgcdext64s take it when both degrees reach their minimum.
+// The half-GCD (poly/hgcd.cpp), set with bench/flint3/fast_b.cpp (gcd, xgcd),
+// taskset -c 7, AMD EPYC Zen 5, g++ 12 -O2, p = 2^63 - 25, on the Karatsuba
+// products. Below kHalfGcdBase the half-GCD takes the classical steps (64,
+// 100, 150 and 200 tried: 100 and 150 best from 512 to 4096). polgcd64s and
+// polgcdext64s take it when both degrees reach their minimum: the classical
+// gcd ran 1027 us at 1024 against 1242, 4070 at 2048 against 3999; the
+// classical extended gcd 777 us at 512 against 614.
 #ifndef GCD6_TUNE_HALF_GCD_BASE
 #define GCD6_TUNE_HALF_GCD_BASE 100
 #endif
@@ -170,7 +177,11 @@ constexpr int kFixedMin = GCD6_TUNE_FIXED_MIN;
 
 // polpowmod64s takes sliding windows of 2 or 3 bits for a base of degree at
 // least dM / 2 modulo a polynomial of degree at least kPowModWindowMinDegree,
-// for exponents of at least these many bits (bench/flint3/fast_b.cpp powgen).
+// for exponents of at least these many bits (bench/flint3/fast_b.cpp powgen,
+// taskset -c 7, Zen 5: a 63-bit exponent took 119 us at degree 32 against 245
+// for the binary method, 1238 against 2606 at 128; even at 8 and 16 a tie).
+// The bits: 2^(k-1) products for the odd powers against about bits / 2 -
+// bits / (k + 1) saved.
 #ifndef GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE
 #define GCD6_TUNE_POW_MOD_WINDOW_MIN_DEGREE 32
 #endif

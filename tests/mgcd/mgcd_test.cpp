@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "flint_mpoly.hpp"
+#include "peers/flint_mpoly.hpp"
 #include "mgcd.hpp"
 #include "random.hpp"
 #include "text.hpp"
@@ -160,10 +160,11 @@ TEST(SparseGcd, InputsThatDoNotFit) {
   }
   auto [A, B] = texts(a.c_str(), b.c_str());
   EXPECT_THROW(check_fits_host(A, B), GcdError);
-  // 18 variables: the host holds degree 7 in each, but Gamma has degree 7 in every variable but
-  // the main one, so the bounds are 14 and 3 * 15^16 > 29*2^57: one substitution cannot take it.
+  // 19 variables: the host holds degree 7 in each (and a total degree of 127), but Gamma has
+  // degree 7 in every variable but the main one, so the bounds of the 17 substituted variables
+  // are 14 (and 2 for x) and 3 * 15^16 > 29*2^57: one substitution cannot take them.
   std::string m;
-  for (int i = 0; i < 17; ++i) m += "*v" + std::to_string(i) + "^7";
+  for (int i = 0; i < 18; ++i) m += "*v" + std::to_string(i) + "^7";
   auto [C, D] = texts(("x" + m + " + 1").c_str(), ("x" + m + " + 2").c_str());
   EXPECT_NO_THROW(check_fits_host(C, D));
   try {

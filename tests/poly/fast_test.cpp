@@ -230,7 +230,7 @@ TEST(FastPaths, ClassicalWithoutScratch) {
   const std::vector<long> f = operand(r, d, p, 1), X = points(r, n, p);
   std::vector<long> want_y(static_cast<std::size_t>(n));
   polmultieval64s(f.data(), d, X.data(), want_y.data(), n, static_cast<long>(p));
-  // A shift whose block (4 (d + 1) words) exceeds the cap.
+  // A shift whose block (3 (d + 1) words) exceeds the cap.
   const int dt = 20000;
   const std::vector<long> t = operand(r, dt, p, 2);
   std::vector<long> want_t(static_cast<std::size_t>(dt + 1));

@@ -227,5 +227,35 @@ TEST(HalfGcd, WithoutScratchTheClassicalPathAgrees) {
 #endif
 }
 
+// A modulus that is not prime (outside the contract), with leading
+// coefficients that have no inverse: the results are unspecified, but the
+// calls return and write nothing out of bounds (the sanitizer build checks).
+TEST(HalfGcd, CompositeModulusReturns) {
+  const std::uint64_t p = (std::uint64_t{1} << 62) - 2;  // 2 (2^61 - 1)
+  Rng rng(test_seed(151));
+  for (int it = 0; it < 3; ++it) {
+    auto degs = random_degrees(rng, poly::kGcdHalfMin + 200, 20);
+    auto pr = with_remainder_degrees(rng, degs, p);
+    if (it == 0) {
+      // A divisor whose leading coefficient 2 has no inverse, 100 degrees down.
+      pr.first.assign(poly::kGcdHalfMin + 201, 0);
+      pr.first.front() = pr.first.back() = 1;
+      pr.second.assign(poly::kGcdHalfMin + 101, 0);
+      pr.second.front() = 1;
+      pr.second.back() = 2;
+    }
+    auto res = run_in_child([&] {
+      Poly A = pr.first, B = pr.second, C = pr.first, D = pr.second;
+      const std::size_t n = C.size();
+      Poly G(n), S(n), T(n), W(2 * n);
+      int dG, dS, dT;
+      polgcd64s(A.data(), B.data(), deg(pr.first), deg(pr.second), static_cast<long>(p));
+      polgcdext64s(C.data(), D.data(), deg(pr.first), deg(pr.second), G.data(), S.data(),
+                   T.data(), &dG, &dS, &dT, W.data(), static_cast<long>(p));
+    });
+    EXPECT_EQ(res.exit_code, 0) << it;
+  }
+}
+
 }  // namespace
 }  // namespace gcd6::test
