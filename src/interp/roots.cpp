@@ -345,7 +345,6 @@ extern "C" {
 //          memory, about 12 words per degree: on the stack up to degree about
 //          190, one heap block above, freed before return.
 // Returns: the number n of roots written to roots[0..n-1].
-// Fatal:   "out of memory" when that heap block cannot be had.
 // State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
 //          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
@@ -358,7 +357,6 @@ int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
 // Pre:     f monic of degree d >= 1, a product of distinct x - a, a != 0.
 // Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words, and
 //          the powerings' internal memory as for polroots64s.
-// Fatal:   "out of memory" when that memory cannot be had.
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
   interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2, field::mod_prepare(p));

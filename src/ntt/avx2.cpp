@@ -25,6 +25,15 @@ bool product_avx2(u64* c, const u64* a, long na, const u64* b, long nb, field::M
   return product(c, a, na, b, nb, M, square);
 }
 
+bool transform_avx2(void* y, const u64* b, long nb, Shape S, int k) {
+  return transform(static_cast<double*>(y), b, nb, S, k);
+}
+
+bool cyclic_avx2(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
+                field::Mod M) {
+  return cyclic(c, nc, a, na, static_cast<const double*>(y), S, k, M);
+}
+
 }  // namespace gcd6::ntt
 
 #pragma GCC pop_options

@@ -13,6 +13,7 @@
 // g++ 12 sees its own intrinsics' deliberately undefined registers as unset.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC target("avx2,fma,avx512f,avx512dq,avx512vl")
 
 namespace gcd6::ntt {
@@ -81,6 +82,15 @@ using VB = V8;
 bool product_avx512(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
                     bool square) {
   return product(c, a, na, b, nb, M, square);
+}
+
+bool transform_avx512(void* y, const u64* b, long nb, Shape S, int k) {
+  return transform(static_cast<double*>(y), b, nb, S, k);
+}
+
+bool cyclic_avx512(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
+                 field::Mod M) {
+  return cyclic(c, nc, a, na, static_cast<const double*>(y), S, k, M);
 }
 
 }  // namespace gcd6::ntt

@@ -21,6 +21,29 @@ inline Shape shape_for(long len) {
   return Shape{K, true};
 }
 
+// The tables of primes 0 .. k - 1 at shape S into the plans P (fields q, w,
+// iw, w3, iw3), from the table getters of one family (ntt/primes.hpp); false
+// when a table cannot be had.
+template <class Plan, class T>
+bool plans_of(Plan* P, Shape S, int k, const u64* primes, const T* (*roots)(int, int, bool),
+              const T* (*roots3)(int, int, bool)) {
+  for (int i = 0; i < k; ++i) {
+    P[i].q = static_cast<decltype(P[i].q)>(primes[i]);
+    for (int l = 1; l <= S.K; ++l) {
+      P[i].w[l] = roots(i, l, false);
+      P[i].iw[l] = roots(i, l, true);
+      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
+    }
+    P[i].w3 = P[i].iw3 = nullptr;
+    if (S.three) {
+      P[i].w3 = roots3(i, S.K, false);
+      P[i].iw3 = roots3(i, S.K, true);
+      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
+    }
+  }
+  return true;
+}
+
 inline int bit_length(u64 x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
 
 // Primes of at least `bits` bits each that the product needs, so that their
@@ -35,13 +58,13 @@ inline int primes_needed(long terms, u64 p, int bits) {
 // its dividend (p << s is normalised): x q0 mod p is the remainder of
 // x (q0 mod p) 2^s, and so on.
 struct Combine {
-  u64 c1, c2;  // (q0 mod p) << s and (q0 q1 mod p) << s, below 2^64
+  u64 c0, c1, c2;  // 2^s, (q0 mod p) 2^s and (q0 q1 mod p) 2^s, below 2^64
   field::Mod M;
 };
 
 inline Combine combine_prepare(const u64* q, field::Mod M) {
   const unsigned s = static_cast<unsigned>(M.R.shift);
-  return Combine{static_cast<u64>(q[0] % M.p) << s,
+  return Combine{u64{1} << s, static_cast<u64>(q[0] % M.p) << s,
                  static_cast<u64>((static_cast<u128>(q[0]) * q[1]) % M.p) << s, M};
 }
 
@@ -49,8 +72,9 @@ inline Combine combine_prepare(const u64* q, field::Mod M) {
 // coefficient: the sum times 2^s is below 2^127, so its high word is below
 // p 2^s, as the normalised remainder needs.
 inline u64 combine(u64 x1, u64 x2, u64 x3, const Combine& C) {
+  // Three products rather than a variable shift of a double word.
   const u128 t = static_cast<u128>(x2) * C.c1 + static_cast<u128>(x3) * C.c2 +
-                 (static_cast<u128>(x1) << C.M.R.shift);
+                 static_cast<u128>(x1) * C.c0;
   return field::detail::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t), C.M.R) >>
          C.M.R.shift;
 }

@@ -11,11 +11,16 @@ namespace gcd6::ntt {
 namespace {
 
 using Product = bool (*)(u64*, const u64*, long, const u64*, long, field::Mod, bool);
+using Transform = bool (*)(void*, const u64*, long, Shape, int);
+using Cyclic = bool (*)(u64*, long, const u64*, long, const void*, Shape, int, field::Mod);
 
 struct Path {
   Product product;
+  Transform transform;
+  Cyclic cyclic;
   const char* name;
   long mul_min, sqr_min;
+  int bits;  // every transform prime has more bits than this
 };
 
 Path choose() {
@@ -26,9 +31,12 @@ Path choose() {
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (!portable && !no512 && avx2 && __builtin_cpu_supports("avx512f") &&
       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Path{product_avx512, "avx512", kMulMinAvx512, kSqrMinAvx512};
-  if (!portable && avx2) return Path{product_avx2, "avx2", kMulMinAvx2, kSqrMinAvx2};
-  return Path{product_portable, "portable", kMulMinPortable, kSqrMinPortable};
+    return Path{product_avx512, transform_avx512, cyclic_avx512, "avx512",
+                kMulMinAvx512,  kSqrMinAvx512,    49};
+  if (!portable && avx2)
+    return Path{product_avx2, transform_avx2, cyclic_avx2, "avx2", kMulMinAvx2, kSqrMinAvx2, 49};
+  return Path{product_portable, transform_portable, cyclic_portable, "portable",
+              kMulMinPortable,  kSqrMinPortable,    61};
 }
 
 const Path& path() {
@@ -73,6 +81,32 @@ bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
 }
 
 bool sqr(u64* c, const u64* a, long n, field::Mod M) { return run(c, a, n, a, n, M, true); }
+
+Transformed::~Transformed() { std::free(data_); }
+
+bool Transformed::prepare(const u64* b, long nb, long n, field::Mod M) {
+  std::free(data_);
+  data_ = nullptr;
+  if (nb > kMaxShort) return false;
+  const Shape S = shape_for(n > nb ? n : nb);
+  const int k = primes_needed(nb, M.p, path().bits);
+  void* y = std::aligned_alloc(64, static_cast<size_t>(k * S.n()) * 8);
+  if (y == nullptr) return false;
+  if (!path().transform(y, b, nb, S, k)) {
+    std::free(y);
+    return false;
+  }
+  data_ = y;
+  K_ = S.K;
+  three_ = S.three;
+  primes_ = k;
+  M_ = M;
+  return true;
+}
+
+bool Transformed::mul(u64* c, long nc, const u64* a, long na) const {
+  return path().cyclic(c, nc, a, na, data_, Shape{K_, three_}, primes_, M_);
+}
 
 const char* path_name() { return path().name; }
 long mul_min() { return path().mul_min; }

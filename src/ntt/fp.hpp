@@ -119,21 +119,19 @@ void fwd_last(double* x, long len, const double* const* w, double q) {
   constexpr int L = V::L;
   constexpr int LG = L == 8 ? 3 : 2;
   typename V::T tw[LG + 1][L / 2];
-#pragma GCC unroll 8
   for (int k = 1; k <= LG; ++k)
-  #pragma GCC unroll 8
     for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(w[k][j]);
   for (long b = 0; b < len; b += L * L) {
     typename V::T r[L];
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
     V::transpose(r);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = LG; k >= 1; --k) {
       const int s = 1 << (k - 1);
-    #pragma GCC unroll 8
+  #pragma GCC unroll 8
       for (int c = 0; c < L; c += 2 * s)
-      #pragma GCC unroll 8
+    #pragma GCC unroll 8
         for (int j = 0; j < s; ++j) {
           const auto u = r[c + j], v = r[c + j + s];  // 2.5 q
           r[c + j] = A.red(V::add(u, v));
@@ -142,7 +140,7 @@ void fwd_last(double* x, long len, const double* const* w, double q) {
         }
     }
     V::transpose(r);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
   }
 }
@@ -153,21 +151,19 @@ void inv_last(double* x, long len, const double* const* iw, double q) {
   constexpr int L = V::L;
   constexpr int LG = L == 8 ? 3 : 2;
   typename V::T tw[LG + 1][L / 2];
-#pragma GCC unroll 8
   for (int k = 1; k <= LG; ++k)
-  #pragma GCC unroll 8
     for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(iw[k][j]);
   for (long b = 0; b < len; b += L * L) {
     typename V::T r[L];
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
     V::transpose(r);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int k = 1; k <= LG; ++k) {
       const int s = 1 << (k - 1);
-    #pragma GCC unroll 8
+  #pragma GCC unroll 8
       for (int c = 0; c < L; c += 2 * s)
-      #pragma GCC unroll 8
+    #pragma GCC unroll 8
         for (int j = 0; j < s; ++j) {
           const auto u = r[c + j];
           const auto t = j == 0 ? r[c + j + s] : A.mul(r[c + j + s], tw[k][j]);  // K 0.55
@@ -176,7 +172,7 @@ void inv_last(double* x, long len, const double* const* iw, double q) {
         }
     }
     V::transpose(r);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
   }
 }
@@ -378,31 +374,76 @@ struct Constants {
   }
 };
 
+const Constants& constants() {
+  static const Constants K;
+  return K;
+}
+
+bool make_plans(Plan* P, Shape S, int k) {
+  return plans_of(P, S, k, kFpPrimes, fp_roots, fp_roots3);
+}
+
+// c[0 .. len - 1] from the inverse transforms x[i N ..] of the k primes.
+void recombine(u64* c, long len, double* buf, long N, int k, field::Mod M) {
+  digits(buf, buf + (k > 1 ? N : 0), buf + (k > 2 ? 2 * N : 0), len, k, constants().D);
+  const Combine C = combine_prepare(kFpPrimes, M);
+  if (k == 3)
+    combine_all<3>(c, buf, N, len, C);
+  else if (k == 2)
+    combine_all<2>(c, buf, N, len, C);
+  else
+    combine_all<1>(c, buf, N, len, C);
+}
+
+double* take_doubles(long n) {
+  return static_cast<double*>(std::aligned_alloc(64, static_cast<size_t>(n) * 8));
+}
+
+// y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.
+bool transform(double* y, const u64* b, long nb, Shape S, int k) {
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  const long N = S.n();
+  for (int i = 0; i < k; ++i) {
+    load(y + i * N, b, nb, N, P[i].q, constants().c26[i]);
+    forward(y + i * N, S, P[i]);
+  }
+  return true;
+}
+
+// c[0 .. nc - 1] := the first nc coefficients of a b mod (x^N - 1), with y
+// the transforms of b from transform(). Pre: na, nc <= N.
+bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, int k,
+            field::Mod M) {
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  const long N = S.n();
+  double* buf = take_doubles(k * N);
+  if (buf == nullptr) return false;
+  for (int i = 0; i < k; ++i) {
+    double* x = buf + i * N;
+    load(x, a, na, N, P[i].q, constants().c26[i]);
+    forward(x, S, P[i]);
+    pointmul(x, y + i * N, N, P[i].q, constants().ninv[i][S.three][S.K]);
+    inverse(x, S, P[i]);
+  }
+  recombine(c, nc, buf, N, k, M);
+  std::free(buf);
+  return true;
+}
+
 // c[0 .. na + nb - 2] = a b mod p (b = a for a square: one forward transform
 // a prime). Returns false, c untouched, when memory cannot be had.
 bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
-  static const Constants K_;
+  const Constants& K_ = constants();
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
   const int k = primes_needed(na < nb ? na : nb, M.p, 49);
   Plan P[3];
-  for (int i = 0; i < k; ++i) {
-    P[i].q = static_cast<double>(kFpPrimes[i]);
-    for (int l = 1; l <= S.K; ++l) {
-      P[i].w[l] = fp_roots(i, l, false);
-      P[i].iw[l] = fp_roots(i, l, true);
-      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
-    }
-    P[i].w3 = P[i].iw3 = nullptr;
-    if (S.three) {
-      P[i].w3 = fp_roots3(i, S.K, false);
-      P[i].iw3 = fp_roots3(i, S.K, true);
-      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
-    }
-  }
+  if (!make_plans(P, S, k)) return false;
   const long words = (k + (square ? 0 : 1)) * N;
-  double* buf = static_cast<double*>(std::aligned_alloc(64, static_cast<size_t>(words) * 8));
+  double* buf = take_doubles(words);
   if (buf == nullptr) return false;
   double* y = buf + k * N;
   for (int i = 0; i < k; ++i) {
@@ -420,14 +461,7 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
     }
     inverse(x, S, P[i]);
   }
-  digits(buf, buf + (k > 1 ? N : 0), buf + (k > 2 ? 2 * N : 0), len, k, K_.D);
-  const Combine C = combine_prepare(kFpPrimes, M);
-  if (k == 3)
-    combine_all<3>(c, buf, N, len, C);
-  else if (k == 2)
-    combine_all<2>(c, buf, N, len, C);
-  else
-    combine_all<1>(c, buf, N, len, C);
+  recombine(c, len, buf, N, k, M);
   std::free(buf);
   return true;
 }

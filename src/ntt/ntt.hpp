@@ -22,6 +22,37 @@ bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
 // Returns false when memory cannot be had; c is then unspecified.
 bool sqr(u64* c, const u64* a, long n, field::Mod M);
 
+// A fixed operand transformed once, for many cyclic products by it: the
+// reduction by a fixed polynomial, by the inverse of its reversal, does the
+// same two products again and again.
+class Transformed {
+ public:
+  Transformed() = default;
+  ~Transformed();
+  Transformed(const Transformed&) = delete;
+  Transformed& operator=(const Transformed&) = delete;
+
+  // Transforms b[0 .. nb - 1] for cyclic products of length N, the smallest
+  // transform length >= max(n, nb). Pre: 1 <= nb <= 2^20. Returns false (and
+  // holds nothing) when memory cannot be had.
+  bool prepare(const u64* b, long nb, long n, field::Mod M);
+
+  // c[0 .. nc - 1] = the first nc coefficients of a[0 .. na - 1] * b mod
+  // (x^N - 1): of the product itself where it does not wrap around. Pre:
+  // prepared; 1 <= na, nc <= N; c disjoint from a. Returns false when memory
+  // cannot be had (c then unspecified).
+  bool mul(u64* c, long nc, const u64* a, long na) const;
+
+  bool ready() const { return data_ != nullptr; }
+  long length() const { return three_ ? 3L << K_ : 1L << K_; }
+
+ private:
+  void* data_ = nullptr;
+  int K_ = 0, primes_ = 0;
+  bool three_ = false;
+  field::Mod M_{};
+};
+
 // The shortest operand for which the transforms beat the methods below them
 // on this code path (ntt/tuning.hpp).
 long mul_min();

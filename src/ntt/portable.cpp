@@ -119,49 +119,20 @@ void load(u64* x, const u64* a, long na, long N, u64 q) {
   for (long i = na; i < N; ++i) x[i] = 0;
 }
 
-}  // namespace
+bool make_plans(Plan* P, Shape S, int k) {
+  return plans_of(P, S, k, kIntPrimes, int_roots, int_roots3);
+}
 
-bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
-                      bool square) {
-  const long len = na + nb - 1;
-  const Shape S = shape_for(len);
-  const long N = S.n();
-  const int k = primes_needed(na < nb ? na : nb, M.p, 61);
-  Plan P[3];
-  for (int i = 0; i < k; ++i) {
-    P[i].q = kIntPrimes[i];
-    for (int l = 1; l <= S.K; ++l) {
-      P[i].w[l] = int_roots(i, l, false);
-      P[i].iw[l] = int_roots(i, l, true);
-      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
-    }
-    P[i].w3 = P[i].iw3 = nullptr;
-    if (S.three) {
-      P[i].w3 = int_roots3(i, S.K, false);
-      P[i].iw3 = int_roots3(i, S.K, true);
-      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
-    }
-  }
-  const long words = (k + (square ? 0 : 1)) * N;
-  u64* buf = static_cast<u64*>(std::malloc(static_cast<size_t>(words) * sizeof(u64)));
-  if (buf == nullptr) return false;
-  u64* y = buf + k * N;
-  for (int i = 0; i < k; ++i) {
-    const u64 q = kIntPrimes[i];
-    const field::Mod Q = field::mod_prepare(q);
-    const u64 s = field::inv(static_cast<u64>(N) % q, Q);
-    const u64 sw[2] = {s, static_cast<u64>((static_cast<u128>(s) << 64) / q)};
-    u64* x = buf + i * N;
-    load(x, a, na, N, q);
-    forward(x, S, P[i]);
-    if (!square) {
-      load(y, b, nb, N, q);
-      forward(y, S, P[i]);
-    }
-    const u64* z = square ? x : y;
-    for (long j = 0; j < N; ++j) x[j] = shoup(field::mul(csub(x[j], q), csub(z[j], q), Q), sw, q);
-    inverse(x, S, P[i]);
-  }
+// x := x z / N pointwise modulo prime q.
+void pointmul(u64* x, const u64* z, long N, u64 q) {
+  const field::Mod Q = field::mod_prepare(q);
+  const u64 s = field::inv(static_cast<u64>(N) % q, Q);
+  const u64 sw[2] = {s, static_cast<u64>((static_cast<u128>(s) << 64) / q)};
+  for (long j = 0; j < N; ++j) x[j] = shoup(field::mul(csub(x[j], q), csub(z[j], q), Q), sw, q);
+}
+
+// c[0 .. len - 1] from the inverse transforms at buf + i N of the k primes.
+void recombine(u64* c, long len, const u64* buf, long N, int k, field::Mod M) {
   const u64 q0 = kIntPrimes[0], q1 = kIntPrimes[1], q2 = kIntPrimes[2];
   const field::Mod Q1 = field::mod_prepare(q1), Q2 = field::mod_prepare(q2);
   const u64 c01 = field::inv(q0 % q1, Q1), q0m2 = q0 % q2;
@@ -178,6 +149,69 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
     }
     c[j] = combine(x1, x2, x3, C);
   }
+}
+
+u64* take_words(long n) {
+  return static_cast<u64*>(std::malloc(static_cast<size_t>(n) * sizeof(u64)));
+}
+
+}  // namespace
+
+bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
+                      bool square) {
+  const long len = na + nb - 1;
+  const Shape S = shape_for(len);
+  const long N = S.n();
+  const int k = primes_needed(na < nb ? na : nb, M.p, 61);
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  u64* buf = take_words((k + (square ? 0 : 1)) * N);
+  if (buf == nullptr) return false;
+  u64* y = buf + k * N;
+  for (int i = 0; i < k; ++i) {
+    u64* x = buf + i * N;
+    load(x, a, na, N, P[i].q);
+    forward(x, S, P[i]);
+    if (!square) {
+      load(y, b, nb, N, P[i].q);
+      forward(y, S, P[i]);
+    }
+    pointmul(x, square ? x : y, N, P[i].q);
+    inverse(x, S, P[i]);
+  }
+  recombine(c, len, buf, N, k, M);
+  std::free(buf);
+  return true;
+}
+
+bool transform_portable(void* y, const u64* b, long nb, Shape S, int k) {
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  const long N = S.n();
+  u64* z = static_cast<u64*>(y);
+  for (int i = 0; i < k; ++i) {
+    load(z + i * N, b, nb, N, P[i].q);
+    forward(z + i * N, S, P[i]);
+  }
+  return true;
+}
+
+bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
+                     field::Mod M) {
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  const long N = S.n();
+  u64* buf = take_words(k * N);
+  if (buf == nullptr) return false;
+  const u64* z = static_cast<const u64*>(y);
+  for (int i = 0; i < k; ++i) {
+    u64* x = buf + i * N;
+    load(x, a, na, N, P[i].q);
+    forward(x, S, P[i]);
+    pointmul(x, z + i * N, N, P[i].q);
+    inverse(x, S, P[i]);
+  }
+  recombine(c, nc, buf, N, k, M);
   std::free(buf);
   return true;
 }

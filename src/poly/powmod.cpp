@@ -204,8 +204,7 @@ extern "C" {
 //          return; without that block the binary method runs (same result).
 // Returns: the degree of the result; 0 with R[0] = 1 when n = 0; for n < 0
 //          the reduced base.
-// Fatal:   "division by zero" when dM < 0 and n != 0; "out of memory" when the
-//          heap block cannot be had.
+// Fatal:   "division by zero" when dM < 0 and n != 0.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {
     R[0] = 1;

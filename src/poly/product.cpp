@@ -96,7 +96,17 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
     for (long i = full; i < n; ++i) c[i] = 0;
     return;
   }
-  if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
+  const long m = na < nb ? na : nb;
+  if (m >= ntt::mul_min()) {
+    // The full product on the transforms (they cost the same up to the
+    // transform length), then its low words.
+    Scratch t(full, std::nothrow);
+    if (t.data() != nullptr && ntt::mul(t.data(), a, na, b, nb, M)) {
+      for (long i = 0; i < n; ++i) c[i] = t.data()[i];
+      return;
+    }
+  }
+  if (m >= kPolMulKaratsubaMin) {
     Scratch s(mullow_karatsuba_scratch(n), std::nothrow);
     if (s.data() != nullptr) {
       mullow_karatsuba(c, a, na, b, nb, n, M, s.data());
@@ -107,6 +117,16 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
 }
 
 void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  if (nb >= ntt::mul_min()) {
+    // The cyclic product of length N >= na: coefficient i of a b for
+    // nb - 1 <= i < na gets no wrapped term, since i + N >= na + nb - 1.
+    ntt::Transformed T;
+    Scratch t(na, std::nothrow);
+    if (t.data() != nullptr && T.prepare(b, nb, na, M) && T.mul(t.data(), na, a, na)) {
+      for (long i = 0; i <= na - nb; ++i) c[i] = t.data()[nb - 1 + i];
+      return;
+    }
+  }
   // The full product of the needed part of a, then the middle words of it.
   Scratch t(na + nb - 1, std::nothrow);
   if (t.data() != nullptr) {

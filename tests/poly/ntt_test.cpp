@@ -134,25 +134,43 @@ TEST(NttMul, LargestLengthsMatchFlint) {
   }
 }
 
-// Without memory for any block the product, the square and the powering run
-// their classical methods in place and give the same result; no stop.
+// Without memory for any block the product, the square, the powering modulo
+// a polynomial and the root finder run their classical methods in place and
+// give the results of the fast routes (checked against FLINT above and in
+// karatsuba_test.cpp); no stop.
 TEST(NttMul, WithoutMemoryStillRight) {
 #if defined(GCD6_CHECKED)
   GTEST_SKIP() << "address-space cap not usable under the sanitizers";
 #else
   const std::uint64_t p = 9223372036854775783ULL;
+  const long lp = static_cast<long>(p);
   Rng r(test_seed(123));
-  const int d = 12000;
+  const int d = 12000, dm = 1000, dr = 300;
   const Poly a = rand_poly(r, d, p), b = rand_poly(r, d, p);
   const Poly want_ab = mul(a, b, p), want_aa = mul(a, a, p);
+  // The power, with the fast route.
+  Poly m = rand_poly(r, dm, p), base = rand_poly(r, dm - 1, p);
+  m[dm] = 1;
+  const long n = (1L << 20) + 12345;
+  Poly want_pow(dm), w(2 * dm), A = base;
+  want_pow.resize(static_cast<std::size_t>(
+      polpowmod64s(A.data(), n, m.data(), dm - 1, dm, want_pow.data(), w.data(), lp) + 1));
+  // Roots of a product of distinct linear factors, with the fast route.
+  Poly f = {1};
+  for (int i = 0; i < dr; ++i) f = mul(f, Poly{static_cast<long>(p - 1000 - 7 * i), 1}, p);
+  Poly want_roots(dr), work(3 * dr);
+  Poly f0 = f;
+  want_roots.resize(static_cast<std::size_t>(
+      polroots64s(f0.data(), dr, want_roots.data(), work.data(), p)));
   auto res = run_in_child([&] {
-    std::vector<long> c(2 * d + 1), s(2 * d + 1);
+    std::vector<long> c(2 * d + 1), s(2 * d + 1), pw(dm), ww(2 * dm), AA = base, ff = f;
+    std::vector<long> roots(dr), wk(3 * dr);
     std::vector<void*> held;
     held.reserve(1 << 16);
     long pages = 0, resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr || std::fscanf(f, "%ld %ld", &pages, &resident) != 2) return;
-    std::fclose(f);
+    std::FILE* fp = std::fopen("/proc/self/statm", "r");
+    if (fp == nullptr || std::fscanf(fp, "%ld %ld", &pages, &resident) != 2) return;
+    std::fclose(fp);
     const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
                        (rlim_t{1} << 20);
     const rlimit lim{cap, cap};
@@ -161,17 +179,24 @@ TEST(NttMul, WithoutMemoryStillRight) {
     for (std::size_t size = std::size_t{1} << 20; size >= 16; size /= 2)
       while (held.size() < held.capacity())
         if (void* q = std::malloc(size)) held.push_back(q); else break;
-    const int dc = polmul64s(a.data(), b.data(), c.data(), d, d, static_cast<long>(p));
+    const int dc = polmul64s(a.data(), b.data(), c.data(), d, d, lp);
     std::copy(a.begin(), a.end(), s.begin());
-    const int ds = polsqr64s(s.data(), s.data(), d, static_cast<long>(p));
+    const int ds = polsqr64s(s.data(), s.data(), d, lp);
+    const int dp = polpowmod64s(AA.data(), n, m.data(), dm - 1, dm, pw.data(), ww.data(), lp);
+    const int nr = polroots64s(ff.data(), dr, roots.data(), wk.data(), p);
     const bool ok_c = dc == deg(want_ab) && std::equal(want_ab.begin(), want_ab.end(), c.begin());
     const bool ok_s = ds == deg(want_aa) && std::equal(want_aa.begin(), want_aa.end(), s.begin());
+    const bool ok_p =
+        dp == deg(want_pow) && std::equal(want_pow.begin(), want_pow.end(), pw.begin());
+    const bool ok_r = nr == static_cast<int>(want_roots.size()) &&
+                      std::equal(want_roots.begin(), want_roots.end(), roots.begin());
     for (void* q : held) std::free(q);
-    std::printf("%s %s\n", ok_c ? "product-ok" : "product-differs",
-                ok_s ? "square-ok" : "square-differs");
+    std::printf("%s %s %s %s\n", ok_c ? "product-ok" : "product-differs",
+                ok_s ? "square-ok" : "square-differs", ok_p ? "power-ok" : "power-differs",
+                ok_r ? "roots-ok" : "roots-differ");
   });
   EXPECT_EQ(res.exit_code, 0);
-  EXPECT_EQ(res.out, "product-ok square-ok\n");
+  EXPECT_EQ(res.out, "product-ok square-ok power-ok roots-ok\n");
 #endif
 }
 
