@@ -1,5 +1,7 @@
 // Field scalars beside FLINT: the reciprocal product and powers, p = 2^63 - 25.
-//   throughput: independent products over an array; latency: a dependent chain.
+//   mul_tput: independent products over an array of n; mul_lat: a dependent
+//   chain of n; pow: n powers to random 63-bit exponents; pow_bits: 64 powers
+//   to exponents of n bits (the Montgomery crossover of field/tuning.hpp).
 #include <benchmark/benchmark.h>
 #include <flint/ulong_extras.h>
 #include <gcd6.h>
@@ -8,10 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "common.hpp"
+
 namespace {
 
-using u64 = std::uint64_t;
-constexpr u64 kP = 9223372036854775783ULL;
+using namespace gcd6::bench;
 constexpr int kN = 1024;
 
 struct Inputs {
@@ -119,19 +122,19 @@ void BM_pow_bits_flint(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * 64);
 }
-BENCHMARK(BM_pow_bits_powmodP64s)->DenseRange(4, 10, 1);
-BENCHMARK(BM_pow_bits_flint)->DenseRange(4, 10, 1);
+BENCHMARK(BM_pow_bits_powmodP64s)->Name("pow_bits/ours")->DenseRange(4, 10, 1);
+BENCHMARK(BM_pow_bits_flint)->Name("pow_bits/flint")->DenseRange(4, 10, 1);
 
-BENCHMARK(BM_mul_tput_mulrec64);
-BENCHMARK(BM_mul_tput_mul64s);
-BENCHMARK(BM_mul_tput_flint);
-BENCHMARK(BM_mul_lat_mulrec64);
-BENCHMARK(BM_mul_lat_mul64s);
-BENCHMARK(BM_mul_lat_flint);
-BENCHMARK(BM_pow_powmodP64s);
-BENCHMARK(BM_pow_powmod64s);
-BENCHMARK(BM_pow_flint);
+BENCHMARK(BM_mul_tput_mulrec64)->Name("mul_tput/ours")->Arg(kN);
+BENCHMARK(BM_mul_tput_mul64s)->Name("mul_tput/mul64s")->Arg(kN);
+BENCHMARK(BM_mul_tput_flint)->Name("mul_tput/flint")->Arg(kN);
+BENCHMARK(BM_mul_lat_mulrec64)->Name("mul_lat/ours")->Arg(kN);
+BENCHMARK(BM_mul_lat_mul64s)->Name("mul_lat/mul64s")->Arg(kN);
+BENCHMARK(BM_mul_lat_flint)->Name("mul_lat/flint")->Arg(kN);
+BENCHMARK(BM_pow_powmodP64s)->Name("pow/ours")->Arg(64);
+BENCHMARK(BM_pow_powmod64s)->Name("pow/powmod64s")->Arg(64);
+BENCHMARK(BM_pow_flint)->Name("pow/flint")->Arg(64);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, nullptr, [] {}); }

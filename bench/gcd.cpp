@@ -15,20 +15,12 @@
 #include <random>
 #include <vector>
 
+#include "common.hpp"
 #include "gcd6.h"
 
 namespace {
 
-constexpr ulong kP = 9223372036854775783UL;  // 2^63 - 25
-
-ulong ntl_prime() {
-  static const ulong q = [] {
-    ulong x = (1UL << NTL_SP_NBITS) - 1;
-    while (!n_is_prime(x)) x -= 2;
-    return x;
-  }();
-  return q;
-}
+using namespace gcd6::bench;
 
 std::vector<long> random_poly(std::mt19937_64& g, int len, ulong p, bool monic) {
   std::vector<long> a(static_cast<std::size_t>(len));
@@ -61,11 +53,9 @@ Pair inputs(int len, ulong p) {
   return {random_poly(g, len, p, false), random_poly(g, len, p, false)};
 }
 
+// A result that differs from the peer's stops the run (the rows time what they check).
 void check(bool ok, const char* what, int len) {
-  if (!ok) {
-    std::printf("MISMATCH: %s at length %d\n", what, len);
-    std::exit(1);
-  }
+  if (!agree(what, len, true, ok)) std::exit(1);
 }
 
 // ---- gcd -------------------------------------------------------------------
@@ -285,12 +275,10 @@ int main(int argc, char** argv) {
        {"powmod/flint_preinv", powmod_flint_preinv},
        {"powmod/ntl", powmod_ntl}},
   };
-  for (const auto& g : groups)
-    for (int n = 8; n <= 2048; n *= 2)
-      for (const Entry& e : g)
-        if (e.name) benchmark::RegisterBenchmark(e.name, e.fn)->Arg(n);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_main(argc, argv, nullptr, [&groups] {
+    for (const auto& g : groups)
+      for (int n = 8; n <= 2048; n *= 2)
+        for (const Entry& e : g)
+          if (e.name) benchmark::RegisterBenchmark(e.name, e.fn)->Arg(n);
+  });
 }

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "common.hpp"
 #include "dag_builder.hpp"
 #include "field/mod.hpp"
 
@@ -22,7 +23,9 @@ namespace {
 
 using gcd6::u64;
 using namespace gcd6::stub;
-constexpr u64 kP = 9223372036854775783ULL;
+using gcd6::bench::bench_main;
+using gcd6::bench::field_mod;
+using gcd6::bench::kP;
 
 struct PackedCase {
   Dag d;
@@ -57,7 +60,7 @@ struct PackedCase {
     for (auto& a : alpha) a = g() % kP;
     rows.resize(n + 1);
     P.assign(n + 1, nullptr);
-    const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
+    const gcd6::field::Mod M = field_mod(kP);
     for (int k = 1; k <= n; ++k) {
       rows[k].push_back(1);
       for (long e = 1; e <= emax; ++e)
@@ -93,7 +96,7 @@ u64 baseline_eval(const PackedCase& c) {
   const UINT64* A = ptr(c.f);
   const int n = c.n, w = 64 / (n + 1);
   const u64 mask = (u64{1} << w) - 1;
-  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
+  const gcd6::field::Mod M = field_mod(kP);
   u64 res = 0;
   for (long i = 0; i < c.t; ++i) {
     u64 m = A[2 + 2 * i];
@@ -113,7 +116,7 @@ void baseline_deg(const PackedCase& c, long* out) {
   const UINT64* A = ptr(c.f);
   const int n = c.n, w = 64 / (n + 1);
   const u64 mask = (u64{1} << w) - 1;
-  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
+  const gcd6::field::Mod M = field_mod(kP);
   for (long d = 0; d <= c.emax; ++d) out[d] = 0;
   for (long i = 0; i < c.t; ++i) {
     u64 m = A[2 + 2 * i];
@@ -128,8 +131,8 @@ void baseline_deg(const PackedCase& c, long* out) {
   }
 }
 
-void evalpoly_ours(benchmark::State& st) {
-  auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
+void evalpoly_ours(benchmark::State& st, int nv) {
+  auto& c = packed(st.range(0), nv);
   long r = 0;
   for (auto _ : st) {
     r = evalpoly64s(ptr(c.f), ptr(c.vars), nullptr, c.P.data(), kP);
@@ -139,14 +142,14 @@ void evalpoly_ours(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * c.t * c.n);
 }
 
-void evalpoly_baseline(benchmark::State& st) {
-  auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
+void evalpoly_baseline(benchmark::State& st, int nv) {
+  auto& c = packed(st.range(0), nv);
   for (auto _ : st) benchmark::DoNotOptimize(baseline_eval(c));
   st.SetItemsProcessed(st.iterations() * c.t * c.n);
 }
 
-void evalpoly_flint(benchmark::State& st) {
-  auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
+void evalpoly_flint(benchmark::State& st, int nv) {
+  auto& c = packed(st.range(0), nv);
   std::vector<ulong> vals(c.alpha.begin(), c.alpha.end());
   ulong r = 0;
   for (auto _ : st) {
@@ -157,8 +160,8 @@ void evalpoly_flint(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * c.t * c.n);
 }
 
-void evaldeg_ours(benchmark::State& st) {
-  auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
+void evaldeg_ours(benchmark::State& st, int nv) {
+  auto& c = packed(st.range(0), nv);
   std::vector<long> out(c.emax + 1), ref(c.emax + 1);
   for (auto _ : st) {
     benchmark::DoNotOptimize(evaldeg64s(ptr(c.f), static_cast<int>(c.t), out.data(), static_cast<int>(c.emax),
@@ -170,8 +173,8 @@ void evaldeg_ours(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * c.t * c.n);
 }
 
-void evaldeg_baseline(benchmark::State& st) {
-  auto& c = packed(st.range(0), static_cast<int>(st.range(1)));
+void evaldeg_baseline(benchmark::State& st, int nv) {
+  auto& c = packed(st.range(0), nv);
   std::vector<long> out(c.emax + 1);
   for (auto _ : st) {
     baseline_deg(c, out.data());
@@ -179,17 +182,6 @@ void evaldeg_baseline(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * c.t * c.n);
 }
-
-void packed_args(benchmark::internal::Benchmark* b) {
-  for (long t : {10000L, 100000L})
-    for (int n : {3, 5, 8}) b->Args({t, n});
-}
-
-BENCHMARK(evalpoly_ours)->Apply(packed_args);
-BENCHMARK(evalpoly_baseline)->Apply(packed_args);
-BENCHMARK(evalpoly_flint)->Apply(packed_args);
-BENCHMARK(evaldeg_ours)->Apply(packed_args);
-BENCHMARK(evaldeg_baseline)->Apply(packed_args);
 
 // Sums of k products of three factors x_i^e (e in 1..5) with integer
 // coefficients, over 8 variables. Nodes: the sum, each product, each factor and
@@ -228,11 +220,9 @@ void eval64s_ours(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(eval64s(c->exprs[0], ptr(c->X), ptr(c->A), ptr(c->D), kP));
   st.SetItemsProcessed(st.iterations() * c->nodes_per_expr);
 }
-BENCHMARK(eval64s_ours)->Arg(10)->Arg(1000)->Arg(100000);
 
 template <bool kWide>
-void lists_ours(benchmark::State& st) {
-  const int r = static_cast<int>(st.range(1));
+void lists_ours(benchmark::State& st, int r) {
   static std::map<std::pair<long, int>, std::unique_ptr<ExprCase>> cache;
   auto& c = cache[{st.range(0), r}];
   const int per_row = kWide ? r + 1 : r;
@@ -250,9 +240,26 @@ void lists_ours(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * c->nodes_per_expr * r * per_row);
 }
-BENCHMARK(lists_ours<false>)->Name("evallists64s_ours")->Args({10, 10})->Args({1000, 10});
-BENCHMARK(lists_ours<true>)->Name("myevallists64s_ours")->Args({10, 10})->Args({1000, 10});
+// Rows op/impl/n: the packed ones per number of variables v (n = terms), the
+// expressions and lists by their number k of products (the lists 10 by 10).
+void register_rows() {
+  using Packed = void (*)(benchmark::State&, int);
+  const std::pair<const char*, Packed> packed_rows[] = {
+      {"evalpoly_v%d/ours", evalpoly_ours},       {"evalpoly_v%d/baseline", evalpoly_baseline},
+      {"evalpoly_v%d/flint", evalpoly_flint},     {"evaldeg_v%d/ours", evaldeg_ours},
+      {"evaldeg_v%d/baseline", evaldeg_baseline},
+  };
+  for (int nv : {3, 5, 8})
+    for (const auto& [pattern, fn] : packed_rows) {
+      char name[64];
+      std::snprintf(name, sizeof name, pattern, nv);
+      benchmark::RegisterBenchmark(name, fn, nv)->Arg(10000)->Arg(100000);
+    }
+  benchmark::RegisterBenchmark("eval64s/ours", eval64s_ours)->Arg(10)->Arg(1000)->Arg(100000);
+  benchmark::RegisterBenchmark("evallists64s/ours", lists_ours<false>, 10)->Arg(10)->Arg(1000);
+  benchmark::RegisterBenchmark("myevallists64s/ours", lists_ours<true>, 10)->Arg(10)->Arg(1000);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, nullptr, register_rows); }

@@ -18,21 +18,12 @@
 #include <set>
 #include <vector>
 
+#include "common.hpp"
 #include "gcd6.h"
 
 namespace {
 
-constexpr UINT64 kP = 9223372036854775783ULL;  // 2^63 - 25
-
-long ntl_prime() {
-  static long q = [] {
-    long x = NTL_SP_BOUND - 1;
-    while (!NTL::ProbPrime(x)) --x;
-    std::printf("NTL runs at p = %ld (%d bits)\n", x, NTL::NumBits(x));
-    return x;
-  }();
-  return q;
-}
+using namespace gcd6::bench;
 
 struct Input {
   UINT64 p;
@@ -294,17 +285,17 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_ours)->Apply(sizes);
-BENCHMARK(BM_flint)->Apply(sizes);
-BENCHMARK(BM_ntl)->Apply(sizes);
-BENCHMARK(Roots_ours)->Apply(sizes);
-BENCHMARK(Roots_flint)->Apply(sizes);
-BENCHMARK(Roots_flint_edf)->Apply(sizes);
-BENCHMARK(Roots_ntl)->Apply(sizes);
-BENCHMARK(Lambda_ours)->Apply(sizes);
-BENCHMARK(Lambda_flint)->Apply(sizes);
-BENCHMARK(Lambda_ntl)->Apply(sizes);
-BENCHMARK(Vander_ours)->Apply(sizes);
-BENCHMARK(Vander_flint)->Apply(sizes);
+BENCHMARK(BM_ours)->Name("bm/ours")->Apply(sizes);
+BENCHMARK(BM_flint)->Name("bm/flint")->Apply(sizes);
+BENCHMARK(BM_ntl)->Name("bm/ntl")->Apply(sizes);
+BENCHMARK(Roots_ours)->Name("roots/ours")->Apply(sizes);
+BENCHMARK(Roots_flint)->Name("roots/flint")->Apply(sizes);
+BENCHMARK(Roots_flint_edf)->Name("roots/flint_edf")->Apply(sizes);
+BENCHMARK(Roots_ntl)->Name("roots/ntl")->Apply(sizes);
+BENCHMARK(Lambda_ours)->Name("lambda/ours")->Apply(sizes);
+BENCHMARK(Lambda_flint)->Name("lambda/flint")->Apply(sizes);
+BENCHMARK(Lambda_ntl)->Name("lambda/ntl")->Apply(sizes);
+BENCHMARK(Vander_ours)->Name("vander/ours")->Apply(sizes);
+BENCHMARK(Vander_flint)->Name("vander/flint")->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, nullptr, [] {}); }

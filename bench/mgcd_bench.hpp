@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/peers/flint_mpoly.hpp"
+#include "peers/flint_mpoly.hpp"
 #include "mgcd.hpp"
 #include "random.hpp"
 #include "text.hpp"

@@ -2,8 +2,8 @@
 //
 //   taskset -c <core> build/bench/bench_poly [--benchmark_filter=...]
 //
-// Operations: product, square, division 2n by n, evaluation, derivative and
-// Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT. NTL's
+// Operations: product and square at lengths 8 to 2^20, division 2n by n,
+// evaluation, derivative and Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT. NTL's
 // single-precision zz_p cannot take a 63-bit prime: it runs at the largest
 // prime it accepts (printed), so its column is a reference, not a like-for-like
 // figure. Each call takes the next of kSets random input sets, so that branch
@@ -24,27 +24,23 @@
 #include <string>
 #include <vector>
 
-#include "../tests/peers/flint_poly.hpp"
+#include "common.hpp"
 #include "gcd6.h"
+#include "peers/flint_poly.hpp"
 #include "poly/dot.hpp"
 
 namespace {
 
-using u64 = std::uint64_t;
+using namespace gcd6::bench;
 using u128 = unsigned __int128;
 
-constexpr u64 kP = 9223372036854775783ULL;  // 2^63 - 25
-constexpr int kSets = 16;
 constexpr long kLengths[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
-
-u64 ntl_prime() {
-  static const u64 q = [] {
-    u64 c = (1ULL << NTL_SP_NBITS) - 1;
-    while (!n_is_prime(c)) c -= 2;
-    return c;
-  }();
-  return q;
-}
+// The product and the square go on to 2^20 (the transforms), on fewer input
+// sets above 2^14 to bound the memory.
+constexpr long kMulLengths[] = {8,     16,    32,    64,     128,    256,    512,
+                                1024,  2048,  4096,  8192,   16384,  32768,  65536,
+                                131072, 262144, 524288, 1048576};
+int sets(long n) { return n > 16384 ? 2 : kSets; }
 
 std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {
   std::vector<long> v(static_cast<std::size_t>(n));
@@ -67,7 +63,7 @@ const Inputs& inputs(long n) {
   if (it != cache.end()) return it->second;
   Inputs& in = cache[n];
   std::mt19937_64 g(1000 + static_cast<u64>(n));
-  for (int k = 0; k < kSets; ++k) {
+  for (int k = 0; k < sets(n); ++k) {
     in.a.push_back(random_vec(g, n, kP));
     in.b.push_back(random_vec(g, n, kP));
     in.a2.push_back(random_vec(g, 2 * n, kP));
@@ -101,15 +97,6 @@ std::vector<NTL::zz_pX> ntl_sets(const std::vector<std::vector<long>>& v) {
   return out;
 }
 
-int g_mismatches = 0;
-void agree(const char* what, long n, const std::vector<long>& ours,
-           const std::vector<long>& flint) {
-  if (ours != flint) {
-    std::printf("MISMATCH: %s at length %ld differs from FLINT\n", what, n);
-    ++g_mismatches;
-  }
-}
-
 // ---- product and square --------------------------------------------------------
 
 void mul_ours(benchmark::State& st, long n, bool square) {
@@ -124,7 +111,7 @@ void mul_ours(benchmark::State& st, long n, bool square) {
                                static_cast<int>(n - 1), kP);
     benchmark::DoNotOptimize(d);
     benchmark::ClobberMemory();
-    k = (k + 1) % kSets;
+    k = (k + 1) % sets(n);
   }
   st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
 }
@@ -138,7 +125,7 @@ void mul_flint(benchmark::State& st, long n, bool square) {
     nmod_poly_mul(c.get(), fa[k]->get(), square ? fa[k]->get() : fb[k]->get());
     benchmark::DoNotOptimize(c.get()->coeffs);
     benchmark::ClobberMemory();
-    k = (k + 1) % kSets;
+    k = (k + 1) % sets(n);
   }
   st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
 }
@@ -156,7 +143,7 @@ void mul_ntl(benchmark::State& st, long n, bool square) {
       NTL::mul(c, fa[k], fb[k]);
     benchmark::DoNotOptimize(c.rep.elts());
     benchmark::ClobberMemory();
-    k = (k + 1) % kSets;
+    k = (k + 1) % sets(n);
   }
   st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
 }
@@ -293,7 +280,7 @@ constexpr long kKernelLen = 1024;
 
 void kernel_dot(benchmark::State& st) {
   const Inputs& in = inputs(kKernelLen);
-  const gcd6::field::Mod M = gcd6::field::Mod{kP, recip1(kP), gcd6::field::detail::inverse_word(kP)};
+  const gcd6::field::Mod M = field_mod(kP);
   int k = 0;
   for (auto _ : st) {
     const long* x = in.a[k].data();
@@ -329,10 +316,10 @@ void kernel_bare(benchmark::State& st) {
 
 // ---- agreement, once per operation and length ----------------------------------------
 
-void check_agreement(long n) {
+void check_products(long n) {
   const Inputs& in = inputs(n);
   const int d = static_cast<int>(n - 1);
-  Flint fa(in.a[0], kP), fb(in.b[0], kP), fa2(in.a2[0], kP), fc(kP), fr(kP);
+  Flint fa(in.a[0], kP), fb(in.b[0], kP), fc(kP);
   std::vector<long> c(static_cast<std::size_t>(2 * n));
 
   int dc = polmul64s(in.a[0].data(), in.b[0].data(), c.data(), d, d, kP);
@@ -342,6 +329,14 @@ void check_agreement(long n) {
   dc = polsqr64s(in.a[0].data(), c.data(), d, kP);
   nmod_poly_mul(fc.get(), fa.get(), fa.get());
   agree("sqr", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
+}
+
+void check_agreement(long n) {
+  const Inputs& in = inputs(n);
+  const int d = static_cast<int>(n - 1);
+  Flint fa(in.a[0], kP), fb(in.b[0], kP), fa2(in.a2[0], kP), fc(kP), fr(kP);
+  std::vector<long> c(static_cast<std::size_t>(2 * n));
+  int dc;
 
   std::vector<long> w = in.a2[0];
   dc = poldiv64s(w.data(), in.b[0].data(), 2 * d + 1, d, kP);
@@ -361,68 +356,8 @@ void check_agreement(long n) {
   agree("taylor", n, std::vector<long>(c.begin(), c.begin() + n), fc.coeffs());
 }
 
-// ---- the closing table ---------------------------------------------------------------
-
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      std::string name = r.run_name.str();
-      times_[name] = r.GetAdjustedCPUTime();
-      if (r.run_type == Run::RT_Aggregate) medians_.insert(name);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double get(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? -1 : it->second;
-  }
-
-  void table() const {
-    std::printf(
-        "\nCPU ns per call, median when repeated (p = 2^63-25 for ours and FLINT; NTL at p = %llu, "
-        "%d bits,\n"
-        "the largest its zz_p accepts, so NTL is not like-for-like)\n",
-        static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
-    std::printf("%-8s %6s %12s %12s %12s %10s %10s\n", "op", "n", "ours", "flint", "ntl",
-                "ours/flint", "ntl/flint");
-    for (const char* op : {"mul", "sqr", "divrem", "eval", "diff", "taylor"}) {
-      for (long n : kLengths) {
-        const std::string base = std::string(op) + "/";
-        const std::string suffix = "/" + std::to_string(n);
-        const double o = get(base + "ours" + suffix), f = get(base + "flint" + suffix),
-                     t = get(base + "ntl" + suffix);
-        if (o < 0 && f < 0) continue;
-        std::printf("%-8s %6ld %12.0f %12.0f ", op, n, o, f);
-        if (t < 0)
-          std::printf("%12s ", "n/a");
-        else
-          std::printf("%12.0f ", t);
-        std::printf("%10.2f ", o > 0 && f > 0 ? o / f : 0.0);
-        if (t > 0 && f > 0)
-          std::printf("%10.2f\n", t / f);
-        else
-          std::printf("%10s\n", "n/a");
-      }
-    }
-    const double kd = get("kernel/dot/1024"), kb = get("kernel/bare/1024");
-    if (kd > 0 && kb > 0)
-      std::printf(
-          "\nkernel at length %ld: dot %.3f ns/product, bare multiply %.3f ns/product, "
-          "ratio %.2f\n",
-          kKernelLen, kd / kKernelLen, kb / kKernelLen, kd / kb);
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::set<std::string> medians_;
-};
-
 void register_all() {
-  for (long n : kLengths) {
+  for (long n : kMulLengths) {
     const std::string s = "/" + std::to_string(n);
     for (bool sq : {false, true}) {
       const std::string op = sq ? "sqr" : "mul";
@@ -430,6 +365,9 @@ void register_all() {
       benchmark::RegisterBenchmark((op + "/flint" + s).c_str(), mul_flint, n, sq);
       benchmark::RegisterBenchmark((op + "/ntl" + s).c_str(), mul_ntl, n, sq);
     }
+  }
+  for (long n : kLengths) {
+    const std::string s = "/" + std::to_string(n);
     benchmark::RegisterBenchmark(("divrem/ours" + s).c_str(), div_ours, n);
     benchmark::RegisterBenchmark(("divrem/flint" + s).c_str(), div_flint, n);
     benchmark::RegisterBenchmark(("divrem/ntl" + s).c_str(), div_ntl, n);
@@ -449,29 +387,11 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Defaults for a shared machine: repeated, randomly interleaved runs and
-  // their medians, so that a slow spell hits every column alike. Flags given
-  // on the command line come later and win.
-  std::vector<char*> args(argv, argv + argc);
-  static char reps[] = "--benchmark_repetitions=5";
-  static char inter[] = "--benchmark_enable_random_interleaving=true";
-  static char mintime[] = "--benchmark_min_time=0.05";
-  static char aggr[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {reps, inter, mintime, aggr});
-  int n = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&n, args.data());
-  benchmark::AddCustomContext("compiler", __VERSION__);
-  benchmark::AddCustomContext("NTL prime", std::to_string(ntl_prime()) + " (" +
-                                               std::to_string(NTL_SP_NBITS) +
-                                               " bits; zz_p cannot take 2^63-25)");
-  for (long n : kLengths) check_agreement(n);
-  if (g_mismatches)
-    std::printf("%d mismatches with FLINT: timings below are suspect\n", g_mismatches);
-  register_all();
-  TableReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  rep.table();
-  benchmark::Shutdown();
-  return g_mismatches ? 1 : 0;
+  return bench_main(
+      argc, argv,
+      [] {
+        for (long n : kMulLengths) check_products(n);
+        for (long n : kLengths) check_agreement(n);
+      },
+      register_all);
 }

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "common.hpp"
 #include "gcd6.h"
 
 namespace {
@@ -172,19 +173,19 @@ void BM_divide(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 
-void Bits(benchmark::internal::Benchmark* b) { b->ArgName("bits")->Arg(127)->Arg(128); }
+void Bits(benchmark::internal::Benchmark* b) { b->Arg(127)->Arg(128); }
 
-BENCHMARK(BM_product_batch<prod_recip>)->Name("mulmod128/batch/mulrec128")->Apply(Bits);
-BENCHMARK(BM_product_recip_i)->Name("mulmod128/batch/mulrec128i")->Apply(Bits);
-BENCHMARK(BM_product_batch<prod_longdiv>)->Name("mulmod128/batch/mulmod128")->Apply(Bits);
-BENCHMARK(BM_product_batch<prod_gmp>)->Name("mulmod128/batch/gmp")->Apply(Bits);
-BENCHMARK(BM_product_chain<prod_recip>)->Name("mulmod128/chain/mulrec128")->Apply(Bits);
-BENCHMARK(BM_product_chain<prod_longdiv>)->Name("mulmod128/chain/mulmod128")->Apply(Bits);
-BENCHMARK(BM_product_chain<prod_gmp>)->Name("mulmod128/chain/gmp")->Apply(Bits);
-BENCHMARK(BM_divide<div_recip>)->Name("div256/rec256")->Apply(Bits);
+BENCHMARK(BM_product_batch<prod_recip>)->Name("mulmod128_batch/ours")->Apply(Bits);
+BENCHMARK(BM_product_recip_i)->Name("mulmod128_batch/mulrec128i")->Apply(Bits);
+BENCHMARK(BM_product_batch<prod_longdiv>)->Name("mulmod128_batch/mulmod128")->Apply(Bits);
+BENCHMARK(BM_product_batch<prod_gmp>)->Name("mulmod128_batch/gmp")->Apply(Bits);
+BENCHMARK(BM_product_chain<prod_recip>)->Name("mulmod128_chain/ours")->Apply(Bits);
+BENCHMARK(BM_product_chain<prod_longdiv>)->Name("mulmod128_chain/mulmod128")->Apply(Bits);
+BENCHMARK(BM_product_chain<prod_gmp>)->Name("mulmod128_chain/gmp")->Apply(Bits);
+BENCHMARK(BM_divide<div_recip>)->Name("div256/ours")->Apply(Bits);
 BENCHMARK(BM_divide<div_longdiv>)->Name("div256/div256")->Apply(Bits);
 BENCHMARK(BM_divide<div_gmp>)->Name("div256/gmp")->Apply(Bits);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return gcd6::bench::bench_main(argc, argv, nullptr, [] {}); }

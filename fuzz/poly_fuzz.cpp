@@ -94,10 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const u64 p = kPrimes[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kPrimes) - 1)];
   Gen g{in, p, in.ConsumeIntegral<u64>() | 1};
   const long P = static_cast<long>(p);
-  const int op = in.ConsumeIntegralInRange<int>(0, 10);
-  const int da = g.degree(3000);
-  const int db = g.degree(3000);
+  const int op = in.ConsumeIntegralInRange<int>(0, 11);
+  int da = g.degree(3000);
+  int db = g.degree(3000);
   Vec a = g.poly(da), b = g.poly(db);
+  if (op == 4 && in.ConsumeBool()) {
+    // A common factor of degree up to 1000 for the gcds: a and b times c.
+    const int dc = g.degree(1000);
+    const Vec c = g.poly(dc);
+    const Fp fc(c, dc, p), f1(a, da, p), f2(b, db, p);
+    Fp u(p), v(p);
+    nmod_poly_mul(u.f, f1.f, fc.f);
+    nmod_poly_mul(v.f, f2.f, fc.f);
+    da = static_cast<int>(nmod_poly_degree(u.f));
+    db = static_cast<int>(nmod_poly_degree(v.f));
+    a.assign(static_cast<std::size_t>(da + 1), 0);
+    b.assign(static_cast<std::size_t>(db + 1), 0);
+    for (int i = 0; i <= da; ++i) a[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(u.f, i));
+    for (int i = 0; i <= db; ++i) b[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(v.f, i));
+  }
   const Fp fa(a, da, p), fb(b, db, p);
   const int alias = in.ConsumeIntegralInRange<int>(0, 3);
   switch (op) {
@@ -249,6 +264,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Vec c(static_cast<std::size_t>(da + 1));
       poltranslate64s(a.data(), da, s, c.data(), P);
       check(want.equals(c.data(), da));
+      break;
+    }
+    case 10: {  // A - (q1 x + q0) B, by divisions and by the record
+      const long q1 = static_cast<long>(in.ConsumeBool() ? g.next() % p : 0);
+      const long q0 = static_cast<long>(g.next() % p);
+      const int dB = std::min(db, da + 1);
+      const Vec B(b.begin(), b.begin() + dB + 1);
+      const Fp fB(B, dB, p);
+      Fp q(p), want(p);
+      nmod_poly_set_coeff_ui(q.f, 1, static_cast<ulong>(q1));
+      nmod_poly_set_coeff_ui(q.f, 0, static_cast<ulong>(q0));
+      nmod_poly_mul(want.f, q.f, fB.f);
+      nmod_poly_sub(want.f, fa.f, want.f);
+      for (int rec = 0; rec < 2; ++rec) {
+        Vec A = a;
+        A.resize(static_cast<std::size_t>(std::max(da, dB + 1) + 1), 12345);
+        const int d = rec ? polsubmulP(A.data(), B.data(), q1, q0, da, dB, P, recip1(p))
+                          : polsubmul(A.data(), B.data(), q1, q0, da, dB, P);
+        check(want.equals(A.data(), d));
+      }
       break;
     }
     default: {  // scalar multiple and monic, in place

@@ -8,9 +8,19 @@
 #include <cstring>
 
 #include "field/scalar.hpp"
-#include "host/host.hpp"
+#include "host/packed.hpp"
 
 namespace gcd6::host {
+
+// Evaluation context of an expression tree.
+struct Ctx {
+  const UINT64* X;    // variable sequence
+  long L;             // its length
+  const long* vals;   // reduced point values, indexed like X (read only with bound)
+  long** P;           // power tables, indexed like X
+  const long* bound;  // last entry of each table, or nullptr when unknown
+  field::Mod M;
+};
 
 namespace {
 
@@ -31,27 +41,32 @@ class Memo {
   Memo(const Memo&) = delete;
   Memo& operator=(const Memo&) = delete;
 
-  // The slot of o, added with kPending when o is new (fresh = true). The
-  // index stays valid until the table grows (epoch() changes).
-  std::size_t find(const UINT64* o, bool& fresh) {
+  // The value of o when it is in the table.
+  bool lookup(const UINT64* o, long& v) const {
+    for (std::size_t i = home(o);; i = (i + 1) & (cap_ - 1)) {
+      if (slots_[i].key == o) {
+        v = slots_[i].val;
+        return true;
+      }
+      if (slots_[i].key == nullptr) return false;
+    }
+  }
+  // Adds o, not in the table, with v; returns its slot, valid until the table
+  // grows (epoch() changes).
+  std::size_t insert(const UINT64* o, long v) {
     if (2 * (n_ + 1) > cap_) grow();
     std::size_t i = home(o);
-    while (slots_[i].key != nullptr && slots_[i].key != o) i = (i + 1) & (cap_ - 1);
-    fresh = slots_[i].key == nullptr;
-    if (fresh) {
-      slots_[i] = Slot{o, kPending};
-      ++n_;
-    }
+    while (slots_[i].key != nullptr) i = (i + 1) & (cap_ - 1);
+    slots_[i] = Slot{o, v};
+    ++n_;
     return i;
   }
-  long& value(std::size_t i) { return slots_[i].val; }
   unsigned epoch() const { return bits_; }
-  // Sets the value of o, added before in the slot i of epoch e.
+  // Sets the value of o, inserted before in the slot i of epoch e.
   void set(const UINT64* o, std::size_t i, unsigned e, long v) {
-    if (e != bits_) {
-      bool fresh;
-      i = find(o, fresh);
-    }
+    if (e != bits_)
+      for (i = home(o); slots_[i].key != o; i = (i + 1) & (cap_ - 1)) {
+      }
     slots_[i].val = v;
   }
 
@@ -106,7 +121,10 @@ struct Entry {
 // The evaluator of one call: an explicit stack of frames on the heap (no depth
 // limit but memory) and the memo, so that each object is evaluated once
 // whatever the number of paths to it, its line (if it fails with one) printed
-// once.
+// once. A sum or product whose words are all immediates and variables is
+// evaluated on the spot, without a frame, and kept in the memo only when it
+// fails or is longer than kSmall words: evaluating it again costs at most
+// that many words.
 // Fatal: "out of memory" when the stack or the memo cannot grow.
 class Evaluator {
  public:
@@ -119,52 +137,67 @@ class Evaluator {
 
   long value(UINT64 f) {
     long v;
-    if (leaf(f, v)) return v;
+    UINT64 child;
+    if (start(f, v, child)) return v;
     for (;;) {
-      UINT64 child;
-      if (step(st_[n_ - 1], v, child)) {
-        const Entry& t = st_[n_ - 1];
+      if (!start(child, v, child)) continue;  // child has a frame now, waiting for its own child
+      // v is the value of the word the frame on top waits for.
+      for (;;) {
+        Entry& t = st_[n_ - 1];
+        if (!run(t, v, child, true)) break;
         memo_.set(t.o, t.slot, t.epoch, v);
         if (--n_ == 0) return v;
-        continue;  // v goes to the frame below
       }
-      leaf(child, v);  // a value for the frame on top, or a new frame
     }
   }
 
  private:
   static constexpr std::size_t kInline = 16;
+  static constexpr long kSmall = 32;
 
-  // The value of f when it needs no frame: an immediate, an object met before
-  // (a cycle gives -1), a variable, a packed polynomial, an unknown id. A sum
-  // or product met for the first time gets a frame instead (false).
-  bool leaf(UINT64 f, long& v) {
+  // The value of an immediate or a variable.
+  bool quick(UINT64 f, long& v) const {
     if (is_imm(f)) {
       v = static_cast<long>(reduce(imm_value(f), c_.M.p));
       return true;
     }
-    const UINT64* o = reinterpret_cast<const UINT64*>(f);
-    bool fresh;
-    const std::size_t slot = memo_.find(o, fresh);
-    if (!fresh) {
-      v = memo_.value(slot);
+    const int id = id_of(reinterpret_cast<const UINT64*>(f));
+    if (id != kVariable && id != kVariableAlt) return false;
+    v = variable(f);
+    return true;
+  }
+
+  // Starts on f: true with its value in v, or false when f got a frame on the
+  // stack that waits for the value of child. An object met before gives its
+  // value (a cycle gives -1).
+  bool start(UINT64 f, long& v, UINT64& child) {
+    return quick(f, v) || start_object(reinterpret_cast<const UINT64*>(f), v, child);
+  }
+  // As start, for an object that is neither an immediate nor a variable.
+  bool start_object(const UINT64* o, long& v, UINT64& child) {
+    if (memo_.lookup(o, v)) {
       if (v == Memo::kPending) v = -1;
       return true;
     }
     const int id = id_of(o);
     if (id == kSum || id == kProduct) {
-      push(Entry{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0, memo_.epoch(), slot});
+      Entry t{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0, 0, 0};
+      if (run(t, v, child, false)) {
+        if (v < 0 || t.len > kSmall) memo_.insert(o, v);
+        return true;
+      }
+      t.epoch = memo_.epoch();
+      t.slot = memo_.insert(o, Memo::kPending);
+      push(t);
       return false;
     }
-    if (id == kVariable || id == kVariableAlt) {
-      v = variable(f);
-    } else if (id == kPoly) {
+    if (id == kPoly) {
       v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.M);
     } else {
       std::printf("idfail=%d\n", id);
       v = -1;
     }
-    memo_.value(slot) = v;
+    memo_.insert(o, v);
     return true;
   }
 
@@ -176,79 +209,128 @@ class Evaluator {
     return c_.P[h][1];
   }
 
-  // Takes v, the value of the word t asked for last, and goes on. Returns
-  // true when t is done (its value or code in v), else false with the next
-  // word to evaluate in child.
-  bool step(Entry& t, long& v, UINT64& child) {
-    if (id_of(t.o) == kSum) {
-      if (t.step == 1) {
-        t.a = v;
-        child = t.o[t.i + 1];
-        t.step = 2;
-        return false;
-      }
-      if (t.step == 2) {
-        // Term and coefficient are both evaluated before either is tested.
-        if (t.a < 0 || v < 0) {
-          v = -1;
-          return true;
-        }
-        t.acc =
-            field::add(t.acc, field::mul(static_cast<u64>(t.a), static_cast<u64>(v), c_.M), c_.M);
-        t.i += 2;
-      }
-      if (t.i >= t.len) {
-        v = static_cast<long>(t.acc);
-        return true;
-      }
-      // A pair cut short by the length has no coefficient to read.
-      if (t.i + 1 >= t.len) {
-        v = -1;
-        return true;
-      }
-      child = t.o[t.i];
-      t.step = 1;
+  // Goes on with t, given v, the value of the word it waits for (not read at
+  // its first step). Returns true when t is done (its value or code in v),
+  // else false with child the word that the frame on top of the stack waits
+  // for. Immediates and variables are taken on the spot; when top (t is the
+  // frame on top of the stack), other words are tried by start(), so that a
+  // sum or product of immediates and variables, or an object met before,
+  // needs no round through the stack. Not top (t is start()'s own), no
+  // start() is nested: the machine stack stays two calls deep.
+  bool run(Entry& t, long& v, UINT64& child, bool top) {
+    return id_of(t.o) == kSum ? run_sum(t, v, child, top) : run_product(t, v, child, top);
+  }
+
+  // The value x of the word w of t, neither an immediate nor a variable, t's
+  // state saved by the caller: false when t must wait (t is then left alone:
+  // a push may have moved it).
+  bool fetch(UINT64 w, long& x, UINT64& child, bool top) {
+    if (!top) {
+      child = w;
       return false;
     }
-    if (t.step == 1) {
-      if (v < 0) return true;  // a failing base passes its code on
-      const long val = static_cast<long>(
-          field::pow(static_cast<u64>(v), static_cast<u64>(t.a < 0 ? -t.a : t.a), c_.M));
-      if (!times(t, val, v)) return true;
-      t.i += 2;
-    }
-    for (; t.i < t.len; t.i += 2) {
-      if (t.i + 1 >= t.len) {
-        v = -1;
-        return true;
-      }
-      const UINT64 ew = t.o[t.i + 1];
-      if (!is_imm(ew)) {
-        v = -1;
-        return true;
-      }
-      t.a = imm_value(ew);
-      const i64 ak = t.a < 0 ? -t.a : t.a;
-      const long h = index_of(c_.X, c_.L, t.o[t.i]);
-      if (h == 0) {
-        child = t.o[t.i];
-        t.step = 1;
-        return false;
-      }
-      const long val = c_.bound != nullptr && ak > c_.bound[h]
-                           ? static_cast<long>(field::pow(static_cast<u64>(c_.vals[h]),
-                                                          static_cast<u64>(ak), c_.M))
-                           : c_.P[h][ak];
-      if (!times(t, val, v)) return true;
-    }
-    v = static_cast<long>(t.acc);
+    return start_object(reinterpret_cast<const UINT64*>(w), x, child);
+  }
+
+  // True at the end of a sum or product of length len, at pair i: v = acc
+  // past the last pair, -1 for a pair cut short by the length (it has no
+  // coefficient or exponent to read).
+  static bool done(long i, long len, u64 acc, long& v) {
+    if (i + 1 < len) return false;
+    v = i >= len ? static_cast<long>(acc) : -1;
     return true;
   }
 
-  // acc *= val^sign(exponent of pair i); false with v = -2 after "division by
-  // zero" for a negative exponent on 0.
-  bool times(Entry& t, long val, long& v) const {
-    if (t.a < 0) {
+  bool run_product(Entry& t, long& v, UINT64& child, bool top) {
+    const UINT64* o = t.o;
+    const long len = t.len;
+    const Ctx& c = c_;
+    long i = t.i;
+    u64 acc = t.acc;
+    i64 k = t.a;
+    long r = v;
+    bool resumed = t.step == 1;
+    for (;; i += 2) {
+      if (!resumed) {
+        if (done(i, len, acc, v)) return true;
+        const UINT64 ew = o[i + 1];
+        if (!is_imm(ew)) {
+          v = -1;
+          return true;
+        }
+        k = imm_value(ew);
+        const i64 ak = k < 0 ? -k : k;
+        const long h = index_of(c.X, c.L, o[i]);
+        if (h != 0) {
+          // A variable of X: its table, or its value raised above the bound.
+          const long val = c.bound != nullptr && ak > c.bound[h]
+                               ? static_cast<long>(field::pow(static_cast<u64>(c.vals[h]),
+                                                              static_cast<u64>(ak), c.M))
+                               : c.P[h][ak];
+          if (!times(acc, k, val, v)) return true;
+          continue;
+        }
+        if (!quick(o[i], r)) {
+          t.i = i;
+          t.acc = acc;
+          t.a = k;
+          t.step = 1;
+          if (!fetch(o[i], r, child, top)) return false;
+        }
+      }
+      resumed = false;
+      if (r < 0) {  // a failing base passes its code on
+        v = r;
+        return true;
+      }
+      const long val =
+          static_cast<long>(field::pow(static_cast<u64>(r), static_cast<u64>(k < 0 ? -k : k), c.M));
+      if (!times(acc, k, val, v)) return true;
+    }
+  }
+
+  // Entered at step 0 (pair i not started), 1 (v the value of term i) or 2
+  // (v the value of coefficient i, t.a that of term i).
+  bool run_sum(Entry& t, long& v, UINT64& child, bool top) {
+    const UINT64* o = t.o;
+    const long len = t.len;
+    long i = t.i;
+    u64 acc = t.acc;
+    long a = t.a;
+    long b = v;
+    int st = t.step;
+    for (;; i += 2, st = 0) {
+      if (st == 0) {
+        if (done(i, len, acc, v)) return true;
+        if (!quick(o[i], a)) {
+          t.i = i;
+          t.acc = acc;
+          t.step = 1;
+          if (!fetch(o[i], a, child, top)) return false;
+        }
+      } else if (st == 1) {
+        a = b;
+      }
+      if (st != 2 && !quick(o[i + 1], b)) {
+        t.i = i;
+        t.acc = acc;
+        t.a = a;
+        t.step = 2;
+        if (!fetch(o[i + 1], b, child, top)) return false;
+      }
+      // Term and coefficient are both evaluated before either is tested.
+      if (a < 0 || b < 0) {
+        v = -1;
+        return true;
+      }
+      acc = field::add(acc, field::mul(static_cast<u64>(a), static_cast<u64>(b), c_.M), c_.M);
+    }
+  }
+
+  // acc *= val^sign(k); false with v = -2 after "division by zero" for a
+  // negative k on 0.
+  bool times(u64& acc, i64 k, long val, long& v) const {
+    if (k < 0) {
       if (val == 0) {
         std::puts("division by zero");
         v = -2;
@@ -256,7 +338,7 @@ class Evaluator {
       }
       val = field::inv_any(val, static_cast<long>(c_.M.p));
     }
-    t.acc = field::mul(t.acc, static_cast<u64>(val), c_.M);
+    acc = field::mul(acc, static_cast<u64>(val), c_.M);
     return true;
   }
 

@@ -1,5 +1,7 @@
 // Internal helpers of the host-object readers: header fields, element words,
-// packed-monomial widths, power tables and the shared evaluation kernels.
+// packed-monomial widths (inline), and the power tables and accessors of
+// host/objects.cpp. The packed evaluation shared with the expressions is in
+// host/packed.hpp.
 //
 // Defaults for this subsystem: host objects are read in place and never
 // written; an element word is an immediate integer (bit 0 set) or the address
@@ -69,24 +71,5 @@ void degrees(const UINT64* A, int nterms, int* dmax, int n);
 void term_counts(const UINT64* A, int nterms, int* T, int dx, int x, int n);
 long* alloc_words(long k);
 int* alloc_ints(long k);
-
-// Value of the DAG_POLY A at the point given by the tables P indexed like the
-// words of X (length L). bound == nullptr: every exponent of A must lie inside
-// its table (the host's contract for direct calls). Otherwise bound[k] is the
-// last entry of P[k], vals[k] the reduced value of variable k, and a larger
-// exponent is raised directly. Returns a value in [0, p), or -7 after the
-// message of a variable missing from X.
-long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* bound,
-               const long* vals, field::Mod M);
-
-// Evaluation context of an expression tree.
-struct Ctx {
-  const UINT64* X;    // variable sequence
-  long L;             // its length
-  const long* vals;   // reduced point values, indexed like X (read only with bound)
-  long** P;           // power tables, indexed like X
-  const long* bound;  // last entry of each table, or nullptr when unknown
-  field::Mod M;
-};
 
 }  // namespace gcd6::host

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/host.hpp"
+#include "host/packed.hpp"
 
 namespace gcd6::host {
 

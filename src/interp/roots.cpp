@@ -69,7 +69,7 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, Mod M) {
 // memory is internal: on the stack, or one heap block freed before return.
 int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
   poly::PowerModulus F(poly::polymod_prepare(f, d, M));
-  int top = 63 - __builtin_clzll(e);
+  int top = 63 - field::clz(e);
   int dr = 1;
   W[0] = r;
   W[1] = 1;

@@ -113,17 +113,9 @@ void vander_last_quotient(u64* Q, u64* D, const u64* L, const u64* m, int n, Mod
   D[0] = field::neg(m[n - 1], M);
 }
 
-// c[i] = num[i] / (den[i] m_i^s), 0 where that denominator is 0, with one
-// inversion for all of them; den is overwritten.
-void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s, u64* pre, Mod M) {
-  constexpr int B = kVanderLanes;
-  if (s > 0)
-    for (int j0 = 0; j0 < n; j0 += B) {
-      u64 w[B];
-      for (int j = 0; j < B; ++j) w[j] = j0 + j < n ? m[j0 + j] : 0;
-      pow_lanes<B>(w, s, M);
-      for (int j = 0; j < B && j0 + j < n; ++j) den[j0 + j] = field::mul(den[j0 + j], w[j], M);
-    }
+// c[j] = num[j] / den[j] for j < n, 0 where den[j] is 0, with one inversion
+// for all of them (pre: n words of running products). c may be num.
+void divide_batch(u64* c, const u64* num, const u64* den, int n, u64* pre, Mod M) {
   u64 run = 1;
   for (int j = 0; j < n; ++j) {
     pre[j] = run;
@@ -139,6 +131,20 @@ void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s,
     ir = field::mul(ir, den[j], M);
     c[j] = field::mul(num[j], dinv, M);
   }
+}
+
+// c[i] = num[i] / (den[i] m_i^s), 0 where that denominator is 0, with one
+// inversion for all of them; den is overwritten.
+void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s, u64* pre, Mod M) {
+  constexpr int B = kVanderLanes;
+  if (s > 0)
+    for (int j0 = 0; j0 < n; j0 += B) {
+      u64 w[B];
+      for (int j = 0; j < B; ++j) w[j] = j0 + j < n ? m[j0 + j] : 0;
+      pow_lanes<B>(w, s, M);
+      for (int j = 0; j < B && j0 + j < n; ++j) den[j0 + j] = field::mul(den[j0 + j], w[j], M);
+    }
+  divide_batch(c, num, den, n, pre, M);
 }
 
 // The transposed solve on the subproduct tree of m: with Lambda = the root,
@@ -199,21 +205,7 @@ int vander(u64* cc, const u64* aa, const u64* mm, u64* LL, u64* QQ, u64* D, int 
       }
     }
     // One inversion for the batch; a zero denominator gives c_i = 0.
-    u64 run = 1;
-    for (int j = 0; j < cnt; ++j) {
-      pre[j] = run;
-      if (den[j] != 0) run = field::mul(run, den[j], M);
-    }
-    u64 ir = field::inv(run, M);
-    for (int j = cnt - 1; j >= 0; --j) {
-      if (den[j] == 0) {
-        cc[i0 + j] = 0;
-        continue;
-      }
-      const u64 dinv = field::mul(ir, pre[j], M);
-      ir = field::mul(ir, den[j], M);
-      cc[i0 + j] = field::mul(cc[i0 + j], dinv, M);
-    }
+    divide_batch(cc + i0, cc + i0, den, cnt, pre, M);
   }
   vander_last_quotient(QQ, D, LL, mm, n, M);
   return n;

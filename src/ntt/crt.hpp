@@ -3,9 +3,28 @@
 // recombination, into [0, p).
 #pragma once
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+
 #include "field/mod.hpp"
 
 namespace gcd6::ntt {
+
+// A block of at least `bytes` bytes for the transforms, aligned to 64 bytes,
+// or null; released with std::free. Blocks of 2 MiB and more are aligned to
+// 2 MiB and offered huge pages: faulting in a few megabytes afresh on every
+// call costs a fifth of a product of 2^20 coefficients in 4 KiB pages.
+inline void* take_block(std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t{1} << 21;
+  if (bytes < kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+  const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* p = std::aligned_alloc(kHuge, size);
+#if defined(MADV_HUGEPAGE)
+  if (p != nullptr) (void)madvise(p, size, MADV_HUGEPAGE);
+#endif
+  return p;
+}
 
 // Transform length N = 2^K or 3 * 2^K, K >= 6: the smallest at least len.
 struct Shape {

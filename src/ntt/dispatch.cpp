@@ -58,17 +58,21 @@ bool run(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, boo
     nb = n;
   }
   if (nb <= kMaxShort) return path().product(c, a, na, b, nb, M, square);
-  // b in pieces of kMaxShort, each product added in at its offset.
-  const long len = na + kMaxShort - 1;
-  u64* t = static_cast<u64*>(std::malloc(static_cast<size_t>(len) * sizeof(u64)));
+  // b in pieces of kMaxShort, each product added in at its offset, into a
+  // block of its own so that c may still be a or b.
+  const long len = na + kMaxShort - 1, total = na + nb - 1;
+  u64* t = static_cast<u64*>(std::malloc(static_cast<size_t>(len + total) * sizeof(u64)));
   if (t == nullptr) return false;
-  for (long i = 0; i < na + nb - 1; ++i) c[i] = 0;
+  u64* acc = t + len;
+  for (long i = 0; i < total; ++i) acc[i] = 0;
   bool ok = true;
   for (long off = 0; ok && off < nb; off += kMaxShort) {
     const long m = nb - off < kMaxShort ? nb - off : kMaxShort;
     ok = path().product(t, a, na, b + off, m, M, false);
-    for (long i = 0; ok && i < na + m - 1; ++i) c[off + i] = field::add(c[off + i], t[i], M);
+    for (long i = 0; ok && i < na + m - 1; ++i) acc[off + i] = field::add(acc[off + i], t[i], M);
   }
+  if (ok)
+    for (long i = 0; i < total; ++i) c[i] = acc[i];
   std::free(t);
   return ok;
 }
@@ -90,7 +94,7 @@ bool Transformed::prepare(const u64* b, long nb, long n, field::Mod M) {
   if (nb > kMaxShort) return false;
   const Shape S = shape_for(n > nb ? n : nb);
   const int k = primes_needed(nb, M.p, path().bits);
-  void* y = std::aligned_alloc(64, static_cast<size_t>(k * S.n()) * 8);
+  void* y = take_block(static_cast<size_t>(k * S.n()) * 8);
   if (y == nullptr) return false;
   if (!path().transform(y, b, nb, S, k)) {
     std::free(y);

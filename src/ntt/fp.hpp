@@ -191,6 +191,71 @@ struct Plan {
 // Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
 constexpr int kLeafLog = 12;
 
+// Forward levels k .. k - 3 in one pass (radix 16: sixteen words at
+// distance s = 2^(k-4)), for the arrays beyond the second-level cache, where
+// each pass over memory costs more than its arithmetic. At sub-level q the
+// pairs are at distance 8 >> q (times s) and the twiddle of word t is
+// W_{2^(k-q)}^(j + (t mod 2d) s): contiguous in j.
+template <class V>
+void fwd16(double* x, long len, int k, const Plan& P) {
+  const Ar<V> A(P.q);
+  const long s = 1L << (k - 4);
+  for (long b = 0; b < len; b += 16 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      typename V::T r[16];
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) r[t] = V::load(y + t * s);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) {
+        const int d = 8 >> q;
+        const double* w = P.w[k - q] + j;
+#pragma GCC unroll 16
+        for (int t0 = 0; t0 < 16; t0 += 2 * d)
+#pragma GCC unroll 8
+          for (int u = 0; u < d; ++u) {
+            const auto a = r[t0 + u], c = r[t0 + u + d];  // 2.5 q
+            r[t0 + u] = A.red(V::add(a, c));
+            r[t0 + u + d] = A.mul(V::sub(a, c), V::load(w + u * s));  // K 2.5: 1.44 q
+          }
+      }
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) V::store(y + t * s, r[t]);
+    }
+}
+
+template <class V>
+void inv16(double* x, long len, int k, const Plan& P) {
+  const Ar<V> A(P.q);
+  const long s = 1L << (k - 4);
+  for (long b = 0; b < len; b += 16 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      typename V::T r[16];
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) r[t] = V::load(y + t * s);
+#pragma GCC unroll 4
+      for (int q = 3; q >= 0; --q) {
+        const int d = 8 >> q;
+        const double* w = P.iw[k - q] + j;
+#pragma GCC unroll 16
+        for (int t0 = 0; t0 < 16; t0 += 2 * d)
+#pragma GCC unroll 8
+          for (int u = 0; u < d; ++u) {
+            const auto a = r[t0 + u];
+            const auto c = A.mul(r[t0 + u + d], V::load(w + u * s));  // K 0.55
+            r[t0 + u] = A.red(V::add(a, c));
+            r[t0 + u + d] = A.red(V::sub(a, c));
+          }
+      }
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) V::store(y + t * s, r[t]);
+    }
+}
+
+// Arrays of more than 2^kRadix16Log words take the radix-16 passes.
+constexpr int kRadix16Log = 16;
+
 // log2 of the vector width: the levels that fwd_last does.
 constexpr int kLastLog = VB::L == 8 ? 3 : 2;
 static_assert(VB::L == 4 || VB::L == 8);
@@ -198,6 +263,11 @@ static_assert(VB::L == 4 || VB::L == 8);
 // Forward transform of x[0 .. 2^K - 1], K >= 2 kLastLog.
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
+  if (K > kRadix16Log) {
+    fwd16<VB>(x, len, K, P);
+    for (int i = 0; i < 16; ++i) fwd_pow2(x + i * (len >> 4), K - 4, P);
+    return;
+  }
   if (K > kLeafLog) {
     fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q);
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
@@ -212,6 +282,11 @@ void fwd_pow2(double* x, int K, const Plan& P) {
 // The inverse of fwd_pow2, times 2^K.
 void inv_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
+  if (K > kRadix16Log) {
+    for (int i = 0; i < 16; ++i) inv_pow2(x + i * (len >> 4), K - 4, P);
+    inv16<VB>(x, len, K, P);
+    return;
+  }
   if (K > kLeafLog) {
     for (int i = 0; i < 4; ++i) inv_pow2(x + i * (len >> 2), K - 2, P);
     inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
@@ -331,17 +406,35 @@ void digits(double* r0, double* r1, double* r2, long len, int k, const Digits& D
   }
 }
 
-// c[j] from the k digits of coefficient j, stored as words at r + i N + j.
+// c[j] from the k digits of coefficient j, stored as words at r[i] + j.
 template <int k>
-void combine_all(u64* c, const double* r, long N, long len, const Combine& C) {
+void combine_all(u64* c, double* const* r, long len, const Combine& C) {
   for (long j = 0; j < len; ++j) {
     u64 x1, x2 = 0, x3 = 0;
-    std::memcpy(&x1, r + j, 8);
-    if (k > 1) std::memcpy(&x2, r + N + j, 8);
-    if (k > 2) std::memcpy(&x3, r + 2 * N + j, 8);
+    std::memcpy(&x1, r[0] + j, 8);
+    if (k > 1) std::memcpy(&x2, r[1] + j, 8);
+    if (k > 2) std::memcpy(&x3, r[2] + j, 8);
     c[j] = combine(x1, x2, x3, C);
   }
 }
+
+// Up to four arrays of N doubles, each its own block (blocks of a few
+// megabytes are reused by malloc from call to call, where one block of four
+// times the size would be mapped and faulted in afresh each time).
+struct Blocks {
+  double* x[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool ok = true;
+  Blocks(int count, long N) {
+    for (int i = 0; i < count; ++i)
+      if ((x[i] = static_cast<double*>(take_block(static_cast<size_t>(N) * 8))) == nullptr)
+        ok = false;
+  }
+  ~Blocks() {
+    for (double* p : x) std::free(p);
+  }
+  Blocks(const Blocks&) = delete;
+  Blocks& operator=(const Blocks&) = delete;
+};
 
 double centred(u64 x, u64 q) {
   return x > q / 2 ? -static_cast<double>(q - x) : static_cast<double>(x);
@@ -383,20 +476,16 @@ bool make_plans(Plan* P, Shape S, int k) {
   return plans_of(P, S, k, kFpPrimes, fp_roots, fp_roots3);
 }
 
-// c[0 .. len - 1] from the inverse transforms x[i N ..] of the k primes.
-void recombine(u64* c, long len, double* buf, long N, int k, field::Mod M) {
-  digits(buf, buf + (k > 1 ? N : 0), buf + (k > 2 ? 2 * N : 0), len, k, constants().D);
+// c[0 .. len - 1] from the inverse transforms r[i] of the k primes.
+void recombine(u64* c, long len, double* const* r, int k, field::Mod M) {
+  digits(r[0], r[1], r[2], len, k, constants().D);
   const Combine C = combine_prepare(kFpPrimes, M);
   if (k == 3)
-    combine_all<3>(c, buf, N, len, C);
+    combine_all<3>(c, r, len, C);
   else if (k == 2)
-    combine_all<2>(c, buf, N, len, C);
+    combine_all<2>(c, r, len, C);
   else
-    combine_all<1>(c, buf, N, len, C);
-}
-
-double* take_doubles(long n) {
-  return static_cast<double*>(std::aligned_alloc(64, static_cast<size_t>(n) * 8));
+    combine_all<1>(c, r, len, C);
 }
 
 // y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.
@@ -418,17 +507,16 @@ bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, in
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   const long N = S.n();
-  double* buf = take_doubles(k * N);
-  if (buf == nullptr) return false;
+  Blocks B(k, N);
+  if (!B.ok) return false;
   for (int i = 0; i < k; ++i) {
-    double* x = buf + i * N;
+    double* x = B.x[i];
     load(x, a, na, N, P[i].q, constants().c26[i]);
     forward(x, S, P[i]);
     pointmul(x, y + i * N, N, P[i].q, constants().ninv[i][S.three][S.K]);
     inverse(x, S, P[i]);
   }
-  recombine(c, nc, buf, N, k, M);
-  std::free(buf);
+  recombine(c, nc, B.x, k, M);
   return true;
 }
 
@@ -442,14 +530,13 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   const int k = primes_needed(na < nb ? na : nb, M.p, 49);
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
-  const long words = (k + (square ? 0 : 1)) * N;
-  double* buf = take_doubles(words);
-  if (buf == nullptr) return false;
-  double* y = buf + k * N;
+  Blocks B(k + (square ? 0 : 1), N);
+  if (!B.ok) return false;
+  double* y = B.x[k];
   for (int i = 0; i < k; ++i) {
     const double c26 = K_.c26[i];
     const double s = K_.ninv[i][S.three][S.K];
-    double* x = buf + i * N;
+    double* x = B.x[i];
     load(x, a, na, N, P[i].q, c26);
     forward(x, S, P[i]);
     if (square) {
@@ -461,7 +548,6 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
     }
     inverse(x, S, P[i]);
   }
-  recombine(c, len, buf, N, k, M);
-  std::free(buf);
+  recombine(c, len, B.x, k, M);
   return true;
 }

@@ -151,9 +151,7 @@ void recombine(u64* c, long len, const u64* buf, long N, int k, field::Mod M) {
   }
 }
 
-u64* take_words(long n) {
-  return static_cast<u64*>(std::malloc(static_cast<size_t>(n) * sizeof(u64)));
-}
+u64* take_words(long n) { return static_cast<u64*>(take_block(static_cast<size_t>(n) * 8)); }
 
 }  // namespace
 

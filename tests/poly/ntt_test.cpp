@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gcd6.h"
-#include "poly/gcd_support.hpp"
+#include "poly/poly_support.hpp"
 #include "ntt/tuning.hpp"
 #include "poly/tuning.hpp"
 #include "support/child.hpp"
