@@ -116,7 +116,8 @@ inline Mod mod_prepare(u64 p) {
 inline Mod mod_prepare(u64 p, const recip_t& R) { return Mod{p, R, detail::inverse_word(p)}; }
 
 // ---- Field operations ------------------------------------------------------
-// add, sub and neg need p only, and take it alone where a caller has no handle.
+// add, sub and neg (and Shoup's product below) need p only, and take it alone
+// where a caller has no handle.
 
 inline u64 add(u64 a, u64 b, u64 p) {
   const u64 t = a + b - p;
@@ -173,12 +174,20 @@ inline Shoup shoup_prepare(u64 w, Mod M) {
   return Shoup{w, detail::divrem_normalised(w << M.R.shift, 0, M.R, r)};
 }
 
+// The same record by one hardware division, for a caller that has p alone
+// (a single Horner pass repays no reciprocal record).
+inline Shoup shoup_prepare(u64 w, u64 p) {
+  u64 r;
+  return Shoup{w, div_2by1(w, 0, p, r)};
+}
+
 // (a * f.w) mod p, in [0, p), for any a < 2^64. The estimated quotient
 // floor(a * wq / 2^64) is the true one or one less, so a*w - q*p lies in [0, 2p).
-inline u64 mul_shoup(u64 a, Shoup f, Mod M) {
+inline u64 mul_shoup(u64 a, Shoup f, u64 p) {
   const u64 q = static_cast<u64>((static_cast<u128>(a) * f.wq) >> 64);
-  return csub(a * f.w - q * M.p, M.p);
+  return csub(a * f.w - q * p, p);
 }
+inline u64 mul_shoup(u64 a, Shoup f, Mod M) { return mul_shoup(a, f, M.p); }
 
 // ---- Montgomery's form, for odd p --------------------------------------------
 // x stands for x 2^64 mod p. Pre for all: p odd (M.pinv != 0).
