@@ -28,7 +28,8 @@
 //   - Arrays belong to the caller, who sizes them. Two array arguments are
 //     identical or disjoint, never partly overlapping, and identical only
 //     where Alias allows it.
-//   - A fatal stop prints one line to standard output and calls exit(1).
+//   - A fatal stop prints one line to standard output and calls exit(1), or
+//     first calls the host's handler (gcd6_set_fatal_handler, at the end).
 //
 // ---- Contract tags (under every prototype, in this order; empty ones left out)
 //   Pre:     what the caller guarantees (not checked, except where Fatal says).
@@ -374,10 +375,13 @@ GCD6_API long poleval64s(const long *a, int d, long x, long p);
 // Returns: a value in [0, p): 0 for d = -1, a[0] itself for d = 0.
 
 GCD6_API void polmultieval64s(const long *a, int d, const long *X, long *Y, int n, long p);
-// Y[i] = a(X[i]) mod p for i < n, each point by its own Horner pass.
+// Y[i] = a(X[i]) mod p for i < n: each point by its own Horner pass, or, for
+// many points and a long polynomial, by subproduct trees (the same values).
 // Pre:     -1 <= d <= 2^31 - 2; X[i] in [0, p).
 // Room:    X, Y: n words (none when n <= 0).
 // Alias:   Y may be X.
+// Scratch: its own for the trees: one heap block of about (log2 m + 5) m + d
+//          words, m = min(n, d + 1); without it, the Horner passes.
 
 GCD6_API int poldiff64s(const long *a, int d, long *c, long p);
 // c = a', the formal derivative.
@@ -388,9 +392,14 @@ GCD6_API int poldiff64s(const long *a, int d, long *c, long p);
 
 GCD6_API void poltranslate64s(const long *a, int d, long s, long *c, long p);
 // c = a(x + s), of degree d (leading coefficient a[d]); no degree is returned.
+// Any modulus p > 0 (long polynomials go by a convolution with factorials when
+// d! is invertible mod p, else by divide and conquer; the same words).
 // Pre:     0 <= d <= 2^31 - 2; s in [0, p).
 // Room:    c, d + 1 words.
 // Alias:   none: c and a are disjoint.
+// Scratch: its own for long polynomials: one heap block of about 4 (d + 1)
+//          words (6 (d + 1) by divide and conquer); without it, the
+//          triangular scheme of d (d + 1) / 2 products.
 
 // ---- Multiplication, squaring and division -----------------------------------
 // The product and the square take memory of their own only for long operands
@@ -422,6 +431,9 @@ GCD6_API int poldiv64s(long *a, const long *b, int da, int db, long p);
 //          at a[db + k] (the polynomial at a + db of degree da - db). When
 //          da < db, a is untouched (the remainder is a, the quotient 0).
 // Alias:   none: b and a are disjoint.
+// Scratch: its own for long operands (by the inverse of the reversed divisor):
+//          one heap block of about 3 (da - db + 1) + db words; without it, the
+//          classical division, with the same words.
 // Returns: the trimmed degree of the remainder: -1 when db = 0; da when da < db.
 // Fatal:   "division by zero" when db < 0 (whatever da), before anything is
 //          written.
@@ -484,7 +496,10 @@ GCD6_API int polpowmod64s(long *A, long n, const long *M, int dA, int dM, long *
 // Scratch: W, 2 dM - 1 words (none when dM <= 0); unread when n = 0, n = 1,
 //          n < 0 or the reduced base is 0. Its own for a modulus of degree 128 or
 //          more: about 12 dM words, up to 16 KiB on the stack and one heap block
-//          above, released before return.
+//          above; and for a base of degree dM / 2 or more and a long modulus,
+//          sliding windows with their odd powers in one more heap block of at
+//          most 4 dM words (without it, the binary method: the same result).
+//          All released before return.
 // Returns: the degree d of the result: 0 with R[0] = 1 when n = 0 (A, M unread,
 //          also when dM <= 0); -1 when n != 0 and dM = 0; for n < 0, the reduced
 //          base, as for n = 1.
@@ -544,19 +559,23 @@ GCD6_API void polLambda64s(const long *m, int n, long *L, long *T, UINT64 p);
 // Pre:     0 <= n <= 2^31 - 2; m[i] in [0, p).
 // Room:    m, n words, only read. L, n + 1 words.
 // Alias:   none: m, L and T are disjoint.
-// Scratch: T, n words (unread, and may be null, when n < 3).
+// Scratch: T, n words (unread, and may be null, when n < 3). For many factors
+//          the products of the halves take their own memory (heap); without
+//          it, the classical products.
 
 GCD6_API int Vander(long *c, const long *a, const long *m, long *L, long *Q, long *D, int n,
                     UINT64 p, long s);
 // Solves the transposed Vandermonde system sum_i c_i m_i^(s+k) = a_k, k = 0..n-1.
-// Pre:     0 <= n <= 2^31 - 64; s >= 0; a[k], m[i] in [0, p); the m_i distinct,
+// Pre:     0 <= n <= 2^30 - 1; s >= 0; a[k], m[i] in [0, p); the m_i distinct,
 //          and nonzero when s > 0; p prime.
 // Room:    c, n words: the solution. a, m: n words each, only read. L, n + 1
 //          words: Lambda = prod (x - m_i) on return. D, 2 words: on return
 //          D[0] = (p - m[n-1]) mod p, D[1] = 1 (only D[1] = 1 when n = 0).
 // Alias:   none: all arrays disjoint.
 // Scratch: Q, n + 1 words; on return (n >= 1) Q[0] = 0 and Q[1..n] =
-//          Lambda / (x - m[n-1]).
+//          Lambda / (x - m[n-1]). For many unknowns, its own: one heap block of
+//          about (log2 n + 7) n words for a subproduct tree; without it, the
+//          classical solve, with the same outputs.
 // Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 
 GCD6_API void evalinit64s(long *X, int n, long alpha, UINT64 p);
@@ -719,27 +738,34 @@ GCD6_API long evalrec(UINT64 f, const UINT64 *X, const long *vals, long **P, UIN
 // Pre:     R = recip1(p); p prime; P[h][k] = (value of word h of X)^k mod p for
 //          every power k that f takes of that variable (not checked).
 // Room:    X, its length in words; P, as many pointers (P[0] unread).
+// Scratch: its own: a stack of the open sums and products and a table of the
+//          value or code of every object met, from the heap past a few dozen
+//          (so nesting has no depth limit but memory). Each object is
+//          evaluated once per call however many paths reach it: a shared
+//          object that fails prints its line once.
 // Returns: the value in [0, p), or a negative code: -1 for a failing term or
 //          coefficient of a sum (both are evaluated first), a pair cut short by
-//          the length, a non-immediate exponent, or an unknown type id after
+//          the length, a non-immediate exponent, an object reached again while
+//          it is being evaluated (a cycle), or an unknown type id after
 //          printing "idfail=%d" with it; -2 after printing "division by zero"
 //          (a negative power of 0); -4 for a variable not in X; -7 for a
 //          DAG_POLY that evalpoly64s rejects; a failing base's own code.
-// Fatal:   "out of memory" as evalpoly64s.
+// Fatal:   "out of memory" when the stack or the table cannot grow.
 
 GCD6_API long eval64s(UINT64 f, const UINT64 *X, const UINT64 *A, const UINT64 *D, UINT64 p);
 // The value of f at the point given by three DAG_LISTs: X the variables, A
 // their values (immediates, any sign, taken mod p), D the largest powers used.
 // The tables are sized from D; a power above its bound is raised directly.
 // Pre:     p prime.
-// Scratch: its own from the heap: the power tables, and the values past 63
-//          variables.
+// Scratch: its own from the heap: the power tables, the values past 63
+//          variables, and evalrec's stack and table.
 // Returns: tested in this order, before any evaluation: -2 X is not a DAG_LIST,
 //          -3 X's word 1 is not a DAG_SEQUENCE, -4 and -5 the same for A, -6 a
 //          value missing or not immediate, -7 and -8 the same for D, -9 D's
 //          length differs from X's, -10 a bound not immediate or negative; then
 //          what evalrec returns.
-// Fatal:   "out of memory" when the tables cannot be had.
+// Fatal:   "out of memory" when the tables, or evalrec's stack and table,
+//          cannot be had.
 
 GCD6_API long evallists64s(const UINT64 *F, const UINT64 *X, const UINT64 *A, const UINT64 *D,
                            long *out, UINT64 p);
@@ -756,7 +782,8 @@ GCD6_API long evallists64s(const UINT64 *F, const UINT64 *X, const UINT64 *A, co
 //          printing "list expected" (an element of F is not a DAG_LIST), -10
 //          after printing "lists must be same length", -10 a bound not
 //          immediate or negative; then the code of the first failing
-//          evaluation (evalrec).
+//          evaluation (evalrec). The expressions of one call share evalrec's
+//          table: an object met in several of them is evaluated once.
 // Fatal:   "out of memory" as eval64s.
 
 GCD6_API long myevallists64s(const UINT64 *F, const UINT64 *X, const UINT64 *A, const UINT64 *D,

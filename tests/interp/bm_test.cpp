@@ -92,12 +92,12 @@ std::vector<long> flint_lambda(const std::vector<long>& a, int n, int t, UINT64 
 
 TEST(BerlekampMassey, MatchesFlint) {
   Rng rng(test_seed(0x7101));
-  for (UINT64 p : test_primes()) {
-    for (int it = 0; it < scaled(60); ++it) {
+  for (UINT64 p : primes_every_size(rng.seed())) {
+    for (int it = 0; it < scaled(7); ++it) {
       // Sparse sequences (t terms, N >= 2t), and sequences of any kind.
-      const int N = static_cast<int>(rng.below(it < 30 ? 120 : 12));
+      const int N = static_cast<int>(rng.below(it % 2 == 0 ? 120 : 12));
       std::vector<long> a(N);
-      const bool sparse = it % 3 == 0 && p > 1000;
+      const bool sparse = it % 3 == 0 && p > 128;
       if (sparse) {
         const int t = N / 2 == 0 ? 0 : static_cast<int>(rng.below(N / 2 + 1));
         auto m = distinct_nonzero(rng, t, p);

@@ -14,10 +14,13 @@ namespace {
 TEST(Chain, RecoversSparsePolynomials) {
   Rng rng(test_seed(0x7301));
   const int sizes[] = {1, 2, 3, 4, 7, 16, 41, 100, 257};
-  for (UINT64 p : test_primes()) {
+  const std::vector<UINT64> ps = primes_every_size(rng.seed(), true);
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    const UINT64 p = ps[i];
     if (p < 1000000) continue;
     const long P = static_cast<long>(p);
-    for (int t : sizes) {
+    // One of the sizes at each prime, every size at several.
+    for (int t : {sizes[i % 9]}) {
       if (p < 2000000 && t > 100) continue;
       // f(x) = sum c_i x^(e_i) with distinct monomial values m_i = alpha^(e_i).
       const long alpha = static_cast<long>(2 + rng.below(p - 3));

@@ -54,10 +54,10 @@ TEST(EvalSeq, EdgeCases) {
 
 TEST(EvalSeq, AgreesWithPlainPowers) {
   Rng rng(test_seed(0x7401));
-  for (UINT64 p : test_primes()) {
+  for (UINT64 p : primes_every_size(rng.seed())) {
     const long P = static_cast<long>(p);
     const recip_t R = recip1(p);
-    for (int it = 0; it < scaled(50); ++it) {
+    for (int it = 0; it < scaled(6); ++it) {
       const UINT64 a = rng.biased(p);
       UINT64 T[64];
       T[0] = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gcd6.h"
+#include "peers/flint_poly.hpp"
 #include "support/testrand.hpp"
 
 namespace gcd6::test {
@@ -37,9 +38,7 @@ inline std::vector<long> flint_product(const std::vector<long>& m, std::uint64_t
 
 // The distinct roots of f (coefficients low first) in the field, sorted.
 inline std::vector<long> flint_roots(const std::vector<long>& f, std::uint64_t p) {
-  nmod_poly_t F;
-  nmod_poly_init(F, p);
-  for (size_t i = 0; i < f.size(); ++i) nmod_poly_set_coeff_ui(F, i, static_cast<ulong>(f[i]));
+  peers::FlintPoly F(f, p);
   nmod_poly_factor_t R;
   nmod_poly_factor_init(R);
   nmod_poly_roots(R, F, 0);
@@ -49,27 +48,18 @@ inline std::vector<long> flint_roots(const std::vector<long>& f, std::uint64_t p
     out.push_back(static_cast<long>(c0 == 0 ? 0 : p - c0));
   }
   nmod_poly_factor_clear(R);
-  nmod_poly_clear(F);
   std::sort(out.begin(), out.end());
   return out;
 }
 
 // Product of the polynomials given by their coefficient lists, by FLINT.
 inline std::vector<long> flint_mul(const std::vector<std::vector<long>>& fs, std::uint64_t p) {
-  nmod_poly_t A, B;
-  nmod_poly_init(A, p);
-  nmod_poly_init(B, p);
-  nmod_poly_set_coeff_ui(A, 0, 1);
+  peers::FlintPoly A(std::vector<long>{1}, p);
   for (const auto& f : fs) {
-    nmod_poly_zero(B);
-    for (size_t i = 0; i < f.size(); ++i) nmod_poly_set_coeff_ui(B, i, static_cast<ulong>(f[i]));
+    const peers::FlintPoly B(f, p);
     nmod_poly_mul(A, A, B);
   }
-  std::vector<long> out(std::max<slong>(nmod_poly_length(A), 0));
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<long>(nmod_poly_get_coeff_ui(A, i));
-  nmod_poly_clear(A);
-  nmod_poly_clear(B);
-  return out;
+  return A.coeffs();
 }
 
 inline long mulmod(long a, long b, std::uint64_t p) {

@@ -16,16 +16,7 @@ namespace {
 
 constexpr UINT64 kMult = 0x5851f42d4c957f2bULL;
 
-struct Flint {
-  nmod_poly_t v;
-  explicit Flint(UINT64 p) { nmod_poly_init(v, p); }
-  Flint(const std::vector<long>& c, UINT64 p) : Flint(p) {
-    for (size_t i = 0; i < c.size(); ++i) nmod_poly_set_coeff_ui(v, i, static_cast<ulong>(c[i]));
-  }
-  ~Flint() { nmod_poly_clear(v); }
-  Flint(const Flint&) = delete;
-  Flint& operator=(const Flint&) = delete;
-};
+using Flint = peers::FlintPoly;
 
 // Reference: the random splitting step by step on FLINT polynomials, drawing
 // from rand64s.
@@ -39,19 +30,19 @@ void ref_split(const nmod_poly_t f, UINT64 p, std::vector<long>& out) {
   Flint b(p), h(p), g(p), q(p);
   for (;;) {
     long r = rand64s(static_cast<long>(p));
-    nmod_poly_zero(b.v);
-    nmod_poly_set_coeff_ui(b.v, 0, static_cast<ulong>(r));
-    nmod_poly_set_coeff_ui(b.v, 1, 1);
-    nmod_poly_powmod_ui_binexp(h.v, b.v, (p - 1) / 2, f);
-    if (nmod_poly_degree(h.v) <= 0) continue;
-    nmod_poly_set_coeff_ui(h.v, 0, (nmod_poly_get_coeff_ui(h.v, 0) + 1) % p);
-    nmod_poly_gcd(g.v, h.v, f);
-    if (nmod_poly_degree(g.v) == 0) continue;
+    nmod_poly_zero(b);
+    nmod_poly_set_coeff_ui(b, 0, static_cast<ulong>(r));
+    nmod_poly_set_coeff_ui(b, 1, 1);
+    nmod_poly_powmod_ui_binexp(h, b, (p - 1) / 2, f);
+    if (nmod_poly_degree(h) <= 0) continue;
+    nmod_poly_set_coeff_ui(h, 0, (nmod_poly_get_coeff_ui(h, 0) + 1) % p);
+    nmod_poly_gcd(g, h, f);
+    if (nmod_poly_degree(g) == 0) continue;
     break;
   }
-  nmod_poly_div(q.v, f, g.v);
-  ref_split(q.v, p, out);
-  ref_split(g.v, p, out);
+  nmod_poly_div(q, f, g);
+  ref_split(q, p, out);
+  ref_split(g, p, out);
 }
 
 // Reference polroots64s; it also leaves the generator as the real one must.
@@ -63,18 +54,18 @@ std::vector<long> ref_roots(const std::vector<long>& fin, UINT64 p) {
   std::vector<long> rest(fin.begin() + static_cast<long>(z), fin.end());
   if (rest.size() <= 1) return out;
   Flint f(rest, p), x(p), h(p), g(p);
-  nmod_poly_make_monic(f.v, f.v);
-  nmod_poly_set_coeff_ui(x.v, 1, 1);
-  nmod_poly_powmod_ui_binexp(h.v, x.v, p - 1, f.v);
-  nmod_poly_set_coeff_ui(h.v, 0, (nmod_poly_get_coeff_ui(h.v, 0) + p - 1) % p);
-  if (nmod_poly_is_zero(h.v))
-    nmod_poly_set(g.v, f.v);
+  nmod_poly_make_monic(f, f);
+  nmod_poly_set_coeff_ui(x, 1, 1);
+  nmod_poly_powmod_ui_binexp(h, x, p - 1, f);
+  nmod_poly_set_coeff_ui(h, 0, (nmod_poly_get_coeff_ui(h, 0) + p - 1) % p);
+  if (nmod_poly_is_zero(h))
+    nmod_poly_set(g, f);
   else
-    nmod_poly_gcd(g.v, f.v, h.v);
-  if (nmod_poly_degree(g.v) == 0) return out;
+    nmod_poly_gcd(g, f, h);
+  if (nmod_poly_degree(g) == 0) return out;
   seed = 1;
   mult = kMult;
-  ref_split(g.v, p, out);
+  ref_split(g, p, out);
   return out;
 }
 
@@ -146,12 +137,11 @@ TEST(Roots, OrderAndSetMatchReference) {
   Rng rng(test_seed(0x7001));
   // Also primes 1 mod 2^23 and 1 mod 2^32, for the square roots of quadratic
   // pieces when p is 1 mod 4.
-  std::vector<UINT64> primes = test_primes();
+  std::vector<UINT64> primes = primes_every_size(rng.seed(), true);
   primes.push_back(998244353ULL);
   primes.push_back(9223372006790004737ULL);
   for (UINT64 p : primes) {
-    if (p < 11) continue;
-    for (int it = 0; it < scaled(40); ++it) {
+    for (int it = 0; it < scaled(5); ++it) {
       const int nr = static_cast<int>(rng.below(p < 200 ? 12 : 40));
       std::vector<long> rs;
       for (int i = 0; i < nr; ++i)
@@ -196,7 +186,7 @@ TEST(Roots, SplitFromCurrentState) {
     mult = m0;
     Flint F(f, p);
     std::vector<long> want;
-    ref_split(F.v, p, want);
+    ref_split(F, p, want);
     const UINT64 s1 = seed;
     seed = s0;
     mult = m0;

@@ -42,9 +42,9 @@ TEST(Lambda, EdgeCasesAndRoom) {
 
 TEST(Lambda, MatchesFlint) {
   Rng rng(test_seed(0x7201));
-  for (UINT64 p : test_primes()) {
-    for (int it = 0; it < scaled(40); ++it) {
-      const size_t un = rng.below(it < 30 ? 40 : 300);
+  for (UINT64 p : primes_every_size(rng.seed())) {
+    for (int it = 0; it < scaled(5); ++it) {
+      const size_t un = rng.below(it < 4 ? 40 : 300);
       const int n = static_cast<int>(un);
       std::vector<long> m(un);
       for (auto& x : m) x = static_cast<long>(rng.biased(p));
@@ -132,10 +132,10 @@ std::vector<long> transposed_values(const std::vector<long>& c, const std::vecto
 
 TEST(Vander, SolvesRandomSystems) {
   Rng rng(test_seed(0x7202));
-  for (UINT64 p : test_primes()) {
-    if (p < 1000) continue;
-    for (int it = 0; it < scaled(30); ++it) {
-      const int n = 1 + static_cast<int>(rng.below(it < 20 ? 40 : 200));
+  for (UINT64 p : primes_every_size(rng.seed())) {
+    for (int it = 0; it < scaled(3); ++it) {
+      // At most p - 1 distinct nonzero values.
+      const int n = 1 + static_cast<int>(rng.below(std::min<UINT64>(it < 2 ? 40 : 200, p - 1)));
       auto m = distinct_nonzero(rng, n, p);
       std::vector<long> c(n);
       for (auto& x : c) x = static_cast<long>(rng.biased(p));

@@ -1,6 +1,6 @@
-// Thin adapter to FLINT's nmod_poly for differential tests and benchmarks:
-// conversion between coefficient vectors (index i = coefficient of x^i, the
-// zero polynomial empty) and nmod_poly_t, with RAII.
+// The one adapter to FLINT's nmod_poly for the differential tests: an RAII
+// nmod_poly_t converting to and from the library's coefficient arrays (index i
+// = coefficient of x^i; degree -1, an empty vector, is the zero polynomial).
 #pragma once
 
 #include <flint/nmod_poly.h>
@@ -22,11 +22,15 @@ class FlintPoly {
   nmod_poly_struct* get() { return f_; }
   const nmod_poly_struct* get() const { return f_; }
   operator nmod_poly_struct*() { return f_; }
+  operator const nmod_poly_struct*() const { return f_; }
 
-  // Sets f to a[0..d] (coefficients already reduced); d = -1 gives 0.
+  // f = a[0..d] (coefficients already reduced, leading zeros allowed); d = -1
+  // gives 0.
   void set(const long* a, int d) {
-    nmod_poly_zero(f_);
-    for (int i = d; i >= 0; --i) nmod_poly_set_coeff_ui(f_, i, static_cast<ulong>(a[i]));
+    nmod_poly_fit_length(f_, d + 1 > 0 ? d + 1 : 1);
+    for (int i = 0; i <= d; ++i) f_->coeffs[i] = static_cast<mp_limb_t>(a[i]);
+    f_->length = d + 1 > 0 ? d + 1 : 0;
+    _nmod_poly_normalise(f_);
   }
   void set(const std::vector<long>& a) { set(a.data(), static_cast<int>(a.size()) - 1); }
 
@@ -35,10 +39,7 @@ class FlintPoly {
 
   // Coefficients 0..degree().
   std::vector<long> coeffs() const {
-    std::vector<long> out(static_cast<std::size_t>(degree() + 1));
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = static_cast<long>(nmod_poly_get_coeff_ui(f_, static_cast<slong>(i)));
-    return out;
+    return std::vector<long>(f_->coeffs, f_->coeffs + f_->length);
   }
 
  private:

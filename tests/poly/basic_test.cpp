@@ -153,8 +153,8 @@ TEST(PolAddSub, Cases) {
 
 TEST(PolAddSub, MatchesFlint) {
   Rng r(test_seed(31));
-  for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(100); ++it) {
+  for (std::uint64_t p : primes_every_size(r.seed()))
+    for (int it = 0; it < scaled(8); ++it) {
       const int da = random_degree(r, 40), db = random_degree(r, 40);
       std::vector<long> a = r.poly(da, p), b = r.poly(db, p);
       if (it % 4 == 0 && da == db) {
@@ -176,7 +176,7 @@ TEST(PolAddSub, MatchesFlint) {
 }
 
 TEST(PolScaMul, ScalarsAndNegation) {
-  for (std::uint64_t pu : poly_primes()) {
+  for (std::uint64_t pu : primes_every_size(test_seed(32))) {
     const long p = static_cast<long>(pu);
     Rng r(test_seed(32));
     const int d = 9;
@@ -203,7 +203,7 @@ TEST(PolScaMul, ScalarsAndNegation) {
 }
 
 TEST(Monic, Cases) {
-  for (std::uint64_t pu : poly_primes()) {
+  for (std::uint64_t pu : primes_every_size(test_seed(33))) {
     const long p = static_cast<long>(pu);
     Rng r(test_seed(33));
     std::vector<long> a = r.poly(7, pu);
@@ -211,7 +211,7 @@ TEST(Monic, Cases) {
     std::vector<long> m = a;
     monic64s(m.data(), 7, p);
     EXPECT_EQ(m, a) << "monic input untouched, p " << p;
-    const long c = 2 + static_cast<long>(r.below(pu - 2));
+    const long c = 1 + static_cast<long>(r.below(pu - 1));
     std::vector<long> s = a;
     polscamul64s(c, s.data(), 7, p);
     Guarded g(8);

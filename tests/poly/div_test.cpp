@@ -97,8 +97,8 @@ TEST(PolDiv, ScaledDivisor) {
 
 TEST(PolDiv, MatchesFlint) {
   Rng r(test_seed(22));
-  for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(400); ++it) {
+  for (std::uint64_t p : primes_every_size(r.seed()))
+    for (int it = 0; it < scaled(32); ++it) {
       int da = random_degree(r), db = random_degree(r);
       if (it % 3 == 0 && da < db) std::swap(da, db);
       if (db < 0) db = 0;

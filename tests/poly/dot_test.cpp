@@ -43,9 +43,9 @@ TEST(DotKernel, RecordMatchesRecip1) {
 
 TEST(DotKernel, RemainderAndProducts) {
   Rng r(test_seed(51));
-  for (u64 p : poly_primes()) {
+  for (u64 p : primes_every_size(r.seed())) {
     const field::Mod M = field_mod(p);
-    for (int it = 0; it < scaled(2000); ++it) {
+    for (int it = 0; it < scaled(160); ++it) {
       const u64 hi = r.biased(p), lo = r.biased_word();
       const u64 two = static_cast<u64>(((static_cast<u128>(hi) << 64) | lo) % p);
       ASSERT_EQ(field::reduce(hi, lo, M), two) << "p " << p << " hi " << hi << " lo " << lo;
@@ -74,7 +74,7 @@ TEST(DotKernel, RemainderAndProducts) {
 // high word) and random ones, for the single and the paired kernel.
 TEST(DotKernel, DotProductsAtTheirLargestSums) {
   Rng r(test_seed(52));
-  for (u64 p : poly_primes()) {
+  for (u64 p : primes_every_size(r.seed())) {
     const field::Mod M = field_mod(p);
     for (long n = 0; n <= 40; ++n)
       for (int kind = 0; kind < 2; ++kind) {

@@ -91,8 +91,8 @@ TEST(PolTranslate, EdgeCases) {
 // the Taylor shift, against FLINT over degrees -1..300.
 TEST(PolEvalDiffTranslate, MatchFlint) {
   Rng r(test_seed(43));
-  for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(150); ++it) {
+  for (std::uint64_t p : primes_every_size(r.seed()))
+    for (int it = 0; it < scaled(12); ++it) {
       const int d = random_degree(r);
       std::vector<long> a = r.poly(d, p);
       if (it % 10 == 0) std::fill(a.begin(), a.end(), static_cast<long>(p - 1));

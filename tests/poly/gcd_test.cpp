@@ -6,7 +6,7 @@
 
 #include "field/mod.hpp"
 #include "gcd6.h"
-#include "poly/gcd_support.hpp"
+#include "poly/poly_support.hpp"
 #include "support/child.hpp"
 #include "support/field_mod.hpp"
 #include "support/guard.hpp"
@@ -18,7 +18,7 @@ constexpr std::uint64_t kP63 = 9223372036854775783ULL;  // 2^63 - 25
 
 // Reference for A - (q1 x + q0) B, by FLINT.
 Poly submul_ref(const Poly& a, const Poly& b, long q1, long q0, std::uint64_t p) {
-  peers::Nmod fa(a, p), fb(b, p), fq(Poly{q0, q1}, p), t(p), c(p);
+  peers::FlintPoly fa(a, p), fb(b, p), fq(Poly{q0, q1}, p), t(p), c(p);
   nmod_poly_mul(t, fq, fb);
   nmod_poly_sub(c, fa, t);
   return c.coeffs();
@@ -27,7 +27,7 @@ Poly submul_ref(const Poly& a, const Poly& b, long q1, long q0, std::uint64_t p)
 // The inverse of the GCD steps returns what modinv64s returns.
 TEST(FieldInverse, MatchesModinv) {
   Rng rng(test_seed(7));
-  for (std::uint64_t p : test_primes()) {
+  for (std::uint64_t p : primes_every_size(rng.seed())) {
     const std::uint64_t edge[] = {0, 1, 2, p - 1, p - 2, p / 2, (p + 1) / 2};
     for (std::uint64_t a : edge)
       if (a < p) {
@@ -73,9 +73,9 @@ TEST(PolSubmul, EdgeCases) {
 TEST(PolSubmul, RandomMatchesFlint) {
   const std::uint64_t seed = test_seed(11);
   Rng rng(seed);
-  for (std::uint64_t p : test_primes()) {
+  for (std::uint64_t p : primes_every_size(seed)) {
     const recip_t R = recip1(p);
-    for (int it = 0; it < scaled(200); ++it) {
+    for (int it = 0; it < scaled(22); ++it) {
       const int dA = static_cast<int>(rng.below(40)) - 1, dB = static_cast<int>(rng.below(40)) - 1;
       Poly a = rand_poly(rng, dA, p), b = rand_poly(rng, dB, p);
       const long q1 = static_cast<long>(rng.biased(p)), q0 = static_cast<long>(rng.biased(p));
@@ -255,8 +255,8 @@ Ext run_ext(const Poly& a, const Poly& b, std::uint64_t p, int mask, const std::
 TEST(PolGcdExt, CofactorSelectionAndOrder) {
   const std::uint64_t seed = test_seed(23);
   Rng rng(seed);
-  for (std::uint64_t p : gcd_primes()) {
-    for (int it = 0; it < scaled(60); ++it) {
+  for (std::uint64_t p : primes_every_size(seed)) {
+    for (int it = 0; it < scaled(6); ++it) {
       const int c = static_cast<int>(rng.below(6));
       const Poly f = rand_poly(rng, c, p);
       const Poly a = mul(f, rand_poly(rng, static_cast<int>(rng.below(30)), p), p);
@@ -323,11 +323,11 @@ std::pair<Poly, Poly> diff_input(Rng& rng, std::uint64_t p, int kind) {
 TEST(PolGcd, MatchesFlint) {
   const std::uint64_t seed = test_seed(31);
   Rng rng(seed);
-  for (std::uint64_t p : gcd_primes()) {
-    for (int it = 0; it < scaled(90); ++it) {
+  for (std::uint64_t p : primes_every_size(seed)) {
+    for (int it = 0; it < scaled(9); ++it) {
       const auto [a, b] = diff_input(rng, p, it % 3);
       const std::string ctx = replay(seed, it, p) + show("A", a) + show("B", b);
-      peers::Nmod fa(a, p), fb(b, p), fg(p), fs(p), ft(p);
+      peers::FlintPoly fa(a, p), fb(b, p), fg(p), fs(p), ft(p);
       nmod_poly_gcd(fg, fa, fb);
       Poly A = a, B = b;
       const int d = polgcd64s(A.data(), B.data(), deg(a), deg(b), static_cast<long>(p));

@@ -10,7 +10,7 @@
 #include <flint/ulong_extras.h>
 
 #include "gcd6.h"
-#include "poly/gcd_support.hpp"
+#include "poly/poly_support.hpp"
 #include "poly/tuning.hpp"
 #include "support/child.hpp"
 
@@ -94,7 +94,7 @@ int run_gcd(const Poly& a, const Poly& b, std::uint64_t p, Poly& g) {
 // cofactors (the reduced ones, as FLINT's, unless one input divides the other).
 void check_pair(const Pair& in, std::uint64_t p, const std::string& ctx) {
   const Poly &a = in.a, &b = in.b;
-  peers::Nmod fa(a, p), fb(b, p), fg(p), fs(p), ft(p);
+  peers::FlintPoly fa(a, p), fb(b, p), fg(p), fs(p), ft(p);
   nmod_poly_xgcd(fg, fs, ft, fa, fb);
   Poly g;
   const int d = run_gcd(a, b, p, g);
@@ -180,7 +180,7 @@ TEST(HalfGcd, DegenerateCofactors) {
   const long c = 12345;
   for (long& x : b) x = static_cast<long>(static_cast<unsigned __int128>(x) * c % p);
   const Ext e = run_ext(a, b, p, true, true);
-  peers::Nmod fa(a, p), fg(p);
+  peers::FlintPoly fa(a, p), fg(p);
   nmod_poly_make_monic(fg, fa);
   EXPECT_EQ(e.g, fg.coeffs());
   EXPECT_TRUE(e.s.empty());

@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "gcd6.h"
-#include "poly/gcd_support.hpp"
+#include "poly/poly_support.hpp"
 #include "support/child.hpp"
 #include "support/guard.hpp"
 
 namespace gcd6::test {
 namespace {
-
-// 2^63 - 25, a prime just below 2^62, and two small primes.
-const std::uint64_t kPrimes[] = {9223372036854775783ULL, 4611686018427387847ULL, 101ULL, 11ULL};
 
 // A length well above the Karatsuba crossovers, sometimes in the thousands.
 int big_degree(Rng& r) {
@@ -32,13 +29,6 @@ Poly big_poly(Rng& r, int d, std::uint64_t p, int it) {
   return a;
 }
 
-long first_diff(const Poly& x, const Poly& y) {
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return static_cast<long>(i);
-  return x.size() == y.size() ? -1 : static_cast<long>(n);
-}
-
 std::string context(std::uint64_t seed, int it, std::uint64_t p, const Poly& a, const Poly& b) {
   return replay(seed, it, p) + "deg a = " + std::to_string(deg(a)) +
          ", deg b = " + std::to_string(deg(b)) + "\n" + show("a", a) + show("b", b);
@@ -47,66 +37,68 @@ std::string context(std::uint64_t seed, int it, std::uint64_t p, const Poly& a, 
 TEST(KaratsubaMul, MatchesFlintAndAliases) {
   const std::uint64_t seed = test_seed(81);
   Rng r(seed);
-  for (std::uint64_t p : kPrimes)
-    for (int it = 0; it < scaled(6); ++it) {
-      const int da = big_degree(r);
-      // Balanced, slightly unbalanced, and far unbalanced (the blocks).
-      const int db = it % 3 == 0   ? da
-                     : it % 3 == 1 ? da / 2 + static_cast<int>(r.below(da))
-                                   : 50 + static_cast<int>(r.below(da / 3));
-      const Poly a = big_poly(r, da, p, it), b = big_poly(r, db, p, it);
-      const Poly want = mul(a, b, p);
-      const std::string ctx = context(seed, it, p, a, b);
-      const long lp = static_cast<long>(p);
-      const std::size_t n = static_cast<std::size_t>(da + db + 1);
+  const std::vector<std::uint64_t> ps = primes_every_size(seed);
+  for (int it = 0; it < scaled(24); ++it) {
+    const std::uint64_t p = ps[r.below(ps.size())];
+    const int da = big_degree(r);
+    // Balanced, slightly unbalanced, and far unbalanced (the blocks).
+    const int db = it % 3 == 0   ? da
+                   : it % 3 == 1 ? da / 2 + static_cast<int>(r.below(da))
+                                 : 50 + static_cast<int>(r.below(da / 3));
+    const Poly a = big_poly(r, da, p, it), b = big_poly(r, db, p, it);
+    const Poly want = mul(a, b, p);
+    const std::string ctx = context(seed, it, p, a, b);
+    const long lp = static_cast<long>(p);
+    const std::size_t n = static_cast<std::size_t>(da + db + 1);
 
-      Guarded c(n);
-      int d = polmul64s(a.data(), b.data(), c.data(), da, db, lp);
-      ASSERT_EQ(Poly(c.data(), c.data() + d + 1), want)
-          << ctx << "first difference at " << first_diff(Poly(c.data(), c.data() + d + 1), want);
-      ASSERT_TRUE(c.intact()) << ctx;
+    Guarded c(n);
+    int d = polmul64s(a.data(), b.data(), c.data(), da, db, lp);
+    ASSERT_EQ(Poly(c.data(), c.data() + d + 1), want)
+        << ctx << "first difference at " << first_diff(Poly(c.data(), c.data() + d + 1), want);
+    ASSERT_TRUE(c.intact()) << ctx;
 
-      Guarded ca(n);  // c = a
-      std::copy(a.begin(), a.end(), ca.data());
-      d = polmul64s(ca.data(), b.data(), ca.data(), da, db, lp);
-      ASSERT_EQ(Poly(ca.data(), ca.data() + d + 1), want) << "c = a\n" << ctx;
-      ASSERT_TRUE(ca.intact()) << ctx;
+    Guarded ca(n);  // c = a
+    std::copy(a.begin(), a.end(), ca.data());
+    d = polmul64s(ca.data(), b.data(), ca.data(), da, db, lp);
+    ASSERT_EQ(Poly(ca.data(), ca.data() + d + 1), want) << "c = a\n" << ctx;
+    ASSERT_TRUE(ca.intact()) << ctx;
 
-      Guarded cb(n);  // c = b
-      std::copy(b.begin(), b.end(), cb.data());
-      d = polmul64s(a.data(), cb.data(), cb.data(), da, db, lp);
-      ASSERT_EQ(Poly(cb.data(), cb.data() + d + 1), want) << "c = b\n" << ctx;
-      ASSERT_TRUE(cb.intact()) << ctx;
+    Guarded cb(n);  // c = b
+    std::copy(b.begin(), b.end(), cb.data());
+    d = polmul64s(a.data(), cb.data(), cb.data(), da, db, lp);
+    ASSERT_EQ(Poly(cb.data(), cb.data() + d + 1), want) << "c = b\n" << ctx;
+    ASSERT_TRUE(cb.intact()) << ctx;
 
-      Guarded cc(static_cast<std::size_t>(2 * da + 1));  // c = a = b
-      std::copy(a.begin(), a.end(), cc.data());
-      d = polmul64s(cc.data(), cc.data(), cc.data(), da, da, lp);
-      ASSERT_EQ(Poly(cc.data(), cc.data() + d + 1), mul(a, a, p)) << "c = a = b\n" << ctx;
-      ASSERT_TRUE(cc.intact()) << ctx;
-    }
+    Guarded cc(static_cast<std::size_t>(2 * da + 1));  // c = a = b
+    std::copy(a.begin(), a.end(), cc.data());
+    d = polmul64s(cc.data(), cc.data(), cc.data(), da, da, lp);
+    ASSERT_EQ(Poly(cc.data(), cc.data() + d + 1), mul(a, a, p)) << "c = a = b\n" << ctx;
+    ASSERT_TRUE(cc.intact()) << ctx;
+  }
 }
 
 TEST(KaratsubaSqr, MatchesFlintInPlace) {
   const std::uint64_t seed = test_seed(82);
   Rng r(seed);
-  for (std::uint64_t p : kPrimes)
-    for (int it = 0; it < scaled(6); ++it) {
-      const int da = big_degree(r);
-      const Poly a = big_poly(r, da, p, it);
-      const Poly want = mul(a, a, p);
-      const std::string ctx = context(seed, it, p, a, a);
-      const std::size_t n = static_cast<std::size_t>(2 * da + 1);
-      Guarded c(n);
-      int d = polsqr64s(a.data(), c.data(), da, static_cast<long>(p));
-      ASSERT_EQ(Poly(c.data(), c.data() + d + 1), want)
-          << ctx << "first difference at " << first_diff(Poly(c.data(), c.data() + d + 1), want);
-      ASSERT_TRUE(c.intact()) << ctx;
-      Guarded ca(n);  // c = a
-      std::copy(a.begin(), a.end(), ca.data());
-      d = polsqr64s(ca.data(), ca.data(), da, static_cast<long>(p));
-      ASSERT_EQ(Poly(ca.data(), ca.data() + d + 1), want) << "c = a\n" << ctx;
-      ASSERT_TRUE(ca.intact()) << ctx;
-    }
+  const std::vector<std::uint64_t> ps = primes_every_size(seed);
+  for (int it = 0; it < scaled(24); ++it) {
+    const std::uint64_t p = ps[r.below(ps.size())];
+    const int da = big_degree(r);
+    const Poly a = big_poly(r, da, p, it);
+    const Poly want = mul(a, a, p);
+    const std::string ctx = context(seed, it, p, a, a);
+    const std::size_t n = static_cast<std::size_t>(2 * da + 1);
+    Guarded c(n);
+    int d = polsqr64s(a.data(), c.data(), da, static_cast<long>(p));
+    ASSERT_EQ(Poly(c.data(), c.data() + d + 1), want)
+        << ctx << "first difference at " << first_diff(Poly(c.data(), c.data() + d + 1), want);
+    ASSERT_TRUE(c.intact()) << ctx;
+    Guarded ca(n);  // c = a
+    std::copy(a.begin(), a.end(), ca.data());
+    d = polsqr64s(ca.data(), ca.data(), da, static_cast<long>(p));
+    ASSERT_EQ(Poly(ca.data(), ca.data() + d + 1), want) << "c = a\n" << ctx;
+    ASSERT_TRUE(ca.intact()) << ctx;
+  }
 }
 
 // Moduli from the crossover of the reduction up to a few thousand (the inverse
@@ -118,34 +110,36 @@ TEST(KaratsubaSqr, MatchesFlintInPlace) {
 TEST(PowmodLarge, MatchesFlint) {
   const std::uint64_t seed = test_seed(83);
   Rng r(seed);
-  for (std::uint64_t p : kPrimes)
-    for (int it = 0; it < scaled(5); ++it) {
-      const int dm =
-          it == 4 ? 1500 + static_cast<int>(r.below(1500)) : 180 + static_cast<int>(r.below(500));
-      const int da = it % 2 ? static_cast<int>(r.below(5))
-                            : dm - 3 + static_cast<int>(r.below(it == 2 ? dm + 3 : 3));
-      Poly m = rand_poly(r, dm, p);
-      if (it % 3 == 0) m[dm] = 1;
-      const Poly a = rand_poly(r, da, p);
-      long n = static_cast<long>(r.word() >> (dm > 1000 ? 54 : 1 + r.below(40)));
-      if (it == 1 && p > 1000) n = static_cast<long>((p - 1) / 2);
-      if (n < 2) n = 2 + static_cast<long>(r.below(100));
-      const std::string ctx = replay(seed, it, p) + "deg A = " + std::to_string(da) +
-                              ", deg M = " + std::to_string(dm) + ", n = " + std::to_string(n) +
-                              "\n" + show("A", a) + show("M", m);
-      peers::Nmod fa(a, p), fm(m, p), fr(p);
-      nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
-      Guarded A(a.size()), M(m.size()), R(static_cast<std::size_t>(dm)),
-          W(static_cast<std::size_t>(2 * dm - 1));
-      std::copy(a.begin(), a.end(), A.data());
-      std::copy(m.begin(), m.end(), M.data());
-      const int d =
-          polpowmod64s(A.data(), n, M.data(), da, dm, R.data(), W.data(), static_cast<long>(p));
-      ASSERT_TRUE(A.intact() && M.intact() && R.intact() && W.intact()) << ctx;
-      ASSERT_EQ(Poly(M.data(), M.data() + m.size()), m) << ctx;
-      const Poly got(R.data(), R.data() + d + 1);
-      ASSERT_EQ(got, fr.coeffs()) << ctx << "first difference at " << first_diff(got, fr.coeffs());
-    }
+  const std::vector<std::uint64_t> ps = primes_every_size(seed);
+  for (int it = 0; it < scaled(20); ++it) {
+    const std::uint64_t p = ps[r.below(ps.size())];
+    const int k = it % 5;  // the kind of case
+    const int dm =
+        k == 4 ? 1500 + static_cast<int>(r.below(1500)) : 180 + static_cast<int>(r.below(500));
+    const int da = k % 2 ? static_cast<int>(r.below(5))
+                         : dm - 3 + static_cast<int>(r.below(k == 2 ? dm + 3 : 3));
+    Poly m = rand_poly(r, dm, p);
+    if (k % 3 == 0) m[dm] = 1;
+    const Poly a = rand_poly(r, da, p);
+    long n = static_cast<long>(r.word() >> (dm > 1000 ? 54 : 1 + r.below(40)));
+    if (k == 1 && p > 1000) n = static_cast<long>((p - 1) / 2);
+    if (n < 2) n = 2 + static_cast<long>(r.below(100));
+    const std::string ctx = replay(seed, it, p) + "deg A = " + std::to_string(da) +
+                            ", deg M = " + std::to_string(dm) + ", n = " + std::to_string(n) +
+                            "\n" + show("A", a) + show("M", m);
+    peers::FlintPoly fa(a, p), fm(m, p), fr(p);
+    nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
+    Guarded A(a.size()), M(m.size()), R(static_cast<std::size_t>(dm)),
+        W(static_cast<std::size_t>(2 * dm - 1));
+    std::copy(a.begin(), a.end(), A.data());
+    std::copy(m.begin(), m.end(), M.data());
+    const int d =
+        polpowmod64s(A.data(), n, M.data(), da, dm, R.data(), W.data(), static_cast<long>(p));
+    ASSERT_TRUE(A.intact() && M.intact() && R.intact() && W.intact()) << ctx;
+    ASSERT_EQ(Poly(M.data(), M.data() + m.size()), m) << ctx;
+    const Poly got(R.data(), R.data() + d + 1);
+    ASSERT_EQ(got, fr.coeffs()) << ctx << "first difference at " << first_diff(got, fr.coeffs());
+  }
 }
 
 // The scratch of a large product comes from the heap; when it cannot be had the

@@ -68,8 +68,8 @@ TEST(PolMul, TrimsWhenLeadingTermVanishes) {
 
 TEST(PolMul, AllowedAliasesMatchSeparateOutput) {
   Rng r(test_seed(11));
-  for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(40); ++it) {
+  for (std::uint64_t p : primes_every_size(r.seed()))
+    for (int it = 0; it < scaled(4); ++it) {
       const int da = random_degree(r, 40), db = random_degree(r, 40);
       if (da < 0 || db < 0) continue;
       const std::vector<long> a = r.poly(da, p), b = r.poly(db, p);
@@ -105,8 +105,8 @@ TEST(PolMul, AllowedAliasesMatchSeparateOutput) {
 
 TEST(PolMul, MatchesFlint) {
   Rng r(test_seed(12));
-  for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(400); ++it) {
+  for (std::uint64_t p : primes_every_size(r.seed()))
+    for (int it = 0; it < scaled(32); ++it) {
       const int da = random_degree(r), db = random_degree(r);
       std::vector<long> a = r.poly(da, p), b = r.poly(db, p);
       if (it % 10 == 0) {  // the largest accumulations: every coefficient p - 1
@@ -136,7 +136,7 @@ TEST(PolSqr, ZeroPolynomial) {
 // random inputs, against the product with itself; in place as well.
 TEST(PolSqr, MatchesProductAndWorksInPlace) {
   Rng r(test_seed(13));
-  for (std::uint64_t p : poly_primes())
+  for (std::uint64_t p : primes_every_size(r.seed()))
     for (int d = 0; d <= 12; ++d)
       for (int kind = 0; kind < 3; ++kind) {
         std::vector<long> a =
@@ -161,8 +161,8 @@ TEST(PolSqr, MatchesProductAndWorksInPlace) {
 
 TEST(PolSqr, MatchesFlint) {
   Rng r(test_seed(14));
-  for (std::uint64_t p : poly_primes())
-    for (int it = 0; it < scaled(400); ++it) {
+  for (std::uint64_t p : primes_every_size(r.seed()))
+    for (int it = 0; it < scaled(32); ++it) {
       const int d = random_degree(r);
       std::vector<long> a = r.poly(d, p);
       if (it % 10 == 0) std::fill(a.begin(), a.end(), static_cast<long>(p - 1));

@@ -1,22 +1,27 @@
-// Helpers shared by the polynomial tests: random degrees, the primes the
-// differential tests sweep, and failure reports that replay.
+// Helpers shared by the polynomial tests: random degrees and polynomials,
+// pairs with prescribed remainder degrees, and FLINT's products, sums and
+// divisibility as references. The moduli come from primes_every_size and the
+// failure reports from support/report.hpp.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <sstream>
-#include <string>
+#include <utility>
 #include <vector>
 
+#include "peers/flint_poly.hpp"
+#include "support/report.hpp"
 #include "support/testrand.hpp"
 
 namespace gcd6::test {
 
-// The moduli of the differential tests: 2^63 - 25, a prime just below 2^62,
-// 1000003, 101 and 11.
-inline const std::vector<std::uint64_t>& poly_primes() {
-  static const std::vector<std::uint64_t> ps = {9223372036854775783ULL, 4611686018427387847ULL,
-                                                1000003ULL, 101ULL, 11ULL};
-  return ps;
+using Poly = std::vector<long>;
+
+inline int deg(const Poly& a) { return static_cast<int>(a.size()) - 1; }
+
+inline Poly trimmed(Poly a) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+  return a;
 }
 
 // A degree in -1..maxd, biased towards the small ones where the edge cases are.
@@ -33,25 +38,55 @@ inline int random_degree(Rng& r, int maxd = 300) {
   }
 }
 
-// "name = [a0, a1, ...] (deg d)" for failure messages.
-inline std::string show(const char* name, const std::vector<long>& a) {
-  std::ostringstream o;
-  o << name << " = [" << join(a) << "] (deg " << static_cast<int>(a.size()) - 1 << ")\n";
-  return o.str();
+// A polynomial of degree exactly d (leading coefficient nonzero), biased coefficients.
+inline Poly rand_poly(Rng& r, int d, std::uint64_t p) {
+  if (d < 0) return {};
+  Poly a = r.poly(d, p);
+  if (a[d] == 0) a[d] = 1;
+  return a;
 }
 
-inline std::string replay(std::uint64_t seed, int iter, std::uint64_t p) {
-  std::ostringstream o;
-  o << "seed " << seed << ", iteration " << iter << ", p = " << p << "\n";
-  return o.str();
+inline Poly mul(const Poly& a, const Poly& b, std::uint64_t p) {
+  peers::FlintPoly fa(a, p), fb(b, p), fc(p);
+  nmod_poly_mul(fc, fa, fb);
+  return fc.coeffs();
 }
 
-// Index of the first difference of two vectors (or of their lengths), -1 if equal.
-inline long first_diff(const std::vector<long>& x, const std::vector<long>& y) {
-  const std::size_t n = x.size() < y.size() ? x.size() : y.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return static_cast<long>(i);
-  return x.size() == y.size() ? -1 : static_cast<long>(n);
+inline Poly add(const Poly& a, const Poly& b, std::uint64_t p) {
+  peers::FlintPoly fa(a, p), fb(b, p), fc(p);
+  nmod_poly_add(fc, fa, fb);
+  return fc.coeffs();
+}
+
+// True when b divides a.
+inline bool divides(const Poly& b, const Poly& a, std::uint64_t p) {
+  peers::FlintPoly fa(a, p), fb(b, p), q(p), r(p);
+  nmod_poly_divrem(q, r, fa, fb);
+  return r.degree() < 0;
+}
+
+// A pair whose remainder sequence has the degrees degs[0] > degs[1] > ... (the last
+// one the degree of the gcd, up to a unit), built upwards from the bottom:
+// r(i-1) = q(i) r(i) + r(i+1) with random quotients of the right degrees.
+inline std::pair<Poly, Poly> with_remainder_degrees(Rng& r, const std::vector<int>& degs,
+                                                    std::uint64_t p) {
+  Poly lo, hi = rand_poly(r, degs.back(), p);  // lo = 0, hi = the last nonzero remainder
+  for (std::size_t i = degs.size() - 1; i-- > 0;) {
+    Poly next = add(mul(rand_poly(r, degs[i] - degs[i + 1], p), hi, p), lo, p);
+    lo = hi;
+    hi = next;
+  }
+  return {hi, lo};
+}
+
+// A descending degree sequence from d0 with steps of 1, sometimes larger.
+inline std::vector<int> random_degrees(Rng& r, int d0, int last) {
+  std::vector<int> d = {d0};
+  while (d.back() > last) {
+    int step = r.below(4) == 0 ? 2 + static_cast<int>(r.below(6)) : 1;
+    d.push_back(std::max(last, d.back() - step));
+  }
+  return d;
 }
 
 }  // namespace gcd6::test

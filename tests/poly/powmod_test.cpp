@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "gcd6.h"
-#include "poly/gcd_support.hpp"
+#include "poly/poly_support.hpp"
 #include "poly/tuning.hpp"
 #include "support/child.hpp"
 #include "support/guard.hpp"
@@ -70,7 +70,7 @@ TEST(PolPowmod, LargestExponentAndPrime) {
   const long n = 0x7fffffffffffffffL;
   Rng rng(test_seed(5));
   const Poly m = rand_poly(rng, 7, p), a = rand_poly(rng, 6, p);
-  peers::Nmod fa(a, p), fm(m, p), fr(p);
+  peers::FlintPoly fa(a, p), fm(m, p), fr(p);
   nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
   EXPECT_EQ(run_powmod(a, n, m, p, "n = 2^63 - 1"), fr.coeffs());
 }
@@ -95,17 +95,17 @@ TEST(PolPowmod, ZeroModulusStops) {
 TEST(PolPowmod, MatchesFlint) {
   const std::uint64_t seed = test_seed(41);
   Rng rng(seed);
-  for (std::uint64_t p : gcd_primes()) {
-    for (int it = 0; it < scaled(40); ++it) {
+  for (std::uint64_t p : primes_every_size(seed)) {
+    for (int it = 0; it < scaled(4); ++it) {
       // Mostly small moduli, a few up to degree 300; bases below and above the modulus.
-      const int dm = 1 + static_cast<int>(it % 8 == 7 ? rng.below(300) : rng.below(24));
+      const int dm = 1 + static_cast<int>(rng.below(8) == 0 ? rng.below(300) : rng.below(24));
       const int da = static_cast<int>(rng.below(2 * static_cast<std::uint64_t>(dm) + 2)) - 1;
       const Poly m = rand_poly(rng, dm, p), a = rand_poly(rng, da, p);
       long n = static_cast<long>(rng.word() >> (1 + rng.below(63)));
       if (it % 5 == 0) n = static_cast<long>((p - 1) / 2);
       const std::string ctx =
           replay(seed, it, p) + show("A", a) + show("M", m) + "n = " + std::to_string(n) + "\n";
-      peers::Nmod fa(a, p), fm(m, p), fr(p);
+      peers::FlintPoly fa(a, p), fm(m, p), fr(p);
       nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
       ASSERT_EQ(run_powmod(a, n, m, p, ctx), fr.coeffs()) << ctx;
     }
@@ -134,7 +134,7 @@ TEST(PolPowmod, WindowsMatchFlint) {
         if (bits == 63) n = static_cast<long>(rng.word() >> 1) | (long{1} << 62);
         const std::string ctx =
             replay(seed, it, p) + show("A", a) + show("M", m) + "n = " + std::to_string(n) + "\n";
-        peers::Nmod fa(a, p), fm(m, p), fr(p);
+        peers::FlintPoly fa(a, p), fm(m, p), fr(p);
         nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(n), fm);
         ASSERT_EQ(run_powmod(a, n, m, p, ctx), fr.coeffs()) << ctx;
       }

@@ -1,5 +1,7 @@
 #include "support/testrand.hpp"
 
+#include <flint/ulong_extras.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -80,44 +82,28 @@ const std::vector<std::uint64_t>& test_primes() {
   return ps;
 }
 
-namespace {
-
-std::uint64_t mulmod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
-  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % n);
-}
-
-// Miller-Rabin on the first twelve primes as bases: exact below 2^64.
-bool is_prime(std::uint64_t n) {
-  if (n < 2) return false;
-  const std::uint64_t bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-  for (std::uint64_t q : bases)
-    if (n % q == 0) return n == q;
-  std::uint64_t d = n - 1;
-  int r = 0;
-  for (; d % 2 == 0; d /= 2) ++r;
-  for (std::uint64_t a : bases) {
-    std::uint64_t x = 1, b = a, e = d;
-    for (; e; e >>= 1, b = mulmod(b, b, n))
-      if (e & 1) x = mulmod(x, b, n);
-    if (x == 1 || x == n - 1) continue;
-    bool composite = true;
-    for (int i = 1; i < r && composite; ++i) {
-      x = mulmod(x, x, n);
-      if (x == n - 1) composite = false;
-    }
-    if (composite) return false;
+std::vector<std::uint64_t> primes_every_size(std::uint64_t seed, bool odd) {
+  Rng r(seed ^ 0x9e3779b97f4a7c15ULL);
+  std::vector<std::uint64_t> ps;
+  if (!odd) ps.push_back(2);
+  ps.push_back(3);
+  for (int b = 3; b <= 63; ++b) {
+    const std::uint64_t lo = std::uint64_t{1} << (b - 1);
+    std::uint64_t p;
+    do p = lo + r.below(lo);
+    while (!n_is_prime(p));
+    ps.push_back(p);
   }
-  return true;
+  ps.push_back(9223372036854775783ULL);  // 2^63 - 25
+  return ps;
 }
-
-}  // namespace
 
 const std::vector<std::uint64_t>& bit_size_primes() {
   static const std::vector<std::uint64_t> ps = [] {
     std::vector<std::uint64_t> v;
     for (int b = 2; b <= 63; ++b) {
       std::uint64_t q = (std::uint64_t{1} << b) - 1;
-      while (!is_prime(q)) --q;
+      while (!n_is_prime(q)) --q;
       v.push_back(q);
     }
     return v;

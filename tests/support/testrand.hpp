@@ -42,7 +42,15 @@ std::string join(const std::vector<long>& a);
 // 1000003, 101, 11 and 3.
 const std::vector<std::uint64_t>& test_primes();
 
-// The largest prime below 2^b for every bit size b = 2..63 (3, 7, 13, ...).
+// The moduli of the randomised differential tests, drawn from seed as FLINT's
+// tests draw theirs: the primes of bit size 2 (2 and 3; 3 alone when odd),
+// one random prime of every bit size b = 3..63 (2^(b-1) <= p < 2^b), then
+// 2^63 - 25, the largest prime below 2^63. Tests too costly to run at every
+// size draw one of them per case.
+std::vector<std::uint64_t> primes_every_size(std::uint64_t seed, bool odd = false);
+
+// The largest prime below 2^b for every bit size b = 2..63 (3, 7, 13, ...):
+// the largest coefficients, hence the largest sums, of each size.
 const std::vector<std::uint64_t>& bit_size_primes();
 
 }  // namespace gcd6::test
