@@ -397,7 +397,7 @@ GCD6_API void poltranslate64s(const long *a, int d, long s, long *c, long p);
 // Pre:     0 <= d <= 2^31 - 2; s in [0, p).
 // Room:    c, d + 1 words.
 // Alias:   none: c and a are disjoint.
-// Scratch: its own for long polynomials: one heap block of about 4 (d + 1)
+// Scratch: its own for long polynomials: one heap block of about 3 (d + 1)
 //          words (6 (d + 1) by divide and conquer); without it, the
 //          triangular scheme of d (d + 1) / 2 products.
 
@@ -432,7 +432,7 @@ GCD6_API int poldiv64s(long *a, const long *b, int da, int db, long p);
 //          da < db, a is untouched (the remainder is a, the quotient 0).
 // Alias:   none: b and a are disjoint.
 // Scratch: its own for long operands (by the inverse of the reversed divisor):
-//          one heap block of about 3 (da - db + 1) + db words; without it, the
+//          one heap block of about 3 min(da - db + 1, db) words; without it, the
 //          classical division, with the same words.
 // Returns: the trimmed degree of the remainder: -1 when db = 0; da when da < db.
 // Fatal:   "division by zero" when db < 0 (whatever da), before anything is
