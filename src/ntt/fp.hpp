@@ -418,18 +418,31 @@ void combine_all(u64* c, double* const* r, long len, const Combine& C) {
   }
 }
 
-// Up to four arrays of N doubles, each its own block (blocks of a few
-// megabytes are reused by malloc from call to call, where one block of four
-// times the size would be mapped and faulted in afresh each time).
+// Up to four arrays of N doubles: one block for them all while they are
+// small, so that malloc keeps reusing it from call to call (four small frees
+// at once let it return the heap top, to be faulted in again on the next
+// call), and a block each from 2 MiB on, with huge pages (take_block).
 struct Blocks {
   double* x[4] = {nullptr, nullptr, nullptr, nullptr};
   bool ok = true;
+  bool one = false;
   Blocks(int count, long N) {
+    const std::size_t bytes = static_cast<std::size_t>(N) * 8;
+    one = bytes < (std::size_t{1} << 21);
+    if (one) {
+      double* b = static_cast<double*>(take_block(bytes * static_cast<std::size_t>(count)));
+      ok = b != nullptr;
+      for (int i = 0; ok && i < count; ++i) x[i] = b + i * N;
+      return;
+    }
     for (int i = 0; i < count; ++i)
-      if ((x[i] = static_cast<double*>(take_block(static_cast<size_t>(N) * 8))) == nullptr)
-        ok = false;
+      if ((x[i] = static_cast<double*>(take_block(bytes))) == nullptr) ok = false;
   }
   ~Blocks() {
+    if (one) {
+      std::free(x[0]);
+      return;
+    }
     for (double* p : x) std::free(p);
   }
   Blocks(const Blocks&) = delete;
