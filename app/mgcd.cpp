@@ -50,6 +50,7 @@ constexpr int kStable = 8;          // further values over which a Berlekamp-Mas
 constexpr int kMaxRestarts = 64;    // skipped evaluations at one prime before giving up on it
 constexpr int kAttempts = 4;        // interpolations before the gcd is reported as failed
 constexpr long kMaxProbes = 1L << 22;
+constexpr std::size_t kMaxSequenceWords = std::size_t{1} << 27;  // 1 GiB of values at the first prime
 constexpr int kMaxVars = 32;        // the readers' limit
 constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
 constexpr std::size_t kBlock = 4096;           // terms advanced together through a batch of powers
@@ -414,19 +415,29 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   std::vector<Task> tasks;
   for (std::size_t i = 0; i < im.size(); ++i)
     for (std::size_t c = 0; c < im[i].chunks.size(); ++c) tasks.push_back({i, c});
+  // partial[ti]: the sums of task ti for each power, over the groups gfirst[ti] ..
+  // gfirst[ti] + gwidth[ti] - 1 that its terms fall in (only those: the buffers stay small).
   std::vector<std::vector<long>> partial(tasks.size());
+  std::vector<std::size_t> gfirst(tasks.size(), 0), gwidth(tasks.size(), 0);
   {
     Timer t(*this, kStageProbes, depth);
     run(tasks.size(), work_terms(im) * static_cast<std::size_t>(K), [&](std::size_t ti) {
       Image& I = im[tasks[ti].image];
       const Image::Chunk& ch = I.chunks[tasks[ti].chunk];
       const std::size_t w = I.cnt.size();
-      std::vector<long>& out = partial[ti];
-      out.assign(w * static_cast<std::size_t>(K), 0);
       // Blocks of terms small enough to stay in cache run all K powers before the next block;
       // each block's sums cover only the groups it meets.
       std::vector<std::size_t> gstart(w + 1, ch.lo);
       for (std::size_t g = 0; g < w; ++g) gstart[g + 1] = gstart[g] + static_cast<std::size_t>(ch.cnt[g]);
+      std::size_t gf = 0, gl = 0;
+      while (gf + 1 < w && gstart[gf + 1] <= ch.lo) ++gf;
+      for (gl = gf; gl + 1 < w && gstart[gl + 1] < ch.hi; ++gl) {
+      }
+      const std::size_t width = ch.hi > ch.lo ? gl - gf + 1 : 0;
+      gfirst[ti] = gf;
+      gwidth[ti] = width;
+      std::vector<long>& out = partial[ti];
+      out.assign(width * static_cast<std::size_t>(K), 0);
       std::vector<int> sub(w);
       std::vector<long> tmp(w);
       std::size_t g0 = 0;
@@ -440,7 +451,7 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
         const int ng = static_cast<int>(g1 - g0);
         for (int k = 0; k < K; ++k) {
           evaladd64s(I.X.data() + b0, 0, sub.data(), ng, tmp.data(), p);
-          long* o = out.data() + w * static_cast<std::size_t>(k) + g0;
+          long* o = out.data() + width * static_cast<std::size_t>(k) + (g0 - gf);
           for (int g = 0; g <= ng; ++g) o[g] = add64s(o[g], tmp[static_cast<std::size_t>(g)], static_cast<long>(p));
           evalnext64s(I.X.data() + b0, I.Y.data() + b0, static_cast<int>(b1 - b0), p);
         }
@@ -463,9 +474,9 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
     std::vector<std::vector<long>> img(im.size());
     for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
     for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
-      std::vector<long>& dst = img[tasks[ti].image];
-      const long* src = partial[ti].data() + dst.size() * k;
-      for (std::size_t j = 0; j < dst.size(); ++j) dst[j] = add64s(dst[j], src[j], lp);
+      long* dst = img[tasks[ti].image].data() + gfirst[ti];
+      const long* src = partial[ti].data() + gwidth[ti] * k;
+      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = add64s(dst[j], src[j], lp);
     }
     // Univariate images at y = gamma: Horner in y for every power of x.
     std::vector<long> ua(static_cast<std::size_t>(da) + 1), ub(static_cast<std::size_t>(db) + 1);
@@ -576,9 +587,11 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
                  s == 1, p, pool_);
   }
 
-  const long max_probes = static_cast<long>(std::min<u128>(2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes));
   // Sequence j * nb + l: the coefficient of x^j y^l of H.
   std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(P.nb));
+  // At most span terms can occur; the sequences together stay within kMaxSequenceWords.
+  const long max_probes = static_cast<long>(std::min<u128>(
+      {2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes, kMaxSequenceWords / seq.size()}));
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
@@ -630,16 +643,16 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         }
       });
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
-      if (N >= max_probes) return false;
-      long need = next_check + std::max<long>(next_check / 4, kStable);
-      for (std::size_t j = 0; j < seq.size(); ++j)
-        if (!done[j]) need = std::max<long>(need, N + kStable);
-      next_check = std::min(need, max_probes);
+      if (N >= max_probes)
+        throw GcdError("no stable Berlekamp-Massey result after " + std::to_string(N) +
+                       " evaluations: a coefficient of the gcd has more terms than this run can "
+                       "afford to interpolate");
+      next_check = std::min(N + std::max<long>(N / 8, kStable), max_probes);
       std::size_t open = 0;
       for (char c : done) open += c == 0;
       progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
     }
-    K = static_cast<int>(std::max<long>(16, std::min<long>(next_check - N, 4096)));
+    K = static_cast<int>(std::max<long>(kStable, std::min<long>(next_check - N, 4096)));
   }
 
   // Roots (one at a time: polroots64s shares the generator), logarithms, Vander.

@@ -397,7 +397,7 @@ GCD6_API void poltranslate64s(const long *a, int d, long s, long *c, long p);
 // Pre:     0 <= d <= 2^31 - 2; s in [0, p).
 // Room:    c, d + 1 words.
 // Alias:   none: c and a are disjoint.
-// Scratch: its own for long polynomials: one heap block of about 4 (d + 1)
+// Scratch: its own for long polynomials: one heap block of about 3 (d + 1)
 //          words (6 (d + 1) by divide and conquer); without it, the
 //          triangular scheme of d (d + 1) / 2 products.
 
@@ -432,7 +432,7 @@ GCD6_API int poldiv64s(long *a, const long *b, int da, int db, long p);
 //          da < db, a is untouched (the remainder is a, the quotient 0).
 // Alias:   none: b and a are disjoint.
 // Scratch: its own for long operands (by the inverse of the reversed divisor):
-//          one heap block of about 3 (da - db + 1) + db words; without it, the
+//          one heap block of about 3 min(da - db + 1, db) words; without it, the
 //          classical division, with the same words.
 // Returns: the trimmed degree of the remainder: -1 when db = 0; da when da < db.
 // Fatal:   "division by zero" when db < 0 (whatever da), before anything is
@@ -812,7 +812,8 @@ GCD6_API const char *gcd6_version(void);
 // p = 0 every function that divides by p or builds its record (see the
 // defaults); with a negative exponent, powmodPnew; when memory cannot be had,
 // polmul64s, polsqr64s, polpowmod64s, polroots64s, polsplit64s, array,
-// array32s and the host readers; on a malformed host object or a bound below
+// array32s, getsupport64s, getsupporthomo64s, evaldeg64s, evalpoly64s, evalrec,
+// eval64s, evallists64s and myevallists64s; on a malformed host object or a bound below
 // its degrees, getdegs64s, getterms64s, gettermshomo64s, getsupport64s,
 // getsupporthomo64s and evaldeg64s; and, in checked builds only, any function
 // whose precondition fails. A host that must survive these sets a handler.

@@ -4,12 +4,12 @@
 # summary block of README.md from their JSON output.
 #   scripts/bench-report.sh [options]
 #     --flint3 PREFIX   also build and run bench/flint3 beside the FLINT 3 installed in PREFIX
-#     --core N          the core to pin to (default: the last one)
+#     --core N          the core to pin to (default: the least busy over one second)
 #     --build DIR       build directory (default: build-bench)
 #     --filter REGEX    only the benchmarks whose names match (Google Benchmark's filter)
 #     --min-time S      minimum time per repetition in seconds (default 0.02)
 #     --repetitions K   interleaved repetitions, median taken (default 3)
-#     --max-size N      largest size of the binaries that time their own rounds (default 16384)
+#     --max-size N      largest size of the binaries that time their own rounds (default 4096)
 #     --full            every size those binaries have (longer)
 #     --no-readme       leave README.md as it is
 # The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
@@ -19,8 +19,8 @@ cd "$(dirname "$0")/.."
 usage() { sed -n '2,/^set/p' "$0" | sed -n 's/^# \{0,1\}//p'; }
 die() { echo "bench-report: $*" >&2; exit 2; }
 
-flint3=${GCD6_FLINT3_PREFIX:-} core=$(( $(nproc) - 1 )) build=build-bench filter=
-min_time=0.02 reps=3 readme=README.md max_size=16384
+flint3=${GCD6_FLINT3_PREFIX:-} core=auto build=build-bench filter=
+min_time=0.02 reps=3 readme=README.md max_size=4096
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
@@ -37,7 +37,20 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[[ $core =~ ^[0-9]+$ ]] && [ "$core" -lt "$(nproc)" ] || die "--core $core is not a core of this machine"
+# The least busy core over one second (other work on a shared machine moves less often than that).
+least_busy_core() {
+  local a b
+  a=$(grep '^cpu[0-9]' /proc/stat)
+  sleep 1
+  b=$(grep '^cpu[0-9]' /proc/stat)
+  paste <(echo "$a") <(echo "$b") | awk -v n="$(nproc)" '
+    { c = substr($1, 4) + 0; h = NF / 2
+      busy = ($(h+2) + $(h+3) + $(h+4)) - ($2 + $3 + $4)
+      if (c < n && (best == "" || busy < bestbusy)) { best = c; bestbusy = busy } }
+    END { print best }'
+}
+[ "$core" = auto ] || { [[ $core =~ ^[0-9]+$ ]] && [ "$core" -lt "$(nproc)" ]; } ||
+  die "--core $core is not a core of this machine"
 [[ $reps =~ ^[1-9][0-9]*$ ]] || die "--repetitions must be a positive count"
 [ -z "$flint3" ] || [ -f "$flint3/include/flint/flint.h" ] || die "no FLINT 3 in $flint3"
 
@@ -65,6 +78,7 @@ for b in "$build"/bench/bench_* "$build"/bench/flint3/bench_*; do
 done
 [ ${#bins[@]} -gt 0 ] || die "no benchmark binaries in $build/bench (are Google Benchmark, FLINT and NTL installed?)"
 
+[ "$core" = auto ] && core=$(least_busy_core)
 json=$build/bench-json
 rm -rf "$json" && mkdir -p "$json"
 failed=()
@@ -84,7 +98,12 @@ for b in "${bins[@]}"; do
   else
     # A binary timing its own interleaved rounds: its table of times, up to --max-size.
     args=()
-    [ -n "$max_size" ] && "$b" --help 2>&1 | grep -q -- --max && args+=(--max "$max_size")
+    help=$("$b" --help 2>&1 || true)
+    if [ -n "$max_size" ]; then
+      if grep -q -- --max <<<"$help"; then args+=(--max "$max_size")
+      elif grep -q "\[max size" <<<"$help"; then args+=("$max_size")
+      fi
+    fi
     out=$json/$name.table
   fi
   if ! taskset -c "$core" "$b" ${args[@]+"${args[@]}"} >"$out" 2>"$json/$name.err"; then
@@ -95,6 +114,8 @@ done
 
 # The machine, the compiler and the peers, for the page.
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+isa=$(grep -m1 '^flags' /proc/cpuinfo | grep -o -w 'avx2\|fma\|avx512f\|avx512ifma' | tr '\n' ' ')
+[ -n "$isa" ] && cpu="$cpu (${isa% })"
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 cxxv=$("$cxx" --version | head -1)
 opt=$(sed -n 's/^GCD6_RELEASE_OPT:[A-Z]*=//p' "$build/CMakeCache.txt")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON files (one per benchmark binary; NAME.json) and the time tables
-of the other benchmark binaries (NAME.table: lines "| op n | ours us | peer us |" under the
-header "| op, n | ours us | PEER us |") into doc/benchmarks.md, PNG plots
+of the other benchmark binaries (NAME.table: rows "| op n | ours | peer | ... |" under the
+header "| op, n | ours us | PEER us | ... |", or rows "op n ours peer ..." under
+"op size ours us PEER us") into doc/benchmarks.md, PNG plots
 of the ratios ours/peer against size, and the summary block of the README.
 
   report.py --json DIR --doc doc --readme README.md --machine FILE
@@ -38,6 +39,7 @@ FAMILY_TITLES = {
     "chain": "Sparse interpolation chain (ms)",
     "host": "Host objects",
     "fast_a": "Large operations",
+    "fast_b": "Large GCDs, powers, Berlekamp-Massey, roots",
 }
 XLABELS = {
     "field": "exponent bits",
@@ -47,8 +49,9 @@ XLABELS = {
     "chain": "t (terms recovered)",
     "host": "terms",
     "fast_a": "n (degree, points or unknowns)",
+    "fast_b": "n (degree or terms)",
 }
-ORDER = ["poly", "fast_a", "gcd", "interp", "chain", "host", "wide", "field"]
+ORDER = ["poly", "fast_a", "gcd", "fast_b", "interp", "chain", "host", "wide", "field"]
 SUFFIXES = ("manual_time", "real_time", "process_time")
 
 
@@ -143,17 +146,34 @@ def load(json_dir, ours_names):
             binary = binary[6:]
         with open(path) as f:
             text = f.read()
-        head = re.search(r"^\| op, n \| ours us \| (\S+) us \|$", text, re.M)
-        if not head:
+        # Either a Markdown table under "| op, n | ours us | PEER us | ... |" with rows
+        # "| op n | ours | peer | ... |" ("-" where a peer did not run), or columns under
+        # "op size ours us PEER us ..." with rows "op n ours peer ...".
+        medians = {}
+        head = re.search(r"^\| op, n \| ours us((?: \| \S+ us)+) \|$", text, re.M)
+        if head:
+            impls = ["ours"] + re.findall(r"\| (\S+) us", head.group(1))
+            for line in text[head.end():].split("\n"):
+                m = re.match(r"^\| (\S+) (\d+) \|(.*)\|$", line)
+                if not m:
+                    continue
+                cells = [c.strip() for c in m.group(3).split("|")]
+                for impl, c in zip(impls, cells):
+                    if re.fullmatch(r"[0-9.]+", c):
+                        medians["%s/%s/%s" % (m.group(1), impl, m.group(2))] = float(c) * 1e3
+        else:
+            head = re.search(r"^op\s+size\s+ours us\s+(\S+) us\b", text, re.M)
+            if head:
+                for op, n, ours, peer in re.findall(
+                        r"^([A-Za-z_]\w*)\s+(\d+)\s+([0-9.]+)\s+([0-9.]+)\b",
+                        text[head.end():], re.M):
+                    medians["%s/ours/%s" % (op, n)] = float(ours) * 1e3
+                    medians["%s/%s/%s" % (op, head.group(1), n)] = float(peer) * 1e3
+        if not medians:
             errors.append("%s: no table of times in its output" % binary)
             continue
         contexts[binary] = {}
-        medians = {}
-        for op, n, ours, peer in re.findall(
-                r"^\| (\S+) (\d+) \| ([0-9.]+) \| ([0-9.]+) \|$", text, re.M):
-            medians["%s/ours/%s" % (op, n)] = float(ours) * 1e3
-            medians["%s/%s/%s" % (op, head.group(1), n)] = float(peer) * 1e3
-        if "RESULTS DIFFER" in text:
+        if "RESULTS DIFFER" in text or re.search(r"\bDIFFER\b", text):
             errors.append("%s: results differ from the peer's" % binary)
         add_times(data, binary, ours_names, {}, medians)
     return data, contexts, errors

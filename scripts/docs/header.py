@@ -3,6 +3,8 @@
 
   header.py filter gcd6.h     prints the header with each comment in Doxygen's form (Doxygen
                               calls this as its INPUT_FILTER)
+  header.py stops gcd6.h      names the functions with a Fatal line that the fatal handler's
+                              section does not list (exit 1 if any)
   header.py mainpage gcd6.h DOCDIR
                               prints the landing page: the header's opening notes, the table
                               of families with their functions, links to the notes in DOCDIR
@@ -347,12 +349,38 @@ def mainpage(src, notes):
     return "\n".join(out)
 
 
+def unlisted_stops(src):
+    """Functions whose contract has a Fatal line but which the handler's family (the section
+    whose title starts with "Embedding") does not name."""
+    lines = src.split("\n")
+    listed, fatal, cur, in_embed = "", [], None, False
+    for ln in lines:
+        sm = SECTION_RE.match(ln)
+        if sm and sm.group(1):
+            in_embed = sm.group(1).startswith("Embedding")
+            continue
+        if in_embed and COMMENT_RE.match(ln):
+            listed += " " + ln
+        m = re.match(r"^GCD6_API\s+[^(]*?\b([A-Za-z_][A-Za-z_0-9]*)\s*\(", ln)
+        if m:
+            cur = m.group(1)
+        elif re.match(r"^//\s*Fatal:", ln) and cur and not re.match(r"^//\s*Fatal:\s*none", ln):
+            fatal.append(cur)
+    return [f for f in fatal if not re.search(r"\b%s\b" % re.escape(f), listed)]
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("filter", "mainpage"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("filter", "mainpage", "stops"):
         sys.stderr.write(__doc__)
         sys.exit(2)
     with open(sys.argv[2], encoding="utf-8") as f:
         src = f.read()
+    if sys.argv[1] == "stops":
+        missing = unlisted_stops(src)
+        for f in missing:
+            sys.stdout.write("%s: %s has a Fatal line but the fatal handler's section does not "
+                             "name it\n" % (sys.argv[2], f))
+        sys.exit(1 if missing else 0)
     if sys.argv[1] == "filter":
         if not sys.argv[2].endswith("gcd6.h"):
             sys.stdout.write(src)

@@ -89,7 +89,7 @@ extern "C" {
 //          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
 // Returns: the degree of the remainder (da when da < db; -1 when db == 0).
 // Scratch: from the crossovers of poly/tuning.hpp on, one block of about
-//          3 (da - db + 1) + db words; without it, the classical division.
+//          3 min(da - db + 1, db) words; without it, the classical division.
 // Fatal:   "division by zero" when db < 0, before anything is written.
 int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");

@@ -26,7 +26,18 @@ void mulmid_add(u64* c, const u64* a, long na, const u64* b, long nb, const u64*
                 field::Mod M) {
   const long nc = na - nb + 1;
   if (nb < kTreeMulmidMin) {
-    for (long s = 0; s < nc; ++s) {
+    long s = 0;
+    for (; s + 1 < nc; s += 2) {  // c[s + 1] and c[s] in one pass that shares the loads
+      Acc hi, lo;
+      dot2_rev_add(hi, lo, b, a + (nb + s), nb, M.p);
+      acc_add_word(hi, add[s + 1]);
+      acc_add_word(lo, add[s]);
+      acc_fold(hi, M.p);
+      acc_fold(lo, M.p);
+      c[s + 1] = acc_mod(hi, M);
+      c[s] = acc_mod(lo, M);
+    }
+    if (s < nc) {
       Acc acc;
       dot_rev_add(acc, b, a + (nb - 1 + s), nb, M.p);
       acc_add_word(acc, add[s]);
