@@ -74,24 +74,15 @@ using namespace gcd6;
 
 extern "C" {
 
-// c = a * b over Z/p.
-// Room:    c holds da + db + 1 words; untouched if either degree is -1.
-// Alias:   c may be a, b, or both.
-// Scratch: internal (poly/product.hpp), on the heap from kPolMulKaratsubaMin
-//          coefficients in the shorter factor on, freed before return; without
-//          it the classical product runs in place.
-// Returns: the trimmed degree of c, or -1.
+// Karatsuba's and then the transforms from their crossovers in the shorter factor on.
 int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   if (da < 0 || db < 0) return -1;
   return poly::mul_trimmed(as_u64(a), as_u64(b), as_u64(c), da, db,
                            field::mod_prepare(static_cast<u64>(p)));
 }
 
-// c = a^2 over Z/p, forming each cross product once.
-// Room:    c holds 2d + 1 words; untouched if d == -1.
-// Alias:   c may be a.
-// Scratch: internal, as for polmul64s, from kPolSqrKaratsubaMin coefficients on.
-// Returns: the trimmed degree of c, or -1.
+// Each cross product formed once; Karatsuba's and then the transforms from
+// their crossovers on.
 int polsqr64s(const long* a, long* c, int d, long p) {
   if (d < 0) return d;
   return poly::sqr_trimmed(as_u64(a), as_u64(c), d, field::mod_prepare(static_cast<u64>(p)));
