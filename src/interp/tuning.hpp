@@ -43,6 +43,9 @@ constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 // reversed sequence (poly/hgcd.hpp). bench/flint3/fast_b.cpp bm, taskset -c 7,
 // Zen 5, Karatsuba products: the classical steps took 1965 us at m = 1024
 // against 2708, 7507 at 2048 against 8239.
-constexpr int kBmHalfMin = 2500;
+#ifndef GCD6_TUNE_BM_HALF_MIN
+#define GCD6_TUNE_BM_HALF_MIN 2500
+#endif
+constexpr int kBmHalfMin = GCD6_TUNE_BM_HALF_MIN;
 
 }  // namespace gcd6::interp
