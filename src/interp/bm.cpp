@@ -174,7 +174,7 @@ extern "C" {
 // Scratch: work holds 6m + 3 words, m = floor(N'/2) with N' the length after
 //          dropping trailing zeros (6 floor(N/2) + 3 always suffice). From
 //          m = kBmHalfMin (interp/tuning.hpp) on, also one heap block of about
-//          kHalfGcdWordsPerDegree (poly/tuning.hpp) words per term, freed before
+//          2 kHalfGcdWordsPerDegree (poly/tuning.hpp) words per term, freed before
 //          return; when it cannot be had the classical steps run (same result).
 // Returns: t = deg Lambda, 0 <= t <= m; -1 when a[0..2m-1] are all zero.
 int BerlekampMassey64s(const long* a, int N, long* L, long* work, UINT64 p) {
