@@ -79,7 +79,7 @@ int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
     L[0] = 1;
     return 0;
   }
-  const Mod M = field::mod_prepare(p);
+  const Mod M = field::redc_prepare(field::mod_prepare(p));
   if (m >= kBmHalfMin) {
     // The half-GCD of x^n and S stops at the same remainder: its cofactor of S
     // is T1 up to a constant. R0 = x^n and R1 = S in their places.

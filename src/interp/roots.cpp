@@ -349,7 +349,8 @@ extern "C" {
 // State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
 //          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
-  return interp::roots_rec(as_u64(f), d, as_u64(roots), as_u64(work), field::mod_prepare(p));
+  return interp::roots_rec(as_u64(f), d, as_u64(roots), as_u64(work),
+                           field::redc_prepare(field::mod_prepare(p)));
 }
 
 // The d roots of f into roots[0..d-1], in the order of the random splitting
@@ -361,7 +362,8 @@ int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
 // Fatal:   "out of memory" when that memory cannot be had.
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
-  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2, field::mod_prepare(p));
+  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2,
+                field::redc_prepare(field::mod_prepare(p)));
 }
 
 }  // extern "C"

@@ -19,37 +19,40 @@ namespace gcd6::poly {
 namespace {
 
 // x reduced mod p once, for the points and shifts taken at or above p.
-inline u64 reduced(long x, field::Mod M) {
+inline u64 reduced(long x, u64 p) {
   const u64 u = static_cast<u64>(x);
-  return __builtin_expect(u >= M.p, 0) ? u % M.p : u;
+  return __builtin_expect(u >= p, 0) ? u % p : u;
 }
+inline u64 reduced(long x, field::Mod M) { return reduced(x, M.p); }
 
 // f(x) mod p by Horner's rule from the top, d >= 1, x in [0, p). Long
 // polynomials run two Horner chains in x^2 (even and odd coefficients) side
-// by side, which halves the dependent latency; the value is the same.
-u64 eval(const u64* a, int d, u64 x, field::Mod M) {
-  const field::Shoup X = field::shoup_prepare(x, M);
+// by side, which halves the dependent latency; the value is the same. The
+// factors' records come from one hardware division each: a single pass does
+// not repay the reciprocal record of p.
+u64 eval(const u64* a, int d, u64 x, u64 p) {
+  const field::Shoup X = field::shoup_prepare(x, p);
   u64 r = a[d];
   if (d < kEvalTwoChainMinDegree) {
-    for (int i = d - 1; i >= 0; --i) r = field::add(a[i], field::mul_shoup(r, X, M), M);
+    for (int i = d - 1; i >= 0; --i) r = field::add(a[i], field::mul_shoup(r, X, p), p);
     return r;
   }
   // f = E(x^2) + x * O(x^2); the chain holding a[d] starts at it.
-  const field::Shoup Y = field::shoup_prepare(field::mul_shoup(x, X, M), M);
+  const field::Shoup Y = field::shoup_prepare(field::mul_shoup(x, X, p), p);
   int i = d;
   u64 hi = a[i], lo = a[i - 1];
   for (i -= 2; i >= 1; i -= 2) {
-    hi = field::add(a[i], field::mul_shoup(hi, Y, M), M);
-    lo = field::add(a[i - 1], field::mul_shoup(lo, Y, M), M);
+    hi = field::add(a[i], field::mul_shoup(hi, Y, p), p);
+    lo = field::add(a[i - 1], field::mul_shoup(lo, Y, p), p);
   }
   // Here i is 0 or -1. With i == 0 the constant term has the parity of d and
   // still enters the upper chain, and f = hi + x * lo; otherwise the lower
   // chain ends at a[0] and f = lo + x * hi.
   if (i == 0) {
-    hi = field::add(a[0], field::mul_shoup(hi, Y, M), M);
-    return field::add(hi, field::mul_shoup(lo, X, M), M);
+    hi = field::add(a[0], field::mul_shoup(hi, Y, p), p);
+    return field::add(hi, field::mul_shoup(lo, X, p), p);
   }
-  return field::add(lo, field::mul_shoup(hi, X, M), M);
+  return field::add(lo, field::mul_shoup(hi, X, p), p);
 }
 
 long min_l(long a, long b) { return a < b ? a : b; }
@@ -218,8 +221,9 @@ extern "C" {
 long poleval64s(const long* a, int d, long x, long p) {
   if (d < 0) return 0;
   if (d == 0) return a[0];
-  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
-  return static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(x, M), M));
+  const u64 pu = static_cast<u64>(p);
+  if (pu == 0) fatal("division by zero");
+  return static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(x, pu), pu));
 }
 
 // Y[i] = f(X[i]) for i < n: each point by its own Horner pass, or, from
@@ -244,7 +248,7 @@ void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p
     for (; i + B <= n; i += B) poly::horner_lanes<B>(as_u64(a), d, as_u64(X) + i, as_u64(Y) + i, M);
   }
   for (; i < n; ++i)
-    Y[i] = static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(X[i], M), M));
+    Y[i] = static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(X[i], M), M.p));
 }
 
 // c = f', the formal derivative.

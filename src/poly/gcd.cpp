@@ -89,7 +89,8 @@ extern "C" {
 
 int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   if (dB < 0) fatal("division by zero");
-  return poly::gcd(as_u64(A), as_u64(B), dA, dB, field::mod_prepare(static_cast<u64>(p)));
+  return poly::gcd(as_u64(A), as_u64(B), dA, dB,
+                   field::redc_prepare(field::mod_prepare(static_cast<u64>(p))));
 }
 
 }  // extern "C"

@@ -15,7 +15,7 @@
 //
 // Below kHalfGcdBase the steps are the classical ones: degree-one steps
 // scaled by the square of the divisor's leading coefficient (no inverse, as
-// in gcd.cpp), larger quotients by the division of poly/steps.hpp. The
+// in gcd.cpp), larger quotients by the division of poly/div.hpp. The
 // matrices keep those constant factors; so do the remainders, consistently.
 //
 // Scratch is one block taken at the top and handed out in stack order: each

@@ -46,6 +46,7 @@ void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long
 // Alias:   none.
 void sqr_karatsuba(u64* c, const u64* a, long n, field::Mod M, u64* s);
 
+
 // mul_trimmed and sqr_trimmed (poly/mul.hpp) from their Karatsuba crossovers
 // on, same contracts. An operand that c overwrites is copied first.
 // Pre:     da, db, d >= 0.

@@ -11,7 +11,8 @@
 
 namespace gcd6::poly {
 
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M) {
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n,
+                      const field::Mod& M) {
   const u64 p = M.p;
   const long da = na - 1, db = nb - 1;
   // c[k] reads a[0..k] and b[0..k] only, and is written after it has read
@@ -37,7 +38,7 @@ void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long
   if (k == 0) c[0] = dot_rev(a, b, 1, M);
 }
 
-void sqr_classical(u64* c, const u64* a, long n, field::Mod M) {
+void sqr_classical(u64* c, const u64* a, long n, const field::Mod& M) {
   const u64 p = M.p;
   const long d = n - 1;
   // Coefficients in pairs (k, k - 1), k even, as in the product. The cross
@@ -64,21 +65,6 @@ void sqr_classical(u64* c, const u64* a, long n, field::Mod M) {
     c[k - 1] = acc_mod(acc1, M);
   }
   c[0] = dot_rev(a, a, 1, M);
-}
-
-int mul_trimmed(const u64* a, const u64* b, u64* c, int da, int db, field::Mod M) {
-  if (da < 0 || db < 0) return -1;
-  if ((da < db ? da : db) + 1L >= kPolMulKaratsubaMin) return mul_large(a, b, c, da, db, M);
-  const long n = static_cast<long>(da) + db + 1;
-  mullow_classical(c, a, da + 1L, b, db + 1L, n, M);
-  return trim(c, n - 1);
-}
-
-int sqr_trimmed(const u64* a, u64* c, int d, field::Mod M) {
-  if (d < 0) return d;
-  if (d + 1L >= kPolSqrKaratsubaMin) return sqr_large(a, c, d, M);
-  sqr_classical(c, a, d + 1L, M);
-  return trim(c, 2L * d);
 }
 
 }  // namespace gcd6::poly
