@@ -149,16 +149,16 @@ bool translate_conv(const u64* f, int d, u64 s, u64* c, field::Mod F) {
 
 // c[0 .. n - 1] = f(x + s) for f = a[0 .. n - 1] by the triangular scheme.
 // n >= 1; c disjoint from a.
-void translate_classical(const u64* a, long n, field::Shoup S, u64* c, field::Mod M) {
+void translate_classical(const u64* a, long n, field::Shoup S, u64* c, u64 p) {
   const long d = n - 1;
   c[0] = a[d];
   if (d == 0) return;
   c[1] = a[d];
   for (long j = 0; j < d; ++j) {
-    c[0] = field::add(field::mul_shoup(c[0], S, M), a[d - 1 - j], M);
+    c[0] = field::add(field::mul_shoup(c[0], S, p), a[d - 1 - j], p);
     if (j == d - 1) break;
     c[j + 2] = c[j + 1];
-    for (long q = j + 1; q >= 1; --q) c[q] = field::add(field::mul_shoup(c[q], S, M), c[q - 1], M);
+    for (long q = j + 1; q >= 1; --q) c[q] = field::add(field::mul_shoup(c[q], S, p), c[q - 1], p);
   }
 }
 
@@ -194,7 +194,7 @@ bool translate_divide(const u64* f, int d, u64 s, u64* w, field::Mod F) {
       P += B + 1;
     }
   }
-  for (long o = 0; o < n; o += b0) translate_classical(f + o, min_l(b0, n - o), S, w + o, F);
+  for (long o = 0; o < n; o += b0) translate_classical(f + o, min_l(b0, n - o), S, w + o, p);
   const u64* P = pw;
   for (long B = b0; B < n; B *= 2) {
     for (long o = 0; o + B < n; o += 2 * B) {
@@ -278,13 +278,18 @@ void poltranslate64s(const long* a, int d, long s, long* c, long p) {
     c[0] = a[0];
     return;
   }
-  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
+  const u64 pu = static_cast<u64>(p);
+  if (pu == 0) fatal("division by zero");
   const u64* au = as_u64(a);
   u64* cu = as_u64(c);
-  const u64 su = poly::reduced(s, M);
-  if (d >= poly::kTranslateConvMin && poly::translate_conv(au, d, su, cu, M)) return;
-  if (d >= poly::kTranslateDivideMin && poly::translate_divide(au, d, su, cu, M)) return;
-  poly::translate_classical(au, d + 1L, field::shoup_prepare(su, M), cu, M);
+  const u64 su = poly::reduced(s, pu);
+  if (d >= poly::kTranslateConvMin || d >= poly::kTranslateDivideMin) {
+    const field::Mod M = field::mod_prepare(pu);
+    if (d >= poly::kTranslateConvMin && poly::translate_conv(au, d, su, cu, M)) return;
+    if (d >= poly::kTranslateDivideMin && poly::translate_divide(au, d, su, cu, M)) return;
+  }
+  // The triangular scheme: one factor, so one hardware division for its record.
+  poly::translate_classical(au, d + 1L, field::shoup_prepare(su, pu), cu, pu);
 }
 
 }  // extern "C"

@@ -417,7 +417,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   }
   u64* t = ar.take(2L * n + 4);
   order_pair(A, dA, B, dB, X, Y, cx, cy, 2, M);
-  while (Y.d >= kGcdHalfMin) {
+  while (Y.d >= kGcdExtHalfMin) {
     const long mk = ar.mark();
     Mat R;
     Pol c, d;
