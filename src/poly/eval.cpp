@@ -215,8 +215,6 @@ using namespace gcd6;
 
 extern "C" {
 
-// f(x) mod p; 0 for the zero polynomial.
-// Returns: a value in [0, p) (a[0] itself when d == 0).
 // SLACK: a point at or above p is reduced first.
 long poleval64s(const long* a, int d, long x, long p) {
   if (d < 0) return 0;
@@ -226,12 +224,8 @@ long poleval64s(const long* a, int d, long x, long p) {
   return static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(x, pu), pu));
 }
 
-// Y[i] = f(X[i]) for i < n: each point by its own Horner pass, or, from
-// kMultiEvalTreeMin points and coefficients on, by subproduct trees.
-// Room:    Y holds n words (none when n <= 0).
-// Alias:   Y may be X.
-// Scratch: above the crossover one block of about (log2 min(n, d + 1) + 5)
-//          min(n, d + 1) + d words; without it, the Horner passes.
+// Each point by its own Horner pass, or, from kMultiEvalTreeMin points and
+// coefficients on, by subproduct trees.
 void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p) {
   if (n <= 0) return;
   if (d <= 0) {
@@ -251,11 +245,6 @@ void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p
     Y[i] = static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(X[i], M), M.p));
 }
 
-// c = f', the formal derivative.
-// Pre:     d < p.
-// Room:    c holds d words (none when d <= 0).
-// Alias:   c may be a.
-// Returns: the trimmed degree of c, -1 when d <= 0 (c untouched then).
 int poldiff64s(const long* a, int d, long* c, long p) {
   if (d <= 0) return -1;
   const field::Mod M = field::mod_prepare(static_cast<u64>(p));
@@ -264,15 +253,9 @@ int poldiff64s(const long* a, int d, long* c, long p) {
   return poly::trim(c, d - 1);
 }
 
-// c = f(x + s), of degree d, by the triangular scheme that feeds in one
-// coefficient of f per step from the top; from kTranslateConvMin on by a
-// convolution with factorials when d! is invertible mod p, else from
-// kTranslateDivideMin on by divide and conquer.
-// Pre:     d >= 0; s in [0, p).
-// Room:    c holds d + 1 words.
-// Alias:   c and a must not overlap.
-// Scratch: above the crossovers one block of 3 (d + 1) words (about
-//          6 (d + 1) for divide and conquer); without it, the triangular scheme.
+// The triangular scheme that feeds in one coefficient of f per step from the
+// top; from kTranslateConvMin on a convolution with factorials when d! is
+// invertible mod p, else from kTranslateDivideMin on divide and conquer.
 void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   if (d == 0) {
     c[0] = a[0];

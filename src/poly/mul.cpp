@@ -73,26 +73,15 @@ using namespace gcd6;
 
 extern "C" {
 
-// c = a * b over Z/p.
-// Room:    c holds da + db + 1 words; untouched if either degree is -1.
-// Alias:   c may be a, b, or both.
-// Scratch: from kPolMulKaratsubaMin coefficients in the shorter factor on,
-//          internal: on the stack up to length about 370, one heap block above,
-//          freed before return.
-// Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when that heap block cannot be had.
+// Karatsuba's from kPolMulKaratsubaMin coefficients in the shorter factor on.
 int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   if (da < 0 || db < 0) return -1;
   return poly::mul_trimmed(as_u64(a), as_u64(b), as_u64(c), da, db,
                            field::mod_prepare(static_cast<u64>(p)));
 }
 
-// c = a^2 over Z/p, forming each cross product once.
-// Room:    c holds 2d + 1 words; untouched if d == -1.
-// Alias:   c may be a.
-// Scratch: from kPolSqrKaratsubaMin coefficients on, internal, as for polmul64s.
-// Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when that heap block cannot be had.
+// Each cross product formed once; Karatsuba's from kPolSqrKaratsubaMin
+// coefficients on.
 int polsqr64s(const long* a, long* c, int d, long p) {
   if (d < 0) return d;
   return poly::sqr_trimmed(as_u64(a), as_u64(c), d, field::mod_prepare(static_cast<u64>(p)));
