@@ -52,7 +52,8 @@
 //     seed or mult, must be serialised;
 //   - printed lines (the printers, diagnostics, getsupport64s and
 //     getsupporthomo64s) share standard output and may interleave;
-//   - a fatal stop ends the whole process.
+//   - a fatal stop ends the whole process (unless a handler leaves it), and
+//     gcd6_set_fatal_handler is called once, before other threads call in.
 #ifndef GCD6_H
 #define GCD6_H
 
