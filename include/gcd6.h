@@ -52,7 +52,8 @@
 //     seed or mult, must be serialised;
 //   - printed lines (the printers, diagnostics, getsupport64s and
 //     getsupporthomo64s) share standard output and may interleave;
-//   - a fatal stop ends the whole process.
+//   - a fatal stop ends the whole process (unless a handler leaves it), and
+//     gcd6_set_fatal_handler is called once, before other threads call in.
 #ifndef GCD6_H
 #define GCD6_H
 
@@ -463,9 +464,9 @@ GCD6_API int polgcd64s(long *A, long *B, int dA, int dB, long p);
 //          remainder sequence: on return A[0..g] holds the gcd, the rest of A and
 //          all of B are unspecified.
 // Alias:   none: A and B are disjoint.
-// Scratch: its own when both degrees are long (the half-GCD): one heap block
-//          of about 48 words per degree; without it, the classical sequence,
-//          with the same result.
+// Scratch: its own when both degrees are 1200 or more (the half-GCD): about 48
+//          words per degree in one heap block, freed before return; without it
+//          the classical sequence in place, with the same result.
 // Returns: g, the degree of the gcd (0 when the inputs are coprime).
 // Fatal:   "division by zero" when dB < 0, or when dA < 0 (from the first
 //          division).
@@ -482,9 +483,10 @@ GCD6_API void polgcdext64s(long *A, long *B, int dA, int dB, long *G, long *S, l
 //          given, dT only when T is given; a cofactor may be zero (degree -1).
 // Alias:   none: all arrays disjoint (dS, dT may be null with S, T).
 // Scratch: W: 2n words when T is given, n words when only S is given; unread
-//          (may be null) when both are null. Its own when both degrees are
-//          long (the half-GCD): one heap block of about 48 words per degree;
-//          without it, the classical sequence, with the same results.
+//          (may be null) when both are null. Its own when both degrees are 400
+//          or more (the half-GCD): about 56 words per degree in one heap block,
+//          freed before return; without it the classical sequence, with the
+//          same result.
 // Fatal:   "inputs must be non-zero" when dA < 0 or dB < 0, before anything is
 //          written.
 
@@ -555,9 +557,9 @@ GCD6_API int BerlekampMassey64s(const long *a, int N, long *L, long *work, UINT6
 //          is returned.
 // Alias:   none: a, L and work are disjoint.
 // Scratch: work, 6m + 3 words (6 floor(N/2) + 3 always suffice); unread when
-//          m = 0. Its own for long sequences (the half-GCD): one heap block of
-//          about 48 words per term; without it, the classical steps, with the
-//          same result.
+//          m = 0. Its own from m = 1200 on (the half-GCD): about 96 words per
+//          term in one heap block, freed before return; without it the
+//          classical steps, with the same result.
 // Returns: t = deg Lambda, 0 <= t <= m (0 with L[0] = 1 when m = 0); -1 when
 //          a[0..2m-1] are all zero (the one nonzero term was a[2m]).
 
