@@ -50,6 +50,8 @@ constexpr int kStable = 8;          // further values over which a Berlekamp-Mas
 constexpr int kMaxRestarts = 64;    // skipped evaluations at one prime before giving up on it
 constexpr int kAttempts = 4;        // interpolations before the gcd is reported as failed
 constexpr long kMaxProbes = 1L << 22;
+constexpr int kMaxMainDegree = 1 << 17;                 // univariate gcds of this degree take seconds
+constexpr std::size_t kMaxDenseImage = std::size_t{1} << 22;  // words of one image dense in x and y
 constexpr std::size_t kMaxSequenceWords = std::size_t{1} << 27;  // 1 GiB of values at the first prime
 constexpr int kMaxVars = 32;        // the readers' limit
 constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
@@ -1000,6 +1002,14 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
   if (x < 0) return constant(vars, 1);  // no variable common to both
   if (depth == 0) st_.main_var = x;
+  // The images are dense in x (and y): their size and the univariate gcds grow with the degrees.
+  {
+    const std::uint32_t dmax = std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
+    if (dmax > static_cast<std::uint32_t>(kMaxMainDegree))
+      throw GcdError("degree " + std::to_string(dmax) + " in the main variable " +
+                     vars[static_cast<std::size_t>(x)] + " is more than the dense univariate "
+                     "images take (at most " + std::to_string(kMaxMainDegree) + ")");
+  }
 
   // Gamma and the content in x: the gcd of all coefficients of A and B in x.
   MPoly Gamma, C, A2, B2, Gamma2;
@@ -1050,6 +1060,10 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
     }
     if (depth == 0) st_.second_var = P.y;
+    if (static_cast<std::size_t>(std::max(P.da, P.db) + 1) * static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) > kMaxDenseImage)
+      throw GcdError("degrees " + std::to_string(std::max(P.da, P.db)) + " and " +
+                     std::to_string(std::max(P.ya, P.yb)) + " in the main variables make dense "
+                     "images of more than " + std::to_string(kMaxDenseImage) + " coefficients");
     u128 span = 1, w = 1;
     for (int v = 0; v < n; ++v) {
       if (v == x || v == P.y) continue;

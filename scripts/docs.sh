@@ -27,6 +27,10 @@ rm -rf "$out/html"
 "$python" scripts/docs/header.py mainpage include/gcd6.h >"$out/gen/mainpage.md"
 GCD6_DOC_SRC=$src GCD6_DOC_OUT=$out GCD6_DOC_GEN=$out/gen GCD6_DOC_PYTHON=$python \
   GCD6_DOC_VERSION=$version doxygen scripts/docs/Doxyfile
+# The notes' images (the benchmark plots), where the pages link them.
+if compgen -G "doc/benchmarks/*.png" >/dev/null; then
+  mkdir -p "$out/html/benchmarks" && cp doc/benchmarks/*.png "$out/html/benchmarks/"
+fi
 # The fatal handler's section names every function that can stop.
 "$python" scripts/docs/header.py stops include/gcd6.h >>"$out/warnings.log" || true
 if [ -s "$out/warnings.log" ]; then

@@ -1,7 +1,7 @@
 // The field vocabulary: the modulus handle Mod, built once by mod_prepare and
 // passed by value, and one function per operation on elements of Z/p:
 //   add sub neg mul inv pow           the field operations
-//   reduce                            a two-word value mod p
+//   reduce, reduce_shifted            a two-word value mod p
 //   shoup_prepare / mul_shoup         products by a fixed factor (Shoup)
 //   to_redc / mul_redc / from_redc    Montgomery's form, for odd p
 // Every layer calls these; none defines its own.
@@ -102,21 +102,36 @@ inline u64 inverse(u64 a, u64 p) {
 struct Mod {
   u64 p;
   recip_t R;  // recip_of(p)
-  u64 pinv;   // p^-1 mod 2^64 for odd p (Montgomery's word), 0 for even p
+  u64 pinv;   // p^-1 mod 2^64 (Montgomery's word) once redc_prepare gave it for
+              // an odd p, else 0: the paths that would use Montgomery's form
+              // then take the reciprocal or Shoup's product, with the same values
 };
 
-// The handle of p. Pre: p < 2^63. Fatal: "division by zero" when p == 0.
+// The handle of p, without Montgomery's word. Pre: p < 2^63.
+// Fatal: "division by zero" when p == 0.
 inline Mod mod_prepare(u64 p) {
   if (__builtin_expect(p == 0, 0)) fatal("division by zero");
-  return Mod{p, recip_of(p), detail::inverse_word(p)};
+  return Mod{p, recip_of(p), 0};
 }
 
 // The handle of p from the record R = recip_of(p) a caller already holds
 // (the exported functions that take one), without a division.
-inline Mod mod_prepare(u64 p, const recip_t& R) { return Mod{p, R, detail::inverse_word(p)}; }
+inline Mod mod_prepare(u64 p, const recip_t& R) { return Mod{p, R, 0}; }
+
+// M with Montgomery's word, for the callers that repay it (long powers, the
+// scaled Euclid passes): a chain of eight products, which a short call would
+// feel, so the plain handle goes without.
+inline Mod redc_prepare(Mod M) {
+  M.pinv = detail::inverse_word(M.p);
+  return M;
+}
+
+// M with Montgomery's word when `wanted`, else M unchanged.
+inline Mod redc_prepare(Mod M, bool wanted) { return wanted ? redc_prepare(M) : M; }
 
 // ---- Field operations ------------------------------------------------------
-// add, sub and neg need p only, and take it alone where a caller has no handle.
+// add, sub and neg (and Shoup's product below) need p only, and take it alone
+// where a caller has no handle.
 
 inline u64 add(u64 a, u64 b, u64 p) {
   const u64 t = a + b - p;
@@ -131,11 +146,18 @@ inline u64 add(u64 a, u64 b, Mod M) { return add(a, b, M.p); }
 inline u64 sub(u64 a, u64 b, Mod M) { return sub(a, b, M.p); }
 inline u64 neg(u64 a, Mod M) { return neg(a, M.p); }
 
+// (u >> R.shift) mod d for a two-word u = hi*2^64 + lo that is already
+// shifted left by R.shift (a sum of products whose factors were shifted once):
+// the reciprocal reduction without its own shift. Pre: u < d0 * 2^64.
+inline u64 reduce_shifted(u64 hi, u64 lo, const recip_t& R) {
+  return detail::rem_normalised(hi, lo, R) >> R.shift;
+}
+
 // (a * b) mod d by the record R of any divisor d != 0. Pre: b < d; then any
 // a < 2^64. Two 64x64->128 products, one low product, two corrections.
 inline u64 mul(u64 a, u64 b, const recip_t& R) {
   const u128 u = static_cast<u128>(a) * (b << R.shift);
-  return detail::rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
+  return reduce_shifted(static_cast<u64>(u >> 64), static_cast<u64>(u), R);
 }
 inline u64 mul(u64 a, u64 b, Mod M) { return mul(a, b, M.R); }
 
@@ -173,15 +195,23 @@ inline Shoup shoup_prepare(u64 w, Mod M) {
   return Shoup{w, detail::divrem_normalised(w << M.R.shift, 0, M.R, r)};
 }
 
-// (a * f.w) mod p, in [0, p), for any a < 2^64. The estimated quotient
-// floor(a * wq / 2^64) is the true one or one less, so a*w - q*p lies in [0, 2p).
-inline u64 mul_shoup(u64 a, Shoup f, Mod M) {
-  const u64 q = static_cast<u64>((static_cast<u128>(a) * f.wq) >> 64);
-  return csub(a * f.w - q * M.p, M.p);
+// The same record by one hardware division, for a caller that has p alone
+// (a single Horner pass repays no reciprocal record).
+inline Shoup shoup_prepare(u64 w, u64 p) {
+  u64 r;
+  return Shoup{w, div_2by1(w, 0, p, r)};
 }
 
+// (a * f.w) mod p, in [0, p), for any a < 2^64. The estimated quotient
+// floor(a * wq / 2^64) is the true one or one less, so a*w - q*p lies in [0, 2p).
+inline u64 mul_shoup(u64 a, Shoup f, u64 p) {
+  const u64 q = static_cast<u64>((static_cast<u128>(a) * f.wq) >> 64);
+  return csub(a * f.w - q * p, p);
+}
+inline u64 mul_shoup(u64 a, Shoup f, Mod M) { return mul_shoup(a, f, M.p); }
+
 // ---- Montgomery's form, for odd p --------------------------------------------
-// x stands for x 2^64 mod p. Pre for all: p odd (M.pinv != 0).
+// x stands for x 2^64 mod p. Pre for all: M.pinv != 0 (redc_prepare, p odd).
 
 // (hi*2^64 + lo) 2^-64 mod p. Pre: hi < p. lo - k p vanishes mod 2^64 for
 // k = lo p^-1, so the value is hi minus the high word of k p, corrected once.
@@ -204,9 +234,12 @@ inline u64 mul_redc(u64 a, u64 b, Mod M) {
 // ---- Powers --------------------------------------------------------------------
 
 // a^n mod p, n >= 0 (a^0 = 1), by squaring from the low bits: reciprocal
-// products, or for odd p and n >= kMontgomeryMinExponent Montgomery's.
-inline u64 pow(u64 a, u64 n, Mod M) {
-  if (n >= static_cast<u64>(kMontgomeryMinExponent) && M.pinv != 0) {
+// products, or for odd p and n >= kMontgomeryMinExponent Montgomery's. Always
+// inlined: as a call it would copy the handle through memory, a fifth of a
+// short power.
+[[gnu::always_inline]] inline u64 pow(u64 a, u64 n, Mod M) {
+  if (n >= static_cast<u64>(kMontgomeryMinExponent) && (M.p & 1) != 0) {
+    if (M.pinv == 0) M = redc_prepare(M);
     u64 b = to_redc(a, M), r = to_redc(1, M);
     for (;;) {
       if (n & 1) r = mul_redc(r, b, M);

@@ -46,14 +46,6 @@ i64 rand(i64 p) {
   return r % p;
 }
 
-i64 pow_signed(i64 a, i64 n, Mod M) {
-  if (n == 0) return 1;
-  if (a < 0) a += static_cast<i64>(M.p);
-  if (n == 1) return a;
-  if (n < 0) return 1;
-  return static_cast<i64>(pow(static_cast<u64>(a), static_cast<u64>(n), M));
-}
-
 }  // namespace gcd6::field
 
 extern "C" {

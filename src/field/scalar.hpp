@@ -20,7 +20,14 @@ i64 inv_any(i64 a, i64 p);
 i64 rand(i64 p);
 
 // a^n mod p as powmodP64s takes its operands: 1 for n <= 0, a negative a
-// raised by p first, a itself for n = 1, else pow(a, n, M).
-i64 pow_signed(i64 a, i64 n, Mod M);
+// raised by p first, a itself for n = 1, else pow(a, n, M). Inline: a short
+// power would feel a call that copies the handle.
+[[gnu::always_inline]] inline i64 pow_signed(i64 a, i64 n, Mod M) {
+  if (n == 0) return 1;
+  if (a < 0) a += static_cast<i64>(M.p);
+  if (n == 1) return a;
+  if (n < 0) return 1;
+  return static_cast<i64>(pow(static_cast<u64>(a), static_cast<u64>(n), M));
+}
 
 }  // namespace gcd6::field

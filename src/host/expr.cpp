@@ -495,38 +495,15 @@ using namespace gcd6::host;
 
 extern "C" {
 
-// Value of the expression f mod p: integers, DAG_SUM, DAG_PRODUCT (integer
-// exponents, a negative one inverts), variables of X (P[h][1]) and DAG_POLY.
-// Pre:     P[h][k] = (value of word h of X)^k mod p for every power k that f
-//          takes of that variable (unchecked: a direct caller gives no
-//          bounds); R = recip1(p); p prime. vals is not read.
-// Returns: the value in [0, p), or -1 (a failing term of a sum, a non-immediate
-//          exponent, a pair cut short by the length, an unknown type id after
-//          "idfail=%d"), -2 after "division by zero", -4 (a variable not in
-//          X), -7 (a rejected DAG_POLY), or the code of a failing base. An
-//          object reached again while it is being evaluated (a cycle, which
-//          host objects never have) gives -1 there.
-// Scratch: a stack of the open sums and products and a table of the value or
-//          code of every object met, from the heap past a few dozen: each
-//          object is evaluated once per call however many paths lead to it,
-//          so a shared object that fails prints its line once.
-// Fatal:   "out of memory" when the stack or the table cannot grow.
+// The walk is iterative, on an explicit stack of the open sums and products, with a
+// table of the value or code of each object met: an object is evaluated once per
+// call however many paths reach it.
 long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, recip_t R) {
   const Ctx c{X, length_of(X), vals, P, nullptr, field::mod_prepare(p, R)};
   return Evaluator(c).value(f);
 }
 
-// Value of f at the point: X, A, D are DAG_LISTs of the variables, their
-// values (immediates, any sign) and the largest powers used (tables are sized
-// from them; a power above its bound is raised directly).
-// Scratch: one table block from array(), freed before returning; point values
-//          on the stack up to 63 variables, from array() beyond.
-// Returns: the value, or -2..-10 for bad lists (tested in order, before any
-//          evaluation: X -2/-3, A -4/-5, a missing or non-immediate value -6,
-//          D -7/-8, D's length -9, a non-immediate or negative bound -10),
-//          else what evalrec returns.
-// Fatal:   "out of memory" when the tables, or evalrec's stack and table,
-//          cannot be had (as evalrec).
+// The tables are sized from D; a power above its bound is raised directly.
 long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64 p) {
   const field::Mod M = field::mod_prepare(p);
   if (!is_type(X, kList)) return -2;
@@ -559,25 +536,12 @@ long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64
   return res;
 }
 
-// out[(j-1)*(M-1) + t-1] = expression t of list j of F, for the M-1 lists of
-// F, each of K-1 expressions. X, A, D as for eval64s.
-// Room:    out holds (M-2)*(M-1) + K-1 words; entries before a failure stay.
-// Returns: 1, or -1..-7 and -10 for bad lists (in order: X -1, A -2, A's length
-//          -3, a value -4, D -5, D's length -6, F -7; "list expected" -9;
-//          "lists must be same length" -10; a bad bound -10), else the code
-//          of the first failing evaluation. The expressions of one call share
-//          one table of values (as evalrec): an object met in several of them
-//          is evaluated once.
-// Fatal:   as eval64s.
+// The expressions of one call share evalrec's table of values.
 long evallists64s(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                   UINT64 p) {
   return eval_lists(F, X, A, D, out, p, false);
 }
 
-// As evallists64s with row stride M: out[(j-1)*M + t-1], K from the first
-// list. Lists may be longer than the first; a shorter one returns -10 with
-// nothing printed, before any evaluation.
-// Room:    out holds (M-2)*M + K-1 words.
 long myevallists64s(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, long* out,
                     UINT64 p) {
   return eval_lists(F, X, A, D, out, p, true);

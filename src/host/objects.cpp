@@ -97,39 +97,22 @@ using namespace gcd6::host;
 
 extern "C" {
 
-// Length of A in words, header included: bits 0-31 of word 0.
 long getVorluLEN(const UINT64* A) { return length_of(A); }
 
-// Type id of A: bits 32-37 of word 0.
 int getVorluID(const UINT64* A) { return id_of(A); }
 
-// Smallest i in 1..len-1 with S[i] == v (words compared by identity), else 0.
 int indexofx(const UINT64* S, int len, UINT64 v) {
   return static_cast<int>(host::index_of(S, len, v));
 }
 
-// dmax[j] = largest exponent of x(j+1) over terms 0..nterms-1 of A.
-// Pre:     A holds at least nterms terms; n is its variable count.
-// Room:    dmax holds n ints; untouched when n <= 0.
-// Fatal:   "getdeg64s: input is not a POLY DAG" when A's type id is not 17.
 void getdegs64s(const UINT64* A, int nterms, int* dmax, int n) {
   host::degrees(A, nterms, dmax, n);
 }
 
-// T[d] = number of terms 0..nterms-1 of A whose degree in x is d (x = 0: the
-// total degree masked to the field width). A is not type-tested.
-// Room:    T holds dx + 1 ints, cleared first; untouched when dx < 0.
-// Fatal:   "dx too small" at the first term whose degree exceeds dx (or has no
-//          int image); T then holds the counts of the terms before it.
 void getterms64s(const UINT64* A, int nterms, int* T, int dx, int x, int n) {
   host::term_counts(A, nterms, T, dx, x, n);
 }
 
-// T[d] = number of terms 0..nterms-1 of A of total degree d (word >> n*w,
-// arithmetic, no mask). A is not type-tested.
-// Room:    T holds D + 1 ints, cleared first; untouched when D < 0.
-// Fatal:   "D too small" at the first term whose total degree exceeds D or is
-//          negative (a word with its top bit set).
 void gettermshomo64s(const UINT64* A, int nterms, int* T, int D, int n) {
   const int s = width(n) * (n > 0 ? n : 0);
   for (long d = 0; d <= D; ++d) T[d] = 0;
@@ -142,11 +125,8 @@ void gettermshomo64s(const UINT64* A, int nterms, int* T, int D, int n) {
   }
 }
 
-// Room for k 64-bit words from malloc (uninitialised), released with free.
-// Fatal:   "out of memory" when malloc gives nothing or k has no byte size.
 long* array(long k) { return host::alloc_words(k); }
 
-// Room for k ints from malloc; as array.
 int* array32s(long k) { return host::alloc_ints(k); }
 
 }  // extern "C"

@@ -105,17 +105,6 @@ using namespace gcd6::host;
 
 extern "C" {
 
-// out = the polynomial in x obtained from terms 0..nterms-1 of A with alpha[j]
-// put for x(j+1), j + 1 != x; alpha[j] is any word, taken mod p.
-// Pre:     nterms <= the terms A holds; p < 2^63.
-// Room:    out holds dx + 1 words, cleared first (untouched when dx < 0).
-// Scratch: one power table per variable from array(), freed before returning.
-// Returns: dx when dx < 0, else the degree of out (-1 when all zero).
-// Fatal:   in this order: "evaldeg64s: input must be a POLY DAG";
-//          "evaldeg64s: input has %d variables not %d"; "too many variables"
-//          (n > 32); "x out of range"; then per term "coefficient is not
-//          immediate" and "dx too small" (degree in x above dx, or dx < 0),
-//          the earlier terms already added into out.
 int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alpha, int n, int x,
                UINT64 p) {
   if (id_of(A) != kPoly) fatal("evaldeg64s: input must be a POLY DAG");
@@ -162,15 +151,6 @@ int evaldeg64s(const UINT64* A, int nterms, long* out, int dx, const UINT64* alp
   return res;
 }
 
-// Value of A at the point whose powers P[k][e] belong to word k of X (the
-// last equal word wins); vals is not read.
-// Pre:     for each variable of A, its table has an entry for every exponent
-//          of that variable in A (unchecked: a direct caller gives no bounds);
-//          coefficient words are immediate integers.
-// Scratch: none (a heap array for the table pointers only past 63 variables).
-// Returns: the value in [0, p); -7 when A's word 1 is not a DAG_SEQUENCE (A
-//          too short included), or, after "poly is not fully evaluated", when
-//          a variable of A is no word of X.
 long evalpoly64s(const UINT64* A, const UINT64* X, const long* vals, long** P, UINT64 p) {
   (void)vals;
   return eval_poly(A, X, length_of(X), P, nullptr, nullptr, field::mod_prepare(p));

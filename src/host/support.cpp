@@ -11,14 +11,8 @@ using namespace gcd6::host;
 
 extern "C" {
 
-// The terms 0..nterms-1 of A grouped by their degree d in x (stable counting
-// sort): E = coefficients (unreduced), M = monomial values without x at alpha,
-// mod p; group d starts at T[0] + ... + T[d-1]. Prints "#f=%d n=%d dx=%d x=%d".
-// Room:    T holds dx + 1 ints; E, M hold nterms words.
-// Scratch: bucket starts from array32s, power tables from array; freed.
-// Fatal:   "dx too small" (before the line); then "too many variables" (n > 32),
-//          "x=%d out of range", "getdeg64s: input is not a POLY DAG",
-//          "coefficient is not immediate", "out of memory".
+// A stable counting sort: the counts, their prefix sums as the bucket starts,
+// then one placing pass in stored order.
 void getsupport64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int x, int dx, int* T,
                    long* E, long* M, UINT64 p) {
   term_counts(A, nterms, T, dx, x, n);
@@ -61,14 +55,6 @@ void getsupport64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int 
   free_tables(tab, n);
 }
 
-// Terms of A in stored order: E[i] coefficient, M[i] the monomial at alpha mod
-// p; T[d] counts the terms of total degree d (what the n logical shifts leave).
-// Prints "c=%lld  z=%llu" per term.
-// Room:    T holds D + 1 ints; E, M hold nterms words.
-// Fatal:   "too many variables" (n > 32, first); "getdeg64s: input is not a
-//          POLY DAG"; "coefficient is not immediate" (before that term's
-//          line); "deg too small" (after it: total degree above D or without a
-//          non-negative int image); "out of memory".
 void getsupporthomo64s(const UINT64* A, int nterms, const UINT64* alpha, int n, int D, int* T,
                        long* E, long* M, UINT64 p) {
   if (n > 32) fatal("too many variables");

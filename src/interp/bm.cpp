@@ -79,7 +79,7 @@ int berlekamp_massey(const u64* a, int N, u64* L, u64* w, u64 p) {
     L[0] = 1;
     return 0;
   }
-  const Mod M = field::mod_prepare(p);
+  const Mod M = field::redc_prepare(field::mod_prepare(p));
   if (m >= kBmHalfMin) {
     // The half-GCD of x^n and S stops at the same remainder: its cofactor of S
     // is T1 up to a constant. R0 = x^n and R1 = S in their places.
@@ -166,17 +166,6 @@ using namespace gcd6;
 
 extern "C" {
 
-// Lambda, the minimal polynomial of a[0..N'-1] with its roots the m_i of
-// a_j = sum c_i m_i^j, into L[0..t], monic.
-// Pre:     N >= 0; a[0..N-1] in [0, p); p prime.
-// Room:    L holds floor(N/2) + 1 words; written only when the result is >= 0
-//          (also as scratch then).
-// Scratch: work holds 6m + 3 words, m = floor(N'/2) with N' the length after
-//          dropping trailing zeros (6 floor(N/2) + 3 always suffice). From
-//          m = kBmHalfMin (interp/tuning.hpp) on, also one heap block of about
-//          kHalfGcdWordsPerDegree (poly/tuning.hpp) words per term, freed before
-//          return; when it cannot be had the classical steps run (same result).
-// Returns: t = deg Lambda, 0 <= t <= m; -1 when a[0..2m-1] are all zero.
 int BerlekampMassey64s(const long* a, int N, long* L, long* work, UINT64 p) {
   return interp::berlekamp_massey(as_u64(a), N, as_u64(L), as_u64(work), p);
 }

@@ -24,16 +24,11 @@ using namespace gcd6;
 
 extern "C" {
 
-// X[i] <- alpha^X[i] mod p, the exponents read as signed words.
-// Pre:     alpha in [0, p). Room: X holds n words. Returns: nothing.
-//          An exponent 0 or below gives 1; exponent 1 gives alpha itself.
 void evalinit64s(long* X, int n, long alpha, UINT64 p) {
   const field::Mod M = field::mod_prepare(p);
   for (int i = 0; i < n; ++i) X[i] = field::pow_signed(alpha, X[i], M);
 }
 
-// X[i] <- X[i] * Y[i] mod p for i < n; nothing for n <= 0.
-// Pre:     Y[i] in [0, p); X[i] < 2^64 (any word).
 void evalnext64s(long* X, const long* Y, int n, UINT64 p) {
   if (n <= 0) return;
   const field::Mod M = field::mod_prepare(p);
@@ -42,10 +37,6 @@ void evalnext64s(long* X, const long* Y, int n, UINT64 p) {
   for (int i = 0; i < n; ++i) x[i] = field::mul(x[i], y[i], M);
 }
 
-// out[j] = sum of the next max(cnt[j], 0) entries of X, j = 0..d.
-// Room:    out holds d + 1 words (none written when d < 0); X holds the sum of
-//          the positive counts.
-// Returns: the degree of out[0..d] after trimming (-1 when all are 0); d if d < 0.
 int evaladd64s(const long* X, long /*unused*/, const int* cnt, int d, long* out, UINT64 p) {
   if (d < 0) return d;
   const u64* x = as_u64(X);
@@ -59,10 +50,7 @@ int evaladd64s(const long* X, long /*unused*/, const int* cnt, int d, long* out,
   return poly::trim(out, d);
 }
 
-// a^n from the table T[k] = a^k, k < 64: T[n] for n <= 63, otherwise by
-// squaring the power of n >> 1.
-// Pre:     T[k] in [0, p) for the p of R. Returns: one word.
-// Fatal:   n < 0: "powmod -ve".
+// T[n] for n <= 63, otherwise by squaring the power of n >> 1.
 UINT64 powmodPnew(UINT64 a, long n, const UINT64* T, recip_t R) {
   if (n < 0) fatal("powmod -ve");
   return interp::pow_table(a, n, T, R);

@@ -336,32 +336,17 @@ using namespace gcd6;
 
 extern "C" {
 
-// The distinct roots of f in the field: 0 first when f(0) = 0, then the others
-// in the order of the random splitting after the generator reset.
-// Pre:     d >= 0, f[d] != 0; coefficients in [0, p); p an odd prime.
-// Room:    roots receives at most d values; f is overwritten (d + 1 words).
-// Scratch: work, 3d - 1 words (none for d = 0); for factors of degree from
-//          kPowModInverseMin (poly/tuning.hpp) on, the powerings' internal
-//          memory, about 12 words per degree: on the stack up to degree about
-//          190, one heap block above, freed before return.
-// Returns: the number n of roots written to roots[0..n-1].
-// Fatal:   "out of memory" when that heap block cannot be had.
-// State:   seed = 1, mult = 0x5851f42d4c957f2b when there is a nonzero root to
-//          split, then one draw per attempt; untouched otherwise.
 int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
-  return interp::roots_rec(as_u64(f), d, as_u64(roots), as_u64(work), field::mod_prepare(p));
+  return interp::roots_rec(as_u64(f), d, as_u64(roots), as_u64(work),
+                           field::redc_prepare(field::mod_prepare(p)));
 }
 
-// The d roots of f into roots[0..d-1], in the order of the random splitting
-// from the current generator state (one draw per attempt). With a generator
-// that cannot vary it still returns: see order_roots.
-// Pre:     f monic of degree d >= 1, a product of distinct x - a, a != 0.
-// Room:    roots, d words; f is overwritten. Scratch: work, 3d - 1 words, and
-//          the powerings' internal memory as for polroots64s.
-// Fatal:   "out of memory" when that memory cannot be had.
+// A generator that cannot vary is given up for shifts of the split's own (see
+// order_roots).
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
-  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2, field::mod_prepare(p));
+  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2,
+                field::redc_prepare(field::mod_prepare(p)));
 }
 
 }  // extern "C"

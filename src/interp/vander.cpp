@@ -217,25 +217,10 @@ using namespace gcd6;
 
 extern "C" {
 
-// L = prod_{i<n} (x - m_i), monic of degree n.
-// Pre:     n >= 0; m[i] in [0, p).
-// Room:    L holds n + 1 words.
-// Scratch: T, n words (read only for n >= 3); the products of the halves
-//          from kLambdaProductMin factors on take their own (classical
-//          without it).
 void polLambda64s(const long* m, int n, long* L, long* T, UINT64 p) {
   interp::lambda(as_u64(m), n, as_u64(L), as_u64(T), field::mod_prepare(p));
 }
 
-// Solves sum_i c_i m_i^(s+k) = a_k, k = 0..n-1, for c.
-// Pre:     n >= 0; a[k], m[i] in [0, p); m_i distinct, nonzero when s != 0.
-// Room:    c holds n words (untouched when n <= 0); L n + 1 words, Lambda on
-//          return; D two words, x - m_{n-1} on return (only D[1] = 1 when n <= 0).
-// Scratch: Q, n + 1 words; for n >= 1 it ends holding 0 and Lambda / (x - m_{n-1}).
-//          From kVanderTreeMin unknowns on, one block of about
-//          (log2 n + 7) n words for the subproduct tree; without it, the
-//          classical solve, with the same outputs.
-// Returns: n. A repeated m_i, or m_i = 0 with s > 0, gives c_i = 0.
 int Vander(long* c, const long* a, const long* m, long* L, long* Q, long* D, int n, UINT64 p,
            long s) {
   return interp::vander(as_u64(c), as_u64(a), as_u64(m), as_u64(L), as_u64(Q), as_u64(D), n,

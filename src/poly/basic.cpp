@@ -56,39 +56,29 @@ int sub(const u64* a, const u64* b, u64* c, int da, int db, u64 p) {
 
 extern "C" {
 
-// v[0..n-1] = x. Room: v holds n words (none when n <= 0).
 void vecfill64s(long x, long* v, int n) {
   for (int i = 0; i < n; ++i) v[i] = x;
 }
 
-// b[0..d] = a[0..d], lowest index first.
-// Room:  b holds d + 1 words. Alias: b may be a (nothing changes).
 void polcopy64s(const long* a, int d, long* b) { poly::copy(as_u64(a), d, as_u64(b)); }
 
-// A random monic polynomial of degree d: a[0..d-1] drawn by rand64s in
-// increasing order, then a[d] = 1.
-// Pre:  d >= 0. Room: a holds d + 1 words.
 void polrand64s(long* a, int d, long p) {
   for (int i = 0; i < d; ++i) a[i] = field::rand(p);
   a[d] = 1;
 }
 
-// Prints "[v0, v1, ...];" and a newline, each word in %lld.
 void vecprint64s(const long* v, int n) {
   std::putchar('[');
   for (int i = 0; i < n; ++i) std::printf(i ? ", %lld" : "%lld", static_cast<long long>(v[i]));
   std::puts("];");
 }
 
-// Returns 1 when u[i] == v[i] for all i < n (always for n <= 0), else 0.
 int vecequal64s(const long* u, const long* v, int n) {
   for (int i = 0; i < n; ++i)
     if (u[i] != v[i]) return 0;
   return 1;
 }
 
-// Prints the nonzero terms "c*x^i+" from the top down, then "a0;" and a
-// newline; the zero polynomial prints "0;".
 void polprint64s(const long* a, int d) {
   if (d < 0) {
     std::puts("0;");
@@ -99,29 +89,20 @@ void polprint64s(const long* a, int d) {
   std::printf("%lld;\n", static_cast<long long>(a[0]));
 }
 
-// Returns 1 when a[i] == b[i] for all i <= d (always for d < 0), else 0.
-// The caller compares the degrees.
 int polequal64s(const long* a, const long* b, int d) {
   for (int i = 0; i <= d; ++i)
     if (a[i] != b[i]) return 0;
   return 1;
 }
 
-// c = a + b.
-// Room:    c holds max(da, db) + 1 words.
-// Alias:   c may be a, b, or both.
-// Returns: max(da, db), trimmed only when da == db.
 int poladd64s(const long* a, const long* b, long* c, int da, int db, long p) {
   return poly::add(as_u64(a), as_u64(b), as_u64(c), da, db, static_cast<u64>(p));
 }
 
-// c = a - b. Room, Alias and Returns as poladd64s.
 int polsub64s(const long* a, const long* b, long* c, int da, int db, long p) {
   return poly::sub(as_u64(a), as_u64(b), as_u64(c), da, db, static_cast<u64>(p));
 }
 
-// a = s * a in place; s = 1 leaves a untouched, s = -1 (all bits set) negates.
-// Pre: s in [0, p) or s == -1. The degree is not trimmed (s = 0 zeroes a).
 void polscamul64s(long s, long* a, int d, long p) {
   if (s == 1 || d < 0) return;
   if (s == -1) {
@@ -135,8 +116,6 @@ void polscamul64s(long s, long* a, int d, long p) {
   poly::scale_inplace(as_u64(a), d, su, field::mod_prepare(pu));
 }
 
-// a = a / a[d] in place; a[d] becomes 1. Unchanged when d < 0 or a[d] == 1.
-// Pre: a[d] invertible mod p.
 void monic64s(long* a, int d, long p) {
   if (d < 0 || a[d] == 1) return;
   const u64 inv = static_cast<u64>(field::inv_any(a[d], p));

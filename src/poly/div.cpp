@@ -82,15 +82,6 @@ using namespace gcd6;
 
 extern "C" {
 
-// a = b * q + r, in place in a.
-// Pre:     b[db] invertible mod p; b and a do not overlap.
-// Room:    a holds da + 1 words; on return, when da >= db, a[0..db-1] is the
-//          remainder (zero above its degree) and a[db..da] the quotient, its
-//          coefficient of x^k at a[db + k]. When da < db, a is unchanged.
-// Returns: the degree of the remainder (da when da < db; -1 when db == 0).
-// Scratch: from the crossovers of poly/tuning.hpp on, one block of about
-//          3 min(da - db + 1, db) words; without it, the classical division.
-// Fatal:   "division by zero" when db < 0, before anything is written.
 int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");
   if (da < db) return da;

@@ -19,37 +19,40 @@ namespace gcd6::poly {
 namespace {
 
 // x reduced mod p once, for the points and shifts taken at or above p.
-inline u64 reduced(long x, field::Mod M) {
+inline u64 reduced(long x, u64 p) {
   const u64 u = static_cast<u64>(x);
-  return __builtin_expect(u >= M.p, 0) ? u % M.p : u;
+  return __builtin_expect(u >= p, 0) ? u % p : u;
 }
+inline u64 reduced(long x, field::Mod M) { return reduced(x, M.p); }
 
 // f(x) mod p by Horner's rule from the top, d >= 1, x in [0, p). Long
 // polynomials run two Horner chains in x^2 (even and odd coefficients) side
-// by side, which halves the dependent latency; the value is the same.
-u64 eval(const u64* a, int d, u64 x, field::Mod M) {
-  const field::Shoup X = field::shoup_prepare(x, M);
+// by side, which halves the dependent latency; the value is the same. The
+// factors' records come from one hardware division each: a single pass does
+// not repay the reciprocal record of p.
+u64 eval(const u64* a, int d, u64 x, u64 p) {
+  const field::Shoup X = field::shoup_prepare(x, p);
   u64 r = a[d];
   if (d < kEvalTwoChainMinDegree) {
-    for (int i = d - 1; i >= 0; --i) r = field::add(a[i], field::mul_shoup(r, X, M), M);
+    for (int i = d - 1; i >= 0; --i) r = field::add(a[i], field::mul_shoup(r, X, p), p);
     return r;
   }
   // f = E(x^2) + x * O(x^2); the chain holding a[d] starts at it.
-  const field::Shoup Y = field::shoup_prepare(field::mul_shoup(x, X, M), M);
+  const field::Shoup Y = field::shoup_prepare(field::mul_shoup(x, X, p), p);
   int i = d;
   u64 hi = a[i], lo = a[i - 1];
   for (i -= 2; i >= 1; i -= 2) {
-    hi = field::add(a[i], field::mul_shoup(hi, Y, M), M);
-    lo = field::add(a[i - 1], field::mul_shoup(lo, Y, M), M);
+    hi = field::add(a[i], field::mul_shoup(hi, Y, p), p);
+    lo = field::add(a[i - 1], field::mul_shoup(lo, Y, p), p);
   }
   // Here i is 0 or -1. With i == 0 the constant term has the parity of d and
   // still enters the upper chain, and f = hi + x * lo; otherwise the lower
   // chain ends at a[0] and f = lo + x * hi.
   if (i == 0) {
-    hi = field::add(a[0], field::mul_shoup(hi, Y, M), M);
-    return field::add(hi, field::mul_shoup(lo, X, M), M);
+    hi = field::add(a[0], field::mul_shoup(hi, Y, p), p);
+    return field::add(hi, field::mul_shoup(lo, X, p), p);
   }
-  return field::add(lo, field::mul_shoup(hi, X, M), M);
+  return field::add(lo, field::mul_shoup(hi, X, p), p);
 }
 
 long min_l(long a, long b) { return a < b ? a : b; }
@@ -146,16 +149,16 @@ bool translate_conv(const u64* f, int d, u64 s, u64* c, field::Mod F) {
 
 // c[0 .. n - 1] = f(x + s) for f = a[0 .. n - 1] by the triangular scheme.
 // n >= 1; c disjoint from a.
-void translate_classical(const u64* a, long n, field::Shoup S, u64* c, field::Mod M) {
+void translate_classical(const u64* a, long n, field::Shoup S, u64* c, u64 p) {
   const long d = n - 1;
   c[0] = a[d];
   if (d == 0) return;
   c[1] = a[d];
   for (long j = 0; j < d; ++j) {
-    c[0] = field::add(field::mul_shoup(c[0], S, M), a[d - 1 - j], M);
+    c[0] = field::add(field::mul_shoup(c[0], S, p), a[d - 1 - j], p);
     if (j == d - 1) break;
     c[j + 2] = c[j + 1];
-    for (long q = j + 1; q >= 1; --q) c[q] = field::add(field::mul_shoup(c[q], S, M), c[q - 1], M);
+    for (long q = j + 1; q >= 1; --q) c[q] = field::add(field::mul_shoup(c[q], S, p), c[q - 1], p);
   }
 }
 
@@ -191,7 +194,7 @@ bool translate_divide(const u64* f, int d, u64 s, u64* w, field::Mod F) {
       P += B + 1;
     }
   }
-  for (long o = 0; o < n; o += b0) translate_classical(f + o, min_l(b0, n - o), S, w + o, F);
+  for (long o = 0; o < n; o += b0) translate_classical(f + o, min_l(b0, n - o), S, w + o, p);
   const u64* P = pw;
   for (long B = b0; B < n; B *= 2) {
     for (long o = 0; o + B < n; o += 2 * B) {
@@ -212,22 +215,17 @@ using namespace gcd6;
 
 extern "C" {
 
-// f(x) mod p; 0 for the zero polynomial.
-// Returns: a value in [0, p) (a[0] itself when d == 0).
 // SLACK: a point at or above p is reduced first.
 long poleval64s(const long* a, int d, long x, long p) {
   if (d < 0) return 0;
   if (d == 0) return a[0];
-  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
-  return static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(x, M), M));
+  const u64 pu = static_cast<u64>(p);
+  if (pu == 0) fatal("division by zero");
+  return static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(x, pu), pu));
 }
 
-// Y[i] = f(X[i]) for i < n: each point by its own Horner pass, or, from
-// kMultiEvalTreeMin points and coefficients on, by subproduct trees.
-// Room:    Y holds n words (none when n <= 0).
-// Alias:   Y may be X.
-// Scratch: above the crossover one block of about (log2 min(n, d + 1) + 5)
-//          min(n, d + 1) + d words; without it, the Horner passes.
+// Each point by its own Horner pass, or, from kMultiEvalTreeMin points and
+// coefficients on, by subproduct trees.
 void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p) {
   if (n <= 0) return;
   if (d <= 0) {
@@ -244,14 +242,9 @@ void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p
     for (; i + B <= n; i += B) poly::horner_lanes<B>(as_u64(a), d, as_u64(X) + i, as_u64(Y) + i, M);
   }
   for (; i < n; ++i)
-    Y[i] = static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(X[i], M), M));
+    Y[i] = static_cast<long>(poly::eval(as_u64(a), d, poly::reduced(X[i], M), M.p));
 }
 
-// c = f', the formal derivative.
-// Pre:     d < p.
-// Room:    c holds d words (none when d <= 0).
-// Alias:   c may be a.
-// Returns: the trimmed degree of c, -1 when d <= 0 (c untouched then).
 int poldiff64s(const long* a, int d, long* c, long p) {
   if (d <= 0) return -1;
   const field::Mod M = field::mod_prepare(static_cast<u64>(p));
@@ -260,27 +253,26 @@ int poldiff64s(const long* a, int d, long* c, long p) {
   return poly::trim(c, d - 1);
 }
 
-// c = f(x + s), of degree d, by the triangular scheme that feeds in one
-// coefficient of f per step from the top; from kTranslateConvMin on by a
-// convolution with factorials when d! is invertible mod p, else from
-// kTranslateDivideMin on by divide and conquer.
-// Pre:     d >= 0; s in [0, p).
-// Room:    c holds d + 1 words.
-// Alias:   c and a must not overlap.
-// Scratch: above the crossovers one block of 3 (d + 1) words (about
-//          6 (d + 1) for divide and conquer); without it, the triangular scheme.
+// The triangular scheme that feeds in one coefficient of f per step from the
+// top; from kTranslateConvMin on a convolution with factorials when d! is
+// invertible mod p, else from kTranslateDivideMin on divide and conquer.
 void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   if (d == 0) {
     c[0] = a[0];
     return;
   }
-  const field::Mod M = field::mod_prepare(static_cast<u64>(p));
+  const u64 pu = static_cast<u64>(p);
+  if (pu == 0) fatal("division by zero");
   const u64* au = as_u64(a);
   u64* cu = as_u64(c);
-  const u64 su = poly::reduced(s, M);
-  if (d >= poly::kTranslateConvMin && poly::translate_conv(au, d, su, cu, M)) return;
-  if (d >= poly::kTranslateDivideMin && poly::translate_divide(au, d, su, cu, M)) return;
-  poly::translate_classical(au, d + 1L, field::shoup_prepare(su, M), cu, M);
+  const u64 su = poly::reduced(s, pu);
+  if (d >= poly::kTranslateConvMin || d >= poly::kTranslateDivideMin) {
+    const field::Mod M = field::mod_prepare(pu);
+    if (d >= poly::kTranslateConvMin && poly::translate_conv(au, d, su, cu, M)) return;
+    if (d >= poly::kTranslateDivideMin && poly::translate_divide(au, d, su, cu, M)) return;
+  }
+  // The triangular scheme: one factor, so one hardware division for its record.
+  poly::translate_classical(au, d + 1L, field::shoup_prepare(su, pu), cu, pu);
 }
 
 }  // extern "C"

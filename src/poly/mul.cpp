@@ -6,12 +6,14 @@
 
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
 namespace gcd6::poly {
 
-void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M) {
+void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long n,
+                      const field::Mod& M) {
   const u64 p = M.p;
   const long da = na - 1, db = nb - 1;
   // c[k] reads a[0..k] and b[0..k] only, and is written after it has read
@@ -37,7 +39,7 @@ void mullow_classical(u64* c, const u64* a, long na, const u64* b, long nb, long
   if (k == 0) c[0] = dot_rev(a, b, 1, M);
 }
 
-void sqr_classical(u64* c, const u64* a, long n, field::Mod M) {
+void sqr_classical(u64* c, const u64* a, long n, const field::Mod& M) {
   const u64 p = M.p;
   const long d = n - 1;
   // Coefficients in pairs (k, k - 1), k even, as in the product. The cross
@@ -66,47 +68,21 @@ void sqr_classical(u64* c, const u64* a, long n, field::Mod M) {
   c[0] = dot_rev(a, a, 1, M);
 }
 
-int mul_trimmed(const u64* a, const u64* b, u64* c, int da, int db, field::Mod M) {
-  if (da < 0 || db < 0) return -1;
-  if ((da < db ? da : db) + 1L >= kPolMulKaratsubaMin) return mul_large(a, b, c, da, db, M);
-  const long n = static_cast<long>(da) + db + 1;
-  mullow_classical(c, a, da + 1L, b, db + 1L, n, M);
-  return trim(c, n - 1);
-}
-
-int sqr_trimmed(const u64* a, u64* c, int d, field::Mod M) {
-  if (d < 0) return d;
-  if (d + 1L >= kPolSqrKaratsubaMin) return sqr_large(a, c, d, M);
-  sqr_classical(c, a, d + 1L, M);
-  return trim(c, 2L * d);
-}
-
 }  // namespace gcd6::poly
 
 using namespace gcd6;
 
 extern "C" {
 
-// c = a * b over Z/p.
-// Room:    c holds da + db + 1 words; untouched if either degree is -1.
-// Alias:   c may be a, b, or both.
-// Scratch: from kPolMulKaratsubaMin coefficients in the shorter factor on,
-//          internal: on the stack up to length about 370, one heap block above,
-//          freed before return.
-// Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when that heap block cannot be had.
+// Karatsuba's and then the transforms from their crossovers in the shorter factor on.
 int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   if (da < 0 || db < 0) return -1;
   return poly::mul_trimmed(as_u64(a), as_u64(b), as_u64(c), da, db,
                            field::mod_prepare(static_cast<u64>(p)));
 }
 
-// c = a^2 over Z/p, forming each cross product once.
-// Room:    c holds 2d + 1 words; untouched if d == -1.
-// Alias:   c may be a.
-// Scratch: from kPolSqrKaratsubaMin coefficients on, internal, as for polmul64s.
-// Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when that heap block cannot be had.
+// Each cross product formed once; Karatsuba's and then the transforms from
+// their crossovers on.
 int polsqr64s(const long* a, long* c, int d, long p) {
   if (d < 0) return d;
   return poly::sqr_trimmed(as_u64(a), as_u64(c), d, field::mod_prepare(static_cast<u64>(p)));

@@ -188,24 +188,11 @@ using namespace gcd6;
 
 extern "C" {
 
-// R = A^n mod M over Z/p.
-// Pre:     dM >= 0 unless n = 0; M[dM] invertible; coefficients in [0, p).
-// Room:    R holds dM words (1 when dM = 0); when dA >= dM, A is reduced in
-//          place first (remainder below dM, quotient above, as poldiv64s).
-// Alias:   A, M, R and W distinct.
-// Scratch: W, 2 dM - 1 words: the current power lives there, each square or
-//          product formed in place and reduced, so only the final remainder is
-//          copied into R. From degree kPowModInverseMin on, also the inverse of
-//          rev(M) and the products' scratch, about 12 dM words, on the stack up
-//          to degree about 190 and in one heap block above, freed before return.
-//          For a base of degree at least dM / 2 and dM >= kPowModWindowMinDegree,
-//          sliding windows of 2 or 3 bits (poly/tuning.hpp) with their odd
-//          powers in one more heap block of at most 4 dM words, freed before
-//          return; without that block the binary method runs (same result).
-// Returns: the degree of the result; 0 with R[0] = 1 when n = 0; for n < 0
-//          the reduced base.
-// Fatal:   "division by zero" when dM < 0 and n != 0; "out of memory" when the
-//          heap block cannot be had.
+// The current power lives in W: each square or product is formed in place and
+// reduced, so only the final remainder is copied into R. From degree
+// kPowModInverseMin on the reductions go by the inverse of rev(M)
+// (PowerModulus, on the transforms from their crossover); for a base of degree at least dM / 2 and dM >=
+// kPowModWindowMinDegree, sliding windows of 2 or 3 bits.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {
     R[0] = 1;

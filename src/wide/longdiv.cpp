@@ -144,11 +144,6 @@ void div42(const u64* X, const u64* D, u64* Q, u64* R) noexcept {
 
 extern "C" {
 
-// x[0] = floor(x / d) mod 2^64, x[1] = x mod d.
-// Pre:     none beyond d != 0; with x[1] < d the quotient is exact, otherwise
-//          x[0] gets its low word and x[1] is still the exact remainder.
-// Room:    x holds 2 words.
-// Fatal:   "division by zero" when d = 0.
 void div128(UINT64* x, UINT64 d) {
   if (d == 0) fatal("division by zero");
   u64 r;
@@ -157,8 +152,6 @@ void div128(UINT64* x, UINT64 d) {
   x[1] = r;
 }
 
-// (a * b) mod d, exact for every a, b.
-// Fatal: "division by zero" when d = 0.
 UINT64 mulmod64(UINT64 a, UINT64 b, UINT64 d) {
   if (d == 0) fatal("division by zero");
   const u128 t = static_cast<u128>(a) * b;
@@ -167,10 +160,6 @@ UINT64 mulmod64(UINT64 a, UINT64 b, UINT64 d) {
   return r;
 }
 
-// x[0..1] = floor(x / D) mod 2^128, x[2..3] = x mod D.
-// Pre:     D != 0; the quotient is exact when x < D * 2^128.
-// Room:    x holds 4 words, all rewritten.
-// Fatal:   "division by zero" when D = 0.
 void div256(UINT64* x, const UINT64* D) {
   u64 q[2], r[2];
   wide::div42(x, D, q, r);
@@ -180,11 +169,6 @@ void div256(UINT64* x, const UINT64* D) {
   x[3] = r[1];
 }
 
-// q = floor(x / D) mod 2^128, r = x mod D, with D = d1 * 2^64 + d0.
-// Pre:     as div256.
-// Room:    q and r hold 2 words each; x is only read.
-// Alias:   q and r may overlap x (x is read first), but not each other.
-// Fatal:   "division by zero" when D = 0.
 void div256i(const UINT64* x, UINT64 d0, UINT64 d1, UINT64* q, UINT64* r) {
   const u64 D[2] = {d0, d1};
   u64 Q[2], R[2];
@@ -195,10 +179,6 @@ void div256i(const UINT64* x, UINT64 d0, UINT64 d1, UINT64* q, UINT64* r) {
   r[1] = R[1];
 }
 
-// out = (a * b) mod D, exact for every a, b.
-// Room:    out holds 2 words.
-// Alias:   out may be a, b or D.
-// Fatal:   "division by zero" when D = 0.
 void mulmod128(UINT64* out, const UINT64* a, const UINT64* b, const UINT64* D) {
   const wide::U256 p = wide::mul_2x2(a[0], a[1], b[0], b[1]);
   const u64 d[2] = {D[0], D[1]};
@@ -208,8 +188,6 @@ void mulmod128(UINT64* out, const UINT64* a, const UINT64* b, const UINT64* D) {
   out[1] = R[1];
 }
 
-// (a * b) mod D for a = (a1:a0), b = (b1:b0), D = (d1:d0), returned in RAX:RDX.
-// Fatal: "division by zero" when D = 0.
 gcd6_uint128 mulmod128i(UINT64 a0, UINT64 a1, UINT64 b0, UINT64 b1, UINT64 d0, UINT64 d1) {
   const wide::U256 p = wide::mul_2x2(a0, a1, b0, b1);
   const u64 d[2] = {d0, d1};

@@ -38,53 +38,41 @@ inline void sub4(UINT64* x, const u64 (&y)[4]) {
 
 extern "C" {
 
-// x = x + y mod 2^128. Alias: y may be x.
 void add128(UINT64* x, const UINT64* y) { store2(x, load2(x) + load2(y)); }
 
-// x = x - y mod 2^128. Alias: y may be x.
 void sub128(UINT64* x, const UINT64* y) { store2(x, load2(x) - load2(y)); }
 
-// z = a * b, exact.
 void mul128(UINT64* z, UINT64 a, UINT64 b) { store2(z, static_cast<u128>(a) * b); }
 
-// z = z + a * b mod 2^128.
 void fma128(UINT64* z, UINT64 a, UINT64 b) { store2(z, load2(z) + static_cast<u128>(a) * b); }
 
-// z = z - a * b mod 2^128.
 void fms128(UINT64* z, UINT64 a, UINT64 b) { store2(z, load2(z) - static_cast<u128>(a) * b); }
 
-// x = x + y mod 2^256. Alias: y may be x.
 void add256(UINT64* x, const UINT64* y) {
   const u64 t[4] = {y[0], y[1], y[2], y[3]};
   add4(x, t);
 }
 
-// x = x - y mod 2^256. Alias: y may be x.
 void sub256(UINT64* x, const UINT64* y) {
   const u64 t[4] = {y[0], y[1], y[2], y[3]};
   sub4(x, t);
 }
 
-// z = x * y, exact.
-// Alias: z must be a different array from x and from y.
 void mul256(UINT64* z, const UINT64* x, const UINT64* y) {
   const wide::U256 p = wide::mul_2x2(x[0], x[1], y[0], y[1]);
   for (int i = 0; i < 4; ++i) z[i] = p.w[i];
 }
 
-// z = z + x * y mod 2^256. Alias: z may be x or y (both are read first).
 void fma256(UINT64* z, const UINT64* x, const UINT64* y) {
   const wide::U256 p = wide::mul_2x2(x[0], x[1], y[0], y[1]);
   add4(z, p.w);
 }
 
-// z = z - x * y mod 2^256. Alias: z may be x or y.
 void fms256(UINT64* z, const UINT64* x, const UINT64* y) {
   const wide::U256 p = wide::mul_2x2(x[0], x[1], y[0], y[1]);
   sub4(z, p.w);
 }
 
-// z = (x1:x0) * (y1:y0), exact.
 void mul256i(UINT64* z, UINT64 x0, UINT64 x1, UINT64 y0, UINT64 y1) {
   const wide::U256 p = wide::mul_2x2(x0, x1, y0, y1);
   for (int i = 0; i < 4; ++i) z[i] = p.w[i];

@@ -52,10 +52,6 @@ inline u128 shr2(u128 r, unsigned s) {
 
 extern "C" {
 
-// Record of the two-word divisor D.
-// Pre:     D[1] != 0.
-// Returns: {shift, v, d0, d1} as described above.
-// Fatal:   "division by zero" when D[1] = 0 (no record describes such a divisor).
 recip_t recip2(const UINT64* D) {
   if (D[1] == 0) fatal("division by zero");
   const unsigned s = static_cast<unsigned>(field::clz(D[1]));
@@ -84,9 +80,6 @@ recip_t recip2(const UINT64* D) {
   return recip_t{s, v, d0, d1};
 }
 
-// x[0..1] = floor(x / D), x[2..3] = x mod D.
-// Pre:     R from recip2; x[3] * 2^64 + x[2] < D.
-// Room:    x holds 4 words, all rewritten.
 void rec256(UINT64* x, recip_t R) {
   u64 w3 = x[3], w2 = x[2], w1 = x[1], w0 = x[0];
   const unsigned s = static_cast<unsigned>(R.shift) & 63;
@@ -102,18 +95,12 @@ void rec256(UINT64* x, recip_t R) {
   x[3] = static_cast<u64>(r >> 64);
 }
 
-// out = (x * y) mod D.
-// Pre:     R from recip2; x * y < D * 2^128 (true when x, y < D).
-// Room:    out holds 2 words.
-// Alias:   out may be x, y or both (the factors are read first).
 void mulrec128(UINT64* out, const UINT64* x, const UINT64* y, recip_t R) {
   const u128 r = mulrec_kernel(x[0], x[1], y[0], y[1], R);
   out[0] = static_cast<u64>(r);
   out[1] = static_cast<u64>(r >> 64);
 }
 
-// (x * y) mod D for x = (x1:x0), y = (y1:y0), returned in RAX:RDX.
-// Pre: as mulrec128.
 gcd6_uint128 mulrec128i(UINT64 x0, UINT64 x1, UINT64 y0, UINT64 y1, recip_t R) {
   return mulrec_kernel(x0, x1, y0, y1, R);
 }

@@ -37,4 +37,13 @@ CM
 cmv=$(cmake -P "$tmp/ver.cmake" 2>&1)
 [ "$cmv" = "$v TRUE" ] || fail "gcd6ConfigVersion.cmake says '$cmv', run time $v"
 [ $status -eq 0 ] && echo "version $v: header, run time, soname $soname, gcd6.pc, gcd6ConfigVersion.cmake"
+
+# ---- The documents: notes, licence, changelog, and the pages where the build made them ----
+docdir=$tmp/prefix/share/doc/gcd6
+for f in README.md CHANGELOG.md LICENSE NOTICE poly.md; do
+  [ -f "$docdir/$f" ] || { echo "install: no share/doc/gcd6/$f"; status=1; }
+done
+if [ -f "$build/docs/html/index.html" ] && [ ! -f "$docdir/html/index.html" ]; then
+  echo "install: the reference pages were built but not installed"; status=1
+fi
 exit $status

@@ -3,8 +3,11 @@
 // sizes of that argument; one that the recursion of a product compares with
 // the length of a part is run where the parts have exactly those lengths.
 // kMuldersSplit is a split ratio, not a crossover: the powerings below run the
-// low products it splits. Inputs alternate between random coefficients and
-// all p - 1 (the largest sums), at primes of every size.
+// low products it splits; kHalfGcdWordsPerDegree is a size. The crossovers of
+// the fast division, the many values, the Taylor shift, the half-GCD and the
+// windows of the powering have their own tests (fast_test, hgcd_test,
+// powmod_test). Inputs alternate between random coefficients and all p - 1
+// (the largest sums), at primes of every size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -200,6 +203,105 @@ TEST(Crossover, PowersModuloAPolynomial) {
                   "deg A = " + std::to_string(dA) + ", deg M = " + std::to_string(dm) +
                   ", n = " + std::to_string(n) + "\n");
         }
+}
+
+// The scaled Euclid passes switch to Montgomery's (for p = 2 Shoup's) products
+// from kFixedMin coefficients on: remainder sequences through the divisor
+// degrees k + 1, k, k - 1 (and every one below), for the gcd and for the
+// extended gcd, whose cofactors pass the same lengths.
+TEST(Crossover, ScaledEuclidPasses) {
+  const std::uint64_t seed = test_seed(95);
+  Rng r(seed);
+  const int k = poly::kFixedMin;
+  int it = 0;
+  for (std::uint64_t p : primes_every_size(seed))
+    for (int top : {k + 2, k + 3}) {
+      std::vector<int> degs;
+      for (int d = top; d >= 0; --d) degs.push_back(d);
+      const auto [a, b] = with_remainder_degrees(r, degs, p);
+      const std::string ctx =
+          where("kFixedMin", k, top, seed, it++, p) + show("A", a) + show("B", b);
+      FlintPoly fa(a, p), fb(b, p), fg(p);
+      nmod_poly_gcd(fg, fa, fb);
+      const Poly want = fg.coeffs();
+      Poly A = a, B = b;
+      const int g = polgcd64s(A.data(), B.data(), deg(a), deg(b), static_cast<long>(p));
+      ASSERT_EQ(Poly(A.begin(), A.begin() + g + 1), want) << ctx;
+      const std::size_t n = a.size();
+      Poly X = a, Y = b, G(n), S(n), T(n), W(2 * n);
+      int dG = -2, dS = -2, dT = -2;
+      polgcdext64s(X.data(), Y.data(), deg(a), deg(b), G.data(), S.data(), T.data(), &dG, &dS, &dT,
+                   W.data(), static_cast<long>(p));
+      ASSERT_EQ(Poly(G.begin(), G.begin() + dG + 1), want) << ctx;
+      const Poly sa = mul(Poly(S.begin(), S.begin() + dS + 1), a, p);
+      const Poly tb = mul(Poly(T.begin(), T.begin() + dT + 1), b, p);
+      ASSERT_EQ(add(sa, tb, p), want) << ctx << "s A + t B";
+    }
+}
+
+// Values at many points: kMultiEvalLanes points in one pass below the tree's
+// crossover, so n = k - 1, k, k + 1 points (and twice that, two passes); and
+// above it, trees whose halves hold kTreeMulmidMin - 1, kTreeMulmidMin and
+// kTreeMulmidMin + 1 points.
+TEST(Crossover, ManyValues) {
+  const std::uint64_t seed = test_seed(96);
+  Rng r(seed);
+  const std::vector<std::uint64_t> ps = primes_every_size(seed);
+  struct Row {
+    const char* constant;
+    long k;
+    std::vector<long> n;  // numbers of points
+    int d;                // degree
+  };
+  const long l = poly::kMultiEvalLanes, t = poly::kTreeMulmidMin;
+  const Row rows[] = {
+      {"kMultiEvalLanes", l, {l - 1, l, l + 1, 2 * l - 1, 2 * l + 1}, 20},
+      {"kTreeMulmidMin", t, {2 * (t - 1), 2 * t, 2 * (t + 1)}, static_cast<int>(2 * t)},
+  };
+  int it = 0;
+  for (const Row& row : rows)
+    for (long n : row.n) {
+      const std::uint64_t p = ps[r.below(ps.size())];
+      const Poly a = operand(r, row.d, p, it % 3 == 0);
+      std::vector<long> X(static_cast<std::size_t>(n));
+      for (auto& x : X) x = static_cast<long>(r.biased(p));
+      Guarded Y(X.size());
+      polmultieval64s(a.data(), row.d, X.data(), Y.data(), static_cast<int>(n),
+                      static_cast<long>(p));
+      const std::string ctx = where(row.constant, row.k, n, seed, it++, p) + show("a", a);
+      FlintPoly fa(a, p);
+      for (long i = 0; i < n; ++i)
+        ASSERT_EQ(Y[i],
+                  static_cast<long>(nmod_poly_evaluate_nmod(fa, static_cast<mp_limb_t>(X[i]))))
+            << ctx << "point " << i << " = " << X[i];
+      ASSERT_TRUE(Y.intact()) << ctx;
+    }
+}
+
+// The Taylor shift by divide and conquer (a modulus below the degree, so that
+// d! is not invertible) on blocks of kTranslateBlock coefficients: lengths one
+// below, at and one above a multiple of the block.
+TEST(Crossover, TaylorShiftBlocks) {
+  const std::uint64_t seed = test_seed(97);
+  Rng r(seed);
+  const long b = poly::kTranslateBlock;
+  long m = b;
+  while (m < poly::kTranslateDivideMin + 2) m += b;
+  int it = 0;
+  for (std::uint64_t p : {2ULL, 3ULL, 101ULL, 251ULL})
+    for (long n : {m - 1, m, m + 1}) {
+      const int d = static_cast<int>(n - 1);
+      const Poly a = operand(r, d, p, it % 3 == 0);
+      const long s = static_cast<long>(r.below(p));
+      Guarded c(a.size());
+      poltranslate64s(a.data(), d, s, c.data(), static_cast<long>(p));
+      FlintPoly fa(a, p), fc(p);
+      nmod_poly_taylor_shift(fc, fa, static_cast<mp_limb_t>(s));
+      ASSERT_EQ(Poly(c.data(), c.data() + d + 1), fc.coeffs())
+          << where("kTranslateBlock", b, n, seed, it++, p) << "s = " << s << "\n"
+          << show("a", a);
+      ASSERT_TRUE(c.intact());
+    }
 }
 
 }  // namespace
