@@ -42,13 +42,14 @@ void inverse_rev_classical(u64* g, long n, const PolyMod& P) {
 // the lengths are n, ceil(n / 2), ... down to kInverseNewtonMin, so that no
 // step is much shorter than its operands.
 void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
-  if (n <= kInverseNewtonMin) {
+  const long base = inverse_newton_min();
+  if (n <= base) {
     inverse_rev_classical(g, n, P);
     return;
   }
   long lens[64];
   int steps = 0;
-  for (long t = n; t > kInverseNewtonMin; t = (t + 1) / 2) lens[steps++] = t;
+  for (long t = n; t > base; t = (t + 1) / 2) lens[steps++] = t;
   long len = (lens[steps - 1] + 1) / 2;
   inverse_rev_classical(g, len, P);
   const u64* f = P.m;
