@@ -8,10 +8,11 @@ src=$1
 declare -A allowed=(
   [base]="base"
   [field]="base field"
+  [ntt]="base field ntt"
   [wide]="base field wide"
-  [poly]="base field poly"
+  [poly]="base field ntt poly"
   [host]="base field host"
-  [interp]="base field poly interp"
+  [interp]="base field ntt poly interp"
 )
 status=0
 for dir in "$src"/*/; do
