@@ -1,7 +1,7 @@
 // The field vocabulary: the modulus handle Mod, built once by mod_prepare and
 // passed by value, and one function per operation on elements of Z/p:
 //   add sub neg mul inv pow           the field operations
-//   reduce                            a two-word value mod p
+//   reduce, reduce_shifted            a two-word value mod p
 //   shoup_prepare / mul_shoup         products by a fixed factor (Shoup)
 //   to_redc / mul_redc / from_redc    Montgomery's form, for odd p
 // Every layer calls these; none defines its own.
@@ -126,6 +126,9 @@ inline Mod redc_prepare(Mod M) {
   return M;
 }
 
+// M with Montgomery's word when `wanted`, else M unchanged.
+inline Mod redc_prepare(Mod M, bool wanted) { return wanted ? redc_prepare(M) : M; }
+
 // ---- Field operations ------------------------------------------------------
 // add, sub and neg (and Shoup's product below) need p only, and take it alone
 // where a caller has no handle.
@@ -143,11 +146,18 @@ inline u64 add(u64 a, u64 b, Mod M) { return add(a, b, M.p); }
 inline u64 sub(u64 a, u64 b, Mod M) { return sub(a, b, M.p); }
 inline u64 neg(u64 a, Mod M) { return neg(a, M.p); }
 
+// (u >> R.shift) mod d for a two-word u = hi*2^64 + lo that is already
+// shifted left by R.shift (a sum of products whose factors were shifted once):
+// the reciprocal reduction without its own shift. Pre: u < d0 * 2^64.
+inline u64 reduce_shifted(u64 hi, u64 lo, const recip_t& R) {
+  return detail::rem_normalised(hi, lo, R) >> R.shift;
+}
+
 // (a * b) mod d by the record R of any divisor d != 0. Pre: b < d; then any
 // a < 2^64. Two 64x64->128 products, one low product, two corrections.
 inline u64 mul(u64 a, u64 b, const recip_t& R) {
   const u128 u = static_cast<u128>(a) * (b << R.shift);
-  return detail::rem_normalised(static_cast<u64>(u >> 64), static_cast<u64>(u), R) >> R.shift;
+  return reduce_shifted(static_cast<u64>(u >> 64), static_cast<u64>(u), R);
 }
 inline u64 mul(u64 a, u64 b, Mod M) { return mul(a, b, M.R); }
 

@@ -41,8 +41,12 @@ constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 
 // BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
 // reversed sequence (poly/hgcd.hpp). bench/flint3/fast_b.cpp bm, taskset -c 7,
-// Zen 5, Karatsuba products: the classical steps took 1965 us at m = 1024
-// against 2708, 7507 at 2048 against 8239.
-constexpr int kBmHalfMin = 2500;
+// Zen 5, ratios to FLINT 3 on the transform products: classical 0.38 at
+// m = 512, 0.57 at 1024, 0.96 at 2048; half-GCD 0.52, 0.57, 0.61 (on the
+// Karatsuba products the classical steps led up to about 2500).
+#ifndef GCD6_TUNE_BM_HALF_MIN
+#define GCD6_TUNE_BM_HALF_MIN 1200
+#endif
+constexpr int kBmHalfMin = GCD6_TUNE_BM_HALF_MIN;
 
 }  // namespace gcd6::interp

@@ -106,11 +106,11 @@ inline int scaled_step(u64* a, const u64* b, int dV, u64 c2, u64 n1, u64 n0, fie
 // and only U[0..dV-1] are formed. Pre: dV >= 1. Returns the trimmed degree,
 // below dV. The cofactors follow with combine(..., c2 = v, n1 = 0, n0 = -u).
 inline int scaled_step0(u64* a, const u64* b, int dV, u64 v, u64 nu, field::Mod M) {
+  // Both factors shifted once: each sum is then reduced without a shift.
+  const u64 vs = v << M.R.shift, ns = nu << M.R.shift;
   for (int i = 0; i < dV; ++i) {
-    Acc s;
-    acc_add(s, a[i], v);
-    acc_add(s, b[i], nu);
-    a[i] = acc_mod(s, M);
+    const u128 u = static_cast<u128>(a[i]) * vs + static_cast<u128>(b[i]) * ns;
+    a[i] = field::reduce_shifted(static_cast<u64>(u >> 64), static_cast<u64>(u), M.R);
   }
   return trim(a, dV - 1);
 }

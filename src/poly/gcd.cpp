@@ -73,14 +73,6 @@ int gcd_classical(u64* A, u64* B, int dA, int dB, field::Mod M) {
   return dV;
 }
 
-int gcd(u64* A, u64* B, int dA, int dB, field::Mod M) {
-  if (dA >= kGcdHalfMin && dB >= kGcdHalfMin) {
-    int g;
-    if (gcd_half(A, dA, B, dB, A, &g, M)) return g;
-  }
-  return gcd_classical(A, B, dA, dB, M);
-}
-
 }  // namespace gcd6::poly
 
 using namespace gcd6;
@@ -89,8 +81,10 @@ extern "C" {
 
 int polgcd64s(long* A, long* B, int dA, int dB, long p) {
   if (dB < 0) fatal("division by zero");
+  // The scaled passes use Montgomery's form from kFixedMin coefficients on.
+  const bool redc = (dA > dB ? dA : dB) >= poly::kFixedMin;
   return poly::gcd(as_u64(A), as_u64(B), dA, dB,
-                   field::redc_prepare(field::mod_prepare(static_cast<u64>(p))));
+                   field::redc_prepare(field::mod_prepare(static_cast<u64>(p)), redc));
 }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "field/mod.hpp"
+#include "poly/hgcd.hpp"
+#include "poly/tuning.hpp"
 
 namespace gcd6::poly {
 
@@ -12,9 +14,18 @@ namespace gcd6::poly {
 // kGcdHalfMin on, else (or without its heap block) the classical remainder
 // sequence in place in the two arrays, both overwritten; a nonzero constant
 // gives A[0] = 1. Room: A and B hold max(dA, dB) + 1 words.
-int gcd(u64* A, u64* B, int dA, int dB, field::Mod M);
+// Inline, so that a short gcd copies the handle once.
+inline int gcd(u64* A, u64* B, int dA, int dB, field::Mod M);
 
 // The classical sequence alone, with the same values.
 int gcd_classical(u64* A, u64* B, int dA, int dB, field::Mod M);
+
+inline int gcd(u64* A, u64* B, int dA, int dB, field::Mod M) {
+  if (dA >= kGcdHalfMin && dB >= kGcdHalfMin) {
+    int g;
+    if (gcd_half(A, dA, B, dB, A, &g, M)) return g;
+  }
+  return gcd_classical(A, B, dA, dB, M);
+}
 
 }  // namespace gcd6::poly

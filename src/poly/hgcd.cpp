@@ -389,9 +389,26 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   const int n = imax(dA, dB) + 1;
   Arena ar(arena_words(n) + 8L * (n + 2));
   if (!ar.ok()) return false;
-  // Pair j of cofactors: j = 0 for A (when S is asked for), j = 1 for B.
-  u64* out[2] = {S, T};
+  // Pair j of cofactors: j = 0 for A (when S is asked for), j = 1 for B (when
+  // only T is asked for). With both, t = (g - s A) / B at the end: one product
+  // and one exact division cost less than following t through every step.
+  u64* out[2] = {S, S ? nullptr : T};
   int* dout[2] = {dS, dT};
+  // t from g and s, once both are in place.
+  auto derive_t = [&] {
+    if (!S || !T) return;
+    Pol r{ar.take(*dS + dA + 2 > *dG + 1 ? *dS + dA + 2 : *dG + 1)};
+    r.d = mulp(r.c, S, *dS, A, dA, M);
+    for (int i = 0; i <= r.d; ++i) r.c[i] = field::neg(r.c[i], M);
+    r.d = addto(r.c, r.d, G, *dG, M, false);
+    if (r.d < dB) {
+      *dT = -1;  // g - s A = 0: t = 0
+      return;
+    }
+    divrem_inplace(r.c, r.d, polymod_prepare(B, dB, M));
+    copy(r.c + dB, r.d - dB, T);
+    *dT = r.d - dB;
+  };
   Pol X{ar.take(n + 2)}, Y{ar.take(n + 2)};
   Pol cx[2], cy[2];
   for (int j = 0; j < 2; ++j) {
@@ -400,7 +417,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   }
   u64* t = ar.take(2L * n + 4);
   order_pair(A, dA, B, dB, X, Y, cx, cy, 2, M);
-  while (Y.d >= kGcdHalfMin) {
+  while (Y.d >= kGcdExtHalfMin) {
     const long mk = ar.mark();
     Mat R;
     Pol c, d;
@@ -448,6 +465,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
         for (int i = 0; i <= cx[j].d; ++i) out[j][i] = field::mul(cx[j].c[i], inv, M);
         *dout[j] = cx[j].d;
       }
+    derive_t();
     return true;
   }
   // The classical tail on (X, Y): s' X + t' Y = g, then s = s' sx + t' sy and
@@ -463,6 +481,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
       copy(r.c, r.d, out[j]);
       *dout[j] = r.d;
     }
+  derive_t();
   return true;
 }
 

@@ -142,18 +142,21 @@ constexpr int kTranslateDivideMin = GCD6_TUNE_TRANSLATE_DIVIDE_MIN;
 constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
 
 // The half-GCD (poly/hgcd.cpp), set with bench/flint3/fast_b.cpp (gcd, xgcd),
-// taskset -c 7, AMD EPYC Zen 5, g++ 12 -O2, p = 2^63 - 25, on the Karatsuba
-// products. Below kHalfGcdBase the half-GCD takes the classical steps (64,
-// 100, 150 and 200 tried: 100 and 150 best from 512 to 4096). polgcd64s and
-// polgcdext64s take it when both degrees reach their minimum: the classical
-// gcd ran 1027 us at 1024 against 1242, 4070 at 2048 against 3999; the
-// classical extended gcd 777 us at 512 against 614.
+// taskset -c 7, AMD EPYC Zen 5, g++ 12 -O2, p = 2^63 - 25, builds with every
+// call classical and with every call on the half-GCD, on the transform
+// products, ratios to FLINT 3 in the same run. Below kHalfGcdBase the half-GCD
+// takes the classical steps (64, 100, 150, 200 tried on the Karatsuba
+// products: 100 and 150 best from 512 to 4096). polgcd64s takes it when both
+// degrees reach kGcdHalfMin: classical 0.56 at 512, 0.59 at 1024, 0.94 at
+// 2048; half-GCD 0.87, 0.61, 0.65 (on the Karatsuba products the two met at
+// 2048). polgcdext64s from kGcdExtHalfMin: classical 0.76 at 256, 0.87 at
+// 512, 1.30 at 1024; half-GCD 0.89, 0.84, 0.78.
 #ifndef GCD6_TUNE_HALF_GCD_BASE
 #define GCD6_TUNE_HALF_GCD_BASE 100
 #endif
 constexpr int kHalfGcdBase = GCD6_TUNE_HALF_GCD_BASE;
 #ifndef GCD6_TUNE_GCD_HALF_MIN
-#define GCD6_TUNE_GCD_HALF_MIN 2000
+#define GCD6_TUNE_GCD_HALF_MIN 1200
 #endif
 constexpr int kGcdHalfMin = GCD6_TUNE_GCD_HALF_MIN;
 #ifndef GCD6_TUNE_GCD_EXT_HALF_MIN

@@ -119,7 +119,8 @@ void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, i
                   int* dT, long* W, long p) {
   if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
   poly::xgcd(as_u64(A), as_u64(B), dA, dB, as_u64(G), as_u64(S), as_u64(T), dG, dS, dT, as_u64(W),
-             field::redc_prepare(field::mod_prepare(static_cast<u64>(p))));
+             field::redc_prepare(field::mod_prepare(static_cast<u64>(p)),
+                                 (dA > dB ? dA : dB) >= poly::kFixedMin));
 }
 
 }  // extern "C"
