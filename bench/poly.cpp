@@ -2,8 +2,8 @@
 //
 //   taskset -c <core> build/bench/bench_poly [--benchmark_filter=...]
 //
-// Operations: product, square, division 2n by n, evaluation, derivative and
-// Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT. NTL's
+// Operations: product and square at lengths 8 to 2^20, division 2n by n,
+// evaluation, derivative and Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT. NTL's
 // single-precision zz_p cannot take a 63-bit prime: it runs at the largest
 // prime it accepts (printed), so its column is a reference, not a like-for-like
 // figure. Each call takes the next of kSets random input sets, so that branch
@@ -35,6 +35,12 @@ using namespace gcd6::bench;
 using u128 = unsigned __int128;
 
 constexpr long kLengths[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+// The product and the square go on to 2^20 (the transforms), on fewer input
+// sets above 2^14 to bound the memory.
+constexpr long kMulLengths[] = {8,     16,    32,    64,     128,    256,    512,
+                                1024,  2048,  4096,  8192,   16384,  32768,  65536,
+                                131072, 262144, 524288, 1048576};
+int sets(long n) { return n > 16384 ? 2 : kSets; }
 
 std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {
   std::vector<long> v(static_cast<std::size_t>(n));
@@ -57,7 +63,7 @@ const Inputs& inputs(long n) {
   if (it != cache.end()) return it->second;
   Inputs& in = cache[n];
   std::mt19937_64 g(1000 + static_cast<u64>(n));
-  for (int k = 0; k < kSets; ++k) {
+  for (int k = 0; k < sets(n); ++k) {
     in.a.push_back(random_vec(g, n, kP));
     in.b.push_back(random_vec(g, n, kP));
     in.a2.push_back(random_vec(g, 2 * n, kP));
@@ -105,7 +111,7 @@ void mul_ours(benchmark::State& st, long n, bool square) {
                                static_cast<int>(n - 1), kP);
     benchmark::DoNotOptimize(d);
     benchmark::ClobberMemory();
-    k = (k + 1) % kSets;
+    k = (k + 1) % sets(n);
   }
   st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
 }
@@ -119,7 +125,7 @@ void mul_flint(benchmark::State& st, long n, bool square) {
     nmod_poly_mul(c.get(), fa[k]->get(), square ? fa[k]->get() : fb[k]->get());
     benchmark::DoNotOptimize(c.get()->coeffs);
     benchmark::ClobberMemory();
-    k = (k + 1) % kSets;
+    k = (k + 1) % sets(n);
   }
   st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
 }
@@ -137,7 +143,7 @@ void mul_ntl(benchmark::State& st, long n, bool square) {
       NTL::mul(c, fa[k], fb[k]);
     benchmark::DoNotOptimize(c.rep.elts());
     benchmark::ClobberMemory();
-    k = (k + 1) % kSets;
+    k = (k + 1) % sets(n);
   }
   st.SetItemsProcessed(st.iterations() * (square ? n * (n + 1) / 2 : n * n));
 }
@@ -310,10 +316,10 @@ void kernel_bare(benchmark::State& st) {
 
 // ---- agreement, once per operation and length ----------------------------------------
 
-void check_agreement(long n) {
+void check_products(long n) {
   const Inputs& in = inputs(n);
   const int d = static_cast<int>(n - 1);
-  Flint fa(in.a[0], kP), fb(in.b[0], kP), fa2(in.a2[0], kP), fc(kP), fr(kP);
+  Flint fa(in.a[0], kP), fb(in.b[0], kP), fc(kP);
   std::vector<long> c(static_cast<std::size_t>(2 * n));
 
   int dc = polmul64s(in.a[0].data(), in.b[0].data(), c.data(), d, d, kP);
@@ -323,6 +329,14 @@ void check_agreement(long n) {
   dc = polsqr64s(in.a[0].data(), c.data(), d, kP);
   nmod_poly_mul(fc.get(), fa.get(), fa.get());
   agree("sqr", n, std::vector<long>(c.begin(), c.begin() + (dc + 1)), fc.coeffs());
+}
+
+void check_agreement(long n) {
+  const Inputs& in = inputs(n);
+  const int d = static_cast<int>(n - 1);
+  Flint fa(in.a[0], kP), fb(in.b[0], kP), fa2(in.a2[0], kP), fc(kP), fr(kP);
+  std::vector<long> c(static_cast<std::size_t>(2 * n));
+  int dc;
 
   std::vector<long> w = in.a2[0];
   dc = poldiv64s(w.data(), in.b[0].data(), 2 * d + 1, d, kP);
@@ -343,7 +357,7 @@ void check_agreement(long n) {
 }
 
 void register_all() {
-  for (long n : kLengths) {
+  for (long n : kMulLengths) {
     const std::string s = "/" + std::to_string(n);
     for (bool sq : {false, true}) {
       const std::string op = sq ? "sqr" : "mul";
@@ -351,6 +365,9 @@ void register_all() {
       benchmark::RegisterBenchmark((op + "/flint" + s).c_str(), mul_flint, n, sq);
       benchmark::RegisterBenchmark((op + "/ntl" + s).c_str(), mul_ntl, n, sq);
     }
+  }
+  for (long n : kLengths) {
+    const std::string s = "/" + std::to_string(n);
     benchmark::RegisterBenchmark(("divrem/ours" + s).c_str(), div_ours, n);
     benchmark::RegisterBenchmark(("divrem/flint" + s).c_str(), div_flint, n);
     benchmark::RegisterBenchmark(("divrem/ntl" + s).c_str(), div_ntl, n);
@@ -373,6 +390,7 @@ int main(int argc, char** argv) {
   return bench_main(
       argc, argv,
       [] {
+        for (long n : kMulLengths) check_products(n);
         for (long n : kLengths) check_agreement(n);
       },
       register_all);

@@ -404,7 +404,9 @@ GCD6_API void poltranslate64s(const long *a, int d, long s, long *c, long p);
 
 // ---- Multiplication, squaring and division -----------------------------------
 // The product and the square take memory of their own only for long operands
-// (a subquadratic method): up to 16 KiB of stack and one heap block.
+// (a subquadratic method or the transforms): up to 16 KiB of stack and heap
+// blocks of O(da + db) words. When a block cannot be had they run the
+// classical method in place instead: the same result, never a stop.
 
 GCD6_API int polmul64s(const long *a, const long *b, long *c, int da, int db, long p);
 // c = a * b.
@@ -413,7 +415,6 @@ GCD6_API int polmul64s(const long *a, const long *b, long *c, int da, int db, lo
 // Alias:   c may be a, b, or both; a may be b.
 // Scratch: its own for long operands (above), released before return.
 // Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" when the heap block cannot be had.
 
 GCD6_API int polsqr64s(const long *a, long *c, int d, long p);
 // c = a^2, each cross product formed once.
@@ -422,7 +423,6 @@ GCD6_API int polsqr64s(const long *a, long *c, int d, long p);
 // Alias:   c may be a.
 // Scratch: as polmul64s.
 // Returns: the trimmed degree of c, or -1.
-// Fatal:   "out of memory" as polmul64s.
 
 GCD6_API int poldiv64s(long *a, const long *b, int da, int db, long p);
 // a = b q + r with deg r < db, in place in a.
@@ -503,15 +503,16 @@ GCD6_API int polpowmod64s(long *A, long n, const long *M, int dA, int dM, long *
 // Scratch: W, 2 dM - 1 words (none when dM <= 0); unread when n = 0, n = 1,
 //          n < 0 or the reduced base is 0. Its own for a modulus of degree 128 or
 //          more: about 12 dM words, up to 16 KiB on the stack and one heap block
-//          above; and for a base of degree dM / 2 or more and a long modulus,
-//          sliding windows with their odd powers in one more heap block of at
-//          most 4 dM words (without it, the binary method: the same result).
-//          All released before return.
+//          above, and the transforms of the modulus and of its inverse (about
+//          9 dM words each; without them the classical steps run: the same
+//          result, no stop); and for a base of degree dM / 2 or more and a long
+//          modulus, sliding windows with their odd powers in one more heap block
+//          of at most 4 dM words (without it, the binary method: the same
+//          result). All released before return.
 // Returns: the degree d of the result: 0 with R[0] = 1 when n = 0 (A, M unread,
 //          also when dM <= 0); -1 when n != 0 and dM = 0; for n < 0, the reduced
 //          base, as for n = 1.
-// Fatal:   "division by zero" when n != 0 and dM < 0; "out of memory" when the
-//          heap block cannot be had.
+// Fatal:   "division by zero" when n != 0 and dM < 0.
 
 // ---- Sparse-interpolation toolkit ---------------------------------------------
 
@@ -525,9 +526,9 @@ GCD6_API int polroots64s(long *f, int d, long *roots, long *work, UINT64 p);
 // Alias:   none: f, roots and work are disjoint.
 // Scratch: work, 3d - 1 words (unread when d <= 1). Its own for factors of
 //          degree 128 or more: about 12 words per degree, up to 16 KiB on the
-//          stack and one heap block above, released before return.
+//          stack and heap blocks above, released before return; without
+//          them the classical steps run (same result, no stop).
 // Returns: r, the number of distinct roots (0 <= r <= d).
-// Fatal:   "out of memory" when the heap block cannot be had.
 // State:   when f has a nonzero root: seed = 1, mult = 0x5851f42d4c957f2b,
 //          then one draw per splitting attempt. Otherwise untouched. Not
 //          thread-safe.
@@ -540,7 +541,6 @@ GCD6_API void polsplit64s(long *f, int d, long *roots, long *work, UINT64 p);
 // Room:    f, d + 1 words, overwritten (unspecified on return). roots, d words.
 // Alias:   none: f, roots and work are disjoint.
 // Scratch: work, 3d - 1 words, and its own memory as polroots64s.
-// Fatal:   "out of memory" as polroots64s.
 // State:   one draw per splitting attempt (none for d = 1); seed and mult are not
 //          reset. A generator that cannot vary (mult = 0, say) is given up
 //          after a bounded number of draws, and the call still returns.

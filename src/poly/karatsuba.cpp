@@ -7,7 +7,6 @@
 // Operands much shorter than the other are taken in blocks of their length.
 #include "poly/karatsuba.hpp"
 
-#include "base/scratch.hpp"
 #include "poly/mul.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
@@ -172,43 +171,6 @@ void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long
 void sqr_karatsuba(u64* c, const u64* a, long n, field::Mod M, u64* s) {
   GCD6_ASSERT(n >= 1);
   sqr_rec(c, a, n, M, s);
-}
-
-int mul_large(const u64* a, const u64* b, u64* c, int da, int db, field::Mod M) {
-  const long na = da + 1L, nb = db + 1L, n = na > nb ? na : nb;
-  const long copies = (a == c ? na : 0) + (b == c && b != a ? nb : 0);
-  Scratch mem(copies + mul_karatsuba_scratch(n));
-  u64* s = mem.data();
-  const u64* x = a;
-  const u64* y = b;
-  if (a == c) {
-    for (long i = 0; i < na; ++i) s[i] = x[i];
-    x = s;
-    s += na;
-  }
-  if (b == a) {
-    y = x;
-  } else if (b == c) {
-    for (long i = 0; i < nb; ++i) s[i] = y[i];
-    y = s;
-    s += nb;
-  }
-  mul_karatsuba(c, x, na, y, nb, M, s);
-  return trim(c, static_cast<long>(da) + db);
-}
-
-int sqr_large(const u64* a, u64* c, int d, field::Mod M) {
-  const long n = d + 1L;
-  Scratch mem((a == c ? n : 0) + sqr_karatsuba_scratch(n));
-  u64* s = mem.data();
-  const u64* x = a;
-  if (a == c) {
-    for (long i = 0; i < n; ++i) s[i] = x[i];
-    x = s;
-    s += n;
-  }
-  sqr_karatsuba(c, x, n, M, s);
-  return trim(c, 2L * d);
 }
 
 }  // namespace gcd6::poly

@@ -46,14 +46,4 @@ void mullow_karatsuba(u64* c, const u64* a, long na, const u64* b, long nb, long
 // Alias:   none.
 void sqr_karatsuba(u64* c, const u64* a, long n, field::Mod M, u64* s);
 
-
-// mul_trimmed and sqr_trimmed (poly/mul.hpp) from their Karatsuba crossovers
-// on, same contracts. An operand that c overwrites is copied first.
-// Pre:     da, db, d >= 0.
-// Scratch: internal, in a Scratch (base/scratch.hpp): on the stack up to about
-//          length 370 (560 for the square), one heap block above, freed before return.
-// Fatal:   "out of memory" when that block cannot be had.
-int mul_large(const u64* a, const u64* b, u64* c, int da, int db, field::Mod M);
-int sqr_large(const u64* a, u64* c, int d, field::Mod M);
-
 }  // namespace gcd6::poly

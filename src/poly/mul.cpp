@@ -6,6 +6,7 @@
 
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/product.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
@@ -73,15 +74,15 @@ using namespace gcd6;
 
 extern "C" {
 
-// Karatsuba's from kPolMulKaratsubaMin coefficients in the shorter factor on.
+// Karatsuba's and then the transforms from their crossovers in the shorter factor on.
 int polmul64s(const long* a, const long* b, long* c, int da, int db, long p) {
   if (da < 0 || db < 0) return -1;
   return poly::mul_trimmed(as_u64(a), as_u64(b), as_u64(c), da, db,
                            field::mod_prepare(static_cast<u64>(p)));
 }
 
-// Each cross product formed once; Karatsuba's from kPolSqrKaratsubaMin
-// coefficients on.
+// Each cross product formed once; Karatsuba's and then the transforms from
+// their crossovers on.
 int polsqr64s(const long* a, long* c, int d, long p) {
   if (d < 0) return d;
   return poly::sqr_trimmed(as_u64(a), as_u64(c), d, field::mod_prepare(static_cast<u64>(p)));

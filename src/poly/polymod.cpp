@@ -68,17 +68,49 @@ void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
 }
 
 PowerModulus::PowerModulus(const PolyMod& P)
-    : P_(P), mem_(P.dm < kPowModInverseMin ? 0 : (P.dm - 1L) + work_words(P.dm)) {
-  if (P.dm < kPowModInverseMin) return;
+    : P_(P),
+      mem_(P.dm < kPowModInverseMin ? 0 : (P.dm - 1L) + work_words(P.dm), std::nothrow) {
+  if (P.dm < kPowModInverseMin || mem_.data() == nullptr) return;
   inv_ = mem_.data();
   work_ = inv_ + (P.dm - 1);
   inverse_rev(inv_, P.dm - 1, P_, work_);
   fast_ = true;
+  const long dm = P.dm;
+  ntt_ = dm - 1 >= ntt::mul_min() && inv_t_.prepare(inv_, dm - 1, 2 * dm - 3, P.M) &&
+         m_t_.prepare(P.m, dm + 1, dm + 1, P.M);
+}
+
+int PowerModulus::reduce_ntt(u64* a, long e) {
+  const long dm = P_.dm, k = e - dm + 1;
+  const field::Mod M = P_.M;
+  u64* top = work_;          // k words
+  u64* t = work_ + k;        // k words
+  u64* q = work_ + 2 * k;    // k words
+  u64* qm = work_ + 3 * k;   // dm words
+  for (long i = 0; i < k; ++i) top[i] = a[e - i];
+  // rev(q): the low k words of top * inv, which the cyclic length
+  // N >= 2 dm - 3 >= k + (dm - 1) - 1 does not wrap.
+  if (!inv_t_.mul(t, k, top, k)) return -2;
+  for (long j = 0; j < k; ++j) q[j] = t[k - 1 - j];
+  // q m mod (x^N - 1), N >= dm + 1: word i < dm is (q m)_i + (q m)_{i+N},
+  // and (q m)_{i+N} = a_{i+N} since i + N >= dm.
+  if (!m_t_.mul(qm, dm, q, k)) return -2;
+  const long N = m_t_.length();
+  for (long i = 0; i < dm; ++i) {
+    const u64 r = field::sub(a[i], qm[i], M);
+    a[i] = i + N <= e ? field::add(r, a[i + N], M) : r;
+  }
+  for (long j = 0; j < k; ++j) a[dm + j] = q[j];
+  return trim(a, static_cast<int>(dm) - 1);
 }
 
 int PowerModulus::reduce(u64* a, long e) {
   const long dm = P_.dm, k = e - dm + 1;
   GCD6_ASSERT(fast_ && k >= 1 && e <= 2 * dm - 2);
+  if (ntt_ && k >= ntt::mul_min()) {
+    const int d = reduce_ntt(a, e);
+    if (d != -2) return d;
+  }
   const field::Mod M = P_.M;
   // rev(q) = (a[e], a[e - 1], ..., a[dm]) * inv mod x^k.
   u64* top = work_;
@@ -99,7 +131,10 @@ int PowerModulus::square(u64* w, int d) {
   if (!pays(2L * d)) return square_mod(w, d, P_);
   const long n = d + 1L;
   for (long i = 0; i < n; ++i) work_[i] = w[i];
-  sqr_karatsuba(w, work_, n, P_.M, work_ + n);
+  if (ntt_)
+    poly::sqr(w, work_, n, P_.M);
+  else
+    sqr_karatsuba(w, work_, n, P_.M, work_ + n);
   return reduce(w, 2L * d);
 }
 
@@ -107,7 +142,10 @@ int PowerModulus::mul(const u64* a, int da, u64* w, int d) {
   GCD6_ASSERT(da >= 0 && d >= 0 && da < P_.dm && d < P_.dm && pays(static_cast<long>(da) + d));
   const long n = d + 1L;
   for (long i = 0; i < n; ++i) work_[i] = w[i];
-  mul_karatsuba(w, a, da + 1L, work_, n, P_.M, work_ + n);
+  if (ntt_)
+    poly::mul(w, a, da + 1L, work_, n, P_.M);
+  else
+    mul_karatsuba(w, a, da + 1L, work_, n, P_.M, work_ + n);
   return reduce(w, static_cast<long>(da) + d);
 }
 

@@ -6,8 +6,12 @@
 // For a of degree e, m of degree dm <= e <= 2 dm - 2 and k = e - dm + 1, the
 // quotient q = a div m satisfies rev(q) = rev_e(a) rev(m)^-1 mod x^k: one
 // product gives q, a second the low dm coefficients of q m, and the remainder
-// is a - q m there. Both products and the squares are Karatsuba's
-// (poly/karatsuba.hpp). Results and layout are those of the classical steps
+// is a - q m there. Above the transforms' crossover the inverse and m are
+// transformed once (ntt/ntt.hpp) and each reduction is two cyclic products:
+// q from the low part of rev_e(a) times the inverse, and q m modulo
+// x^N - 1, N >= dm + 1, whose one wrapped part is the top of a itself
+// (q m = a - r agrees with a from degree dm on). Below, the products and the
+// squares are Karatsuba's (poly/karatsuba.hpp). Results and layout are those of the classical steps
 // (poly/div.hpp, poly/powmod.hpp): the remainder below dm, the quotient above.
 //
 // Defaults: p prime < 2^63; coefficients in [0, p); degrees trimmed.
@@ -15,6 +19,7 @@
 
 #include "base/scratch.hpp"
 #include "field/mod.hpp"
+#include "ntt/ntt.hpp"
 #include "poly/tuning.hpp"
 
 namespace gcd6::poly {
@@ -49,8 +54,9 @@ void inverse_rev(u64* g, long n, const PolyMod& P, u64* s);
 // A modulus prepared for many reductions. Below kPowModInverseMin it holds
 // nothing more than the PolyMod and every step is the classical one.
 // Memory: the inverse and the scratch of the products, about 12 dm words, in
-// a Scratch (base/scratch.hpp), freed by the destructor.
-// Fatal: "out of memory" when the heap block cannot be had.
+// a Scratch (base/scratch.hpp), and the transforms (about 9 dm words each for
+// three primes), freed by the destructor. When memory cannot be had the
+// steps are the classical ones (same results; no stop).
 class PowerModulus {
  public:
   // P.m must outlive the object. Pre: P.dm >= 0, P.m[P.dm] invertible.
@@ -78,8 +84,14 @@ class PowerModulus {
   // w[0..e] := the remainder below dm, the quotient above. Pre: pays(e).
   int reduce(u64* w, long e);
 
+  // reduce() on the transforms. Pre: ntt_ and k >= ntt::mul_min().
+  int reduce_ntt(u64* w, long e);
+
   PolyMod P_;
   bool fast_ = false;
+  bool ntt_ = false;
+  ntt::Transformed inv_t_;  // the inverse, for cyclic products of length >= 2 dm - 3
+  ntt::Transformed m_t_;    // m, for cyclic products of length >= dm + 1
   u64* inv_ = nullptr;   // rev(m)^-1 mod x^(dm - 1), dm - 1 words
   u64* work_ = nullptr;  // the products' scratch
   Scratch mem_;

@@ -191,7 +191,7 @@ extern "C" {
 // The current power lives in W: each square or product is formed in place and
 // reduced, so only the final remainder is copied into R. From degree
 // kPowModInverseMin on the reductions go by the inverse of rev(M)
-// (PowerModulus); for a base of degree at least dM / 2 and dM >=
+// (PowerModulus, on the transforms from their crossover); for a base of degree at least dM / 2 and dM >=
 // kPowModWindowMinDegree, sliding windows of 2 or 3 bits.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {

@@ -1,8 +1,11 @@
 // The internal products: classical below the Karatsuba crossovers, Karatsuba
-// above, on one block of scratch; without it, the classical kernels.
+// above on one block of scratch, the transforms (ntt/ntt.hpp) above theirs;
+// when a block cannot be had, the next method down, and at the bottom the
+// classical kernels, which need none.
 #include "poly/product.hpp"
 
 #include "base/scratch.hpp"
+#include "ntt/ntt.hpp"
 #include "poly/karatsuba.hpp"
 #include "poly/mul.hpp"
 #include "poly/tuning.hpp"
@@ -10,7 +13,9 @@
 namespace gcd6::poly {
 
 void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
-  if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
+  const long m = na < nb ? na : nb;
+  if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
+  if (m >= kPolMulKaratsubaMin) {
     Scratch s(mul_karatsuba_scratch(na > nb ? na : nb), std::nothrow);
     if (s.data() != nullptr) {
       mul_karatsuba(c, a, na, b, nb, M, s.data());
@@ -21,10 +26,61 @@ void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
 }
 
 void sqr(u64* c, const u64* a, long n, field::Mod M) {
+  if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
   if (n >= kPolSqrKaratsubaMin) {
     Scratch s(sqr_karatsuba_scratch(n), std::nothrow);
     if (s.data() != nullptr) {
       sqr_karatsuba(c, a, n, M, s.data());
+      return;
+    }
+  }
+  sqr_classical(c, a, n, M);
+}
+
+void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  const long m = na < nb ? na : nb;
+  // The transforms read both operands before they write c.
+  if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
+  if (m >= kPolMulKaratsubaMin) {
+    if (c != a && c != b) {
+      mul(c, a, na, b, nb, M);
+      return;
+    }
+    const long copies = (c == a ? na : 0) + (c == b && b != a ? nb : 0);
+    Scratch s(copies, std::nothrow);
+    if (s.data() != nullptr) {
+      const u64* x = a;
+      const u64* y = b;
+      u64* t = s.data();
+      if (c == a) {
+        for (long i = 0; i < na; ++i) t[i] = a[i];
+        x = t;
+        t += na;
+      }
+      if (b == a) {
+        y = x;
+      } else if (c == b) {
+        for (long i = 0; i < nb; ++i) t[i] = b[i];
+        y = t;
+      }
+      mul(c, x, na, y, nb, M);
+      return;
+    }
+  }
+  mullow_classical(c, a, na, b, nb, na + nb - 1, M);
+}
+
+void sqr_inplace(u64* c, const u64* a, long n, field::Mod M) {
+  if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
+  if (n >= kPolSqrKaratsubaMin) {
+    if (c != a) {
+      sqr(c, a, n, M);
+      return;
+    }
+    Scratch s(n, std::nothrow);
+    if (s.data() != nullptr) {
+      for (long i = 0; i < n; ++i) s.data()[i] = a[i];
+      sqr(c, s.data(), n, M);
       return;
     }
   }
@@ -40,7 +96,17 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
     for (long i = full; i < n; ++i) c[i] = 0;
     return;
   }
-  if ((na < nb ? na : nb) >= kPolMulKaratsubaMin) {
+  const long m = na < nb ? na : nb;
+  if (m >= ntt::mul_min()) {
+    // The full product on the transforms (they cost the same up to the
+    // transform length), then its low words.
+    Scratch t(full, std::nothrow);
+    if (t.data() != nullptr && ntt::mul(t.data(), a, na, b, nb, M)) {
+      for (long i = 0; i < n; ++i) c[i] = t.data()[i];
+      return;
+    }
+  }
+  if (m >= kPolMulKaratsubaMin) {
     Scratch s(mullow_karatsuba_scratch(n), std::nothrow);
     if (s.data() != nullptr) {
       mullow_karatsuba(c, a, na, b, nb, n, M, s.data());
@@ -51,6 +117,16 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
 }
 
 void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  if (nb >= ntt::mul_min()) {
+    // The cyclic product of length N >= na: coefficient i of a b for
+    // nb - 1 <= i < na gets no wrapped term, since i + N >= na + nb - 1.
+    ntt::Transformed T;
+    Scratch t(na, std::nothrow);
+    if (t.data() != nullptr && T.prepare(b, nb, na, M) && T.mul(t.data(), na, a, na)) {
+      for (long i = 0; i <= na - nb; ++i) c[i] = t.data()[nb - 1 + i];
+      return;
+    }
+  }
   // The full product of the needed part of a, then the middle words of it.
   Scratch t(na + nb - 1, std::nothrow);
   if (t.data() != nullptr) {

@@ -20,6 +20,12 @@ void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2. Room: c holds 2n - 1 words.
 void sqr(u64* c, const u64* a, long n, field::Mod M);
 
+// mul and sqr where c may also be a, b or both (polmul64s, polsqr64s): an
+// operand that c overwrites is copied first where the method needs it, and
+// without room for the copy the classical kernels run in place.
+void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
+void sqr_inplace(u64* c, const u64* a, long n, field::Mod M);
+
 // c[0 .. n - 1] = (a[0 .. na - 1] * b[0 .. nb - 1]) mod x^n, zeros above the
 // product. Pre: n >= 1. Room: c holds n words.
 void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M);

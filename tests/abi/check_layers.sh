@@ -9,9 +9,10 @@ declare -A allowed=(
   [base]="base"
   [field]="base field"
   [wide]="base field wide"
-  [poly]="base field poly"
+  [ntt]="base field ntt"
+  [poly]="base field ntt poly"
   [host]="base field host"
-  [interp]="base field poly interp"
+  [interp]="base field ntt poly interp"
 )
 status=0
 for dir in "$src"/*/; do

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -113,9 +114,10 @@ TEST(FatalHandler, RecoversByLongjmpAndTheLibraryCarriesOn) {
             "stops 7\n");
 }
 
-// A product whose heap scratch cannot be had (address space capped a little
-// above what the child maps) stops mid-call; after the jump and with the cap
-// lifted, the same product runs and is right. Sanitizer builds map far more
+// An allocation that cannot be had (address space capped a little above what
+// the child maps) stops mid-call; after the jump and with the cap lifted, a
+// large product runs and is right. (The products themselves never stop: without
+// scratch they run their classical method.) Sanitizer builds map far more
 // than they use, so the cap would stop them first: they skip this.
 TEST(FatalHandler, RecoversFromOutOfMemoryInAProduct) {
 #if defined(GCD6_CHECKED)
@@ -124,7 +126,7 @@ TEST(FatalHandler, RecoversFromOutOfMemoryInAProduct) {
   auto res = run_in_child([] {
     gcd6_set_fatal_handler(jump_back);
     const long p = 4611686018427387847L;
-    const int n = (1 << 18) - 1;  // scratch of about 8 MiB
+    const int n = (1 << 18) - 1;
     std::vector<long> a(n + 1), b(n + 1), c(2 * n + 1);
     for (int i = 0; i <= n; ++i) {
       a[i] = (i * 7919L + 1) % p;
@@ -141,7 +143,7 @@ TEST(FatalHandler, RecoversFromOutOfMemoryInAProduct) {
     const rlimit lim{cap, old.rlim_max};
     if (setrlimit(RLIMIT_AS, &lim) != 0) return;
     std::printf("capped: %s\n",
-                stop_line([&] { polmul64s(a.data(), b.data(), c.data(), n, n, p); }).c_str());
+                stop_line([] { std::free(array(long{1} << 24)); }).c_str());
     setrlimit(RLIMIT_AS, &old);
     const int dc = polmul64s(a.data(), b.data(), c.data(), n, n, p);
     const long x = 987654321;

@@ -3,15 +3,12 @@
 // the reversed modulus), against FLINT at lengths up to a few thousand, with
 // guard words on every output and every permitted alias.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "gcd6.h"
 #include "poly/poly_support.hpp"
-#include "support/child.hpp"
 #include "support/guard.hpp"
 
 namespace gcd6::test {
@@ -140,33 +137,6 @@ TEST(PowmodLarge, MatchesFlint) {
     const Poly got(R.data(), R.data() + d + 1);
     ASSERT_EQ(got, fr.coeffs()) << ctx << "first difference at " << first_diff(got, fr.coeffs());
   }
-}
-
-// The scratch of a large product comes from the heap; when it cannot be had the
-// process stops with the library's message. The child's address space is
-// capped a little above what it already maps (sanitizer builds map far more
-// than they use, so the cap would stop them first: they skip this).
-TEST(KaratsubaMul, OutOfMemoryStops) {
-#if defined(GCD6_CHECKED)
-  GTEST_SKIP() << "address-space cap not usable under the sanitizers";
-#else
-  auto res = run_in_child([] {
-    const int d = (1 << 21) - 1;
-    std::vector<long> a(d + 1, 3), b(d + 1, 5), c(2 * d + 1);
-    long pages = 0, resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr || std::fscanf(f, "%ld %ld", &pages, &resident) != 2) return;
-    std::fclose(f);
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                       (rlim_t{16} << 20);  // 16 MiB more; the scratch needs about 64
-    const rlimit lim{cap, cap};
-    if (setrlimit(RLIMIT_AS, &lim) != 0) return;
-    polmul64s(a.data(), b.data(), c.data(), d, d, 101);
-    std::printf("returned\n");
-  });
-  EXPECT_EQ(res.exit_code, 1);
-  EXPECT_EQ(res.out, "out of memory\n");
-#endif
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The double-precision transform product for AVX2 with FMA (fp.hpp), compiled
+// for those instructions alone; dispatch.cpp calls it only where cpuid shows them.
+#include <immintrin.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "ntt/backends.hpp"
+#include "ntt/crt.hpp"
+#include "ntt/primes.hpp"
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace gcd6::ntt {
+namespace {
+
+#include "ntt/v4.hpp"
+using VB = V4;
+#include "ntt/fp.hpp"
+
+}  // namespace
+
+bool product_avx2(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+  return product(c, a, na, b, nb, M, square);
+}
+
+bool transform_avx2(void* y, const u64* b, long nb, Shape S, int k) {
+  return transform(static_cast<double*>(y), b, nb, S, k);
+}
+
+bool cyclic_avx2(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
+                field::Mod M) {
+  return cyclic(c, nc, a, na, static_cast<const double*>(y), S, k, M);
+}
+
+}  // namespace gcd6::ntt
+
+#pragma GCC pop_options

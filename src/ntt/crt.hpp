@@ -1,0 +1,101 @@
+// Choices shared by the transform products of every instruction set: the
+// transform length, the number of primes, and the last step of the
+// recombination, into [0, p).
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+
+#include "field/mod.hpp"
+
+namespace gcd6::ntt {
+
+// A block of at least `bytes` bytes for the transforms, aligned to 64 bytes,
+// or null; released with std::free. Blocks of 2 MiB and more are aligned to
+// 2 MiB and offered huge pages: faulting in a few megabytes afresh on every
+// call costs a fifth of a product of 2^20 coefficients in 4 KiB pages.
+inline void* take_block(std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t{1} << 21;
+  if (bytes < kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+  const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* p = std::aligned_alloc(kHuge, size);
+#if defined(MADV_HUGEPAGE)
+  if (p != nullptr) (void)madvise(p, size, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+// Transform length N = 2^K or 3 * 2^K, K >= 6: the smallest at least len.
+struct Shape {
+  int K;
+  bool three;
+  long n() const { return three ? 3L << K : 1L << K; }
+};
+
+inline Shape shape_for(long len) {
+  int K = 6;
+  while ((1L << K) < len && (3L << K) < len) ++K;
+  if ((1L << K) >= len) return Shape{K, false};
+  return Shape{K, true};
+}
+
+// The tables of primes 0 .. k - 1 at shape S into the plans P (fields q, w,
+// iw, w3, iw3), from the table getters of one family (ntt/primes.hpp); false
+// when a table cannot be had.
+template <class Plan, class T>
+bool plans_of(Plan* P, Shape S, int k, const u64* primes, const T* (*roots)(int, int, bool),
+              const T* (*roots3)(int, int, bool)) {
+  for (int i = 0; i < k; ++i) {
+    P[i].q = static_cast<decltype(P[i].q)>(primes[i]);
+    for (int l = 1; l <= S.K; ++l) {
+      P[i].w[l] = roots(i, l, false);
+      P[i].iw[l] = roots(i, l, true);
+      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
+    }
+    P[i].w3 = P[i].iw3 = nullptr;
+    if (S.three) {
+      P[i].w3 = roots3(i, S.K, false);
+      P[i].iw3 = roots3(i, S.K, true);
+      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
+    }
+  }
+  return true;
+}
+
+inline int bit_length(u64 x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
+
+// Primes of at least `bits` bits each that the product needs, so that their
+// product exceeds every coefficient of a product of a shorter operand of
+// `terms` coefficients modulo p: terms (p - 1)^2 < 2^(bits k).
+inline int primes_needed(long terms, u64 p, int bits) {
+  const int need = bit_length(static_cast<u64>(terms)) + 2 * bit_length(p - 1);
+  return need <= bits ? 1 : need <= 2 * bits ? 2 : 3;
+}
+
+// The recombination constants for p, shifted as the reciprocal record wants
+// its dividend (p << s is normalised): x q0 mod p is the remainder of
+// x (q0 mod p) 2^s, and so on.
+struct Combine {
+  u64 c0, c1, c2;  // 2^s, (q0 mod p) 2^s and (q0 q1 mod p) 2^s, below 2^64
+  field::Mod M;
+};
+
+inline Combine combine_prepare(const u64* q, field::Mod M) {
+  const unsigned s = static_cast<unsigned>(M.R.shift);
+  return Combine{u64{1} << s, static_cast<u64>(q[0] % M.p) << s,
+                 static_cast<u64>((static_cast<u128>(q[0]) * q[1]) % M.p) << s, M};
+}
+
+// x1 + x2 q0 + x3 q0 q1 mod p for the mixed-radix digits x_i < 2^62 of a
+// coefficient: the sum times 2^s is below 2^127, so its high word is below
+// p 2^s, as the normalised remainder needs.
+inline u64 combine(u64 x1, u64 x2, u64 x3, const Combine& C) {
+  // Three products rather than a variable shift of a double word.
+  const u128 t = static_cast<u128>(x2) * C.c1 + static_cast<u128>(x3) * C.c2 +
+                 static_cast<u128>(x1) * C.c0;
+  return field::detail::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t), C.M.R) >>
+         C.M.R.shift;
+}
+
+}  // namespace gcd6::ntt

@@ -1,0 +1,566 @@
+// The double-precision transforms, written once for any vector width and
+// compiled per instruction set: avx2.cpp and avx512.cpp include this file
+// inside an anonymous namespace, after the target pragma, with the vector
+// type VB in scope (load, store, arithmetic, the fused products, rounding,
+// transpose of VB::L rows, and the word conversions).
+//
+// Arithmetic modulo a prime q < 2^50 on doubles (van der Hoeven, Lecerf and
+// Quintin): a value is an integer held exactly, in a centred range. The
+// product a b splits exactly as h + l, h = fl(a b) and l = fma(a, b, -h);
+// with c = round(h / q) from the precomputed 1/q, fma(-c, q, h) is exact, and
+// r = fma(-c, q, h) + l is congruent to a b. For |a b| <= K q^2 (K <= 8):
+// c is within 1/2 + K/4 of h / q and |l| <= K q / 8, so
+// |r| <= (1/2 + 3K/8) q. A sum is reduced to |r| <= q/2 + 1 by the same
+// rounding.
+// Invariants: forward values have |x| < 2.5 q, inverse values |x| < 1.1 q;
+// twiddles have |w| <= q/2. Each comment below gives the K of its product.
+//
+// Layout: the forward transform is a decimation in frequency, natural order
+// in and bit-reversed order out; the inverse is the decimation in time that
+// undoes it, so no reordering pass is needed. A length 3 * 2^k begins with
+// one radix-3 step. Above kLeafLog the radix-4 steps recurse depth first, so
+// that everything below runs in a block that fits in the first-level cache.
+
+template <class V>
+struct Ar {
+  using T = typename V::T;
+  T p, pinv;
+  explicit Ar(double q) : p(V::set1(q)), pinv(V::set1(1.0 / q)) {}
+  // |x| < 2^52 q: a value congruent to x with |r| <= q/2 + 1.
+  T red(T x) const { return V::fnmadd(V::round(V::mul(x, pinv)), p, x); }
+  // |a b| <= K q^2: a value congruent to a b with |r| <= (1/2 + 3K/8) q.
+  T mul(T a, T b) const {
+    const T h = V::mul(a, b);
+    const T l = V::fmsub(a, b, h);
+    return V::add(V::fnmadd(V::round(V::mul(h, pinv)), p, h), l);
+  }
+  // The canonical residue in [0, q).
+  T canon(T x) const { return V::add_if_negative(red(x), p); }
+};
+
+// Forward radix-2 step at level k (pairs at distance s = 2^(k-1)) on blocks
+// of 2s in x[0 .. len - 1].
+template <class V>
+void fwd2(double* x, long len, int k, const double* w, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 1);
+  for (long b = 0; b < len; b += 2 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto u = V::load(y), v = V::load(y + s);
+      V::store(y, A.red(V::add(u, v)));
+      V::store(y + s, A.mul(V::sub(u, v), V::load(w + j)));  // K 2.5: 1.44 q
+    }
+}
+
+// Forward levels k and k - 1 in one pass: quadruples at distance s = 2^(k-2).
+template <class V>
+void fwd4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 2);
+  for (long b = 0; b < len; b += 4 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
+                 x3 = V::load(y + 3 * s);
+      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
+      const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);  // 5 q
+      const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
+      V::store(y, A.red(V::add(a0, a1)));
+      V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
+      V::store(y + 2 * s, A.red(V::add(a2, a3)));
+      V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));  // K 1.44: 1.04 q
+    }
+}
+
+// Inverse radix-2 step at level k.
+template <class V>
+void inv2(double* x, long len, int k, const double* w, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 1);
+  for (long b = 0; b < len; b += 2 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto u = V::load(y), t = A.mul(V::load(y + s), V::load(w + j));  // K 0.55
+      V::store(y, A.red(V::add(u, t)));
+      V::store(y + s, A.red(V::sub(u, t)));
+    }
+}
+
+// Inverse levels k - 1 and k in one pass.
+template <class V>
+void inv4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+  const Ar<V> A(q);
+  const long s = 1L << (k - 2);
+  for (long b = 0; b < len; b += 4 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
+                 x3 = V::load(y + 3 * s);
+      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
+      auto t = A.mul(x1, w3);  // K 0.55: 0.71 q
+      const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
+      t = A.mul(x3, w3);
+      const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
+      t = A.mul(a2, w1);  // K 0.91
+      V::store(y, A.red(V::add(a0, t)));
+      V::store(y + 2 * s, A.red(V::sub(a0, t)));
+      t = A.mul(a3, w2);
+      V::store(y + s, A.red(V::add(a1, t)));
+      V::store(y + 3 * s, A.red(V::sub(a1, t)));
+    }
+}
+
+// The last log2(L) levels (blocks of L = V::L) on L blocks at a time,
+// transposed so that each vector holds one position of L blocks.
+template <class V>
+void fwd_last(double* x, long len, const double* const* w, double q) {
+  const Ar<V> A(q);
+  constexpr int L = V::L;
+  constexpr int LG = L == 8 ? 3 : 2;
+  typename V::T tw[LG + 1][L / 2];
+  for (int k = 1; k <= LG; ++k)
+    for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(w[k][j]);
+  for (long b = 0; b < len; b += L * L) {
+    typename V::T r[L];
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
+    V::transpose(r);
+#pragma GCC unroll 8
+    for (int k = LG; k >= 1; --k) {
+      const int s = 1 << (k - 1);
+  #pragma GCC unroll 8
+      for (int c = 0; c < L; c += 2 * s)
+    #pragma GCC unroll 8
+        for (int j = 0; j < s; ++j) {
+          const auto u = r[c + j], v = r[c + j + s];  // 2.5 q
+          r[c + j] = A.red(V::add(u, v));
+          r[c + j + s] = j == 0 ? A.red(V::sub(u, v))
+                                : A.mul(V::sub(u, v), tw[k][j]);  // K 2.5: 1.44 q
+        }
+    }
+    V::transpose(r);
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
+  }
+}
+
+template <class V>
+void inv_last(double* x, long len, const double* const* iw, double q) {
+  const Ar<V> A(q);
+  constexpr int L = V::L;
+  constexpr int LG = L == 8 ? 3 : 2;
+  typename V::T tw[LG + 1][L / 2];
+  for (int k = 1; k <= LG; ++k)
+    for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(iw[k][j]);
+  for (long b = 0; b < len; b += L * L) {
+    typename V::T r[L];
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
+    V::transpose(r);
+#pragma GCC unroll 8
+    for (int k = 1; k <= LG; ++k) {
+      const int s = 1 << (k - 1);
+  #pragma GCC unroll 8
+      for (int c = 0; c < L; c += 2 * s)
+    #pragma GCC unroll 8
+        for (int j = 0; j < s; ++j) {
+          const auto u = r[c + j];
+          const auto t = j == 0 ? r[c + j + s] : A.mul(r[c + j + s], tw[k][j]);  // K 0.55
+          r[c + j] = A.red(V::add(u, t));
+          r[c + j + s] = A.red(V::sub(u, t));
+        }
+    }
+    V::transpose(r);
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
+  }
+}
+
+// The tables one prime needs for lengths up to 3 * 2^K: w[k] and iw[k] the
+// levels 1..K, w3 and iw3 the radix-3 step at 3 * 2^K (when used), whose
+// entry 2^K is the cube root of unity of the three-point transform.
+struct Plan {
+  double q;
+  const double* w[kMaxLog + 1];
+  const double* iw[kMaxLog + 1];
+  const double* w3;
+  const double* iw3;
+};
+
+// Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
+constexpr int kLeafLog = 12;
+
+// Forward levels k .. k - 3 in one pass (radix 16: sixteen words at
+// distance s = 2^(k-4)), for the arrays beyond the second-level cache, where
+// each pass over memory costs more than its arithmetic. At sub-level q the
+// pairs are at distance 8 >> q (times s) and the twiddle of word t is
+// W_{2^(k-q)}^(j + (t mod 2d) s): contiguous in j.
+template <class V>
+void fwd16(double* x, long len, int k, const Plan& P) {
+  const Ar<V> A(P.q);
+  const long s = 1L << (k - 4);
+  for (long b = 0; b < len; b += 16 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      typename V::T r[16];
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) r[t] = V::load(y + t * s);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) {
+        const int d = 8 >> q;
+        const double* w = P.w[k - q] + j;
+#pragma GCC unroll 16
+        for (int t0 = 0; t0 < 16; t0 += 2 * d)
+#pragma GCC unroll 8
+          for (int u = 0; u < d; ++u) {
+            const auto a = r[t0 + u], c = r[t0 + u + d];  // 2.5 q
+            r[t0 + u] = A.red(V::add(a, c));
+            r[t0 + u + d] = A.mul(V::sub(a, c), V::load(w + u * s));  // K 2.5: 1.44 q
+          }
+      }
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) V::store(y + t * s, r[t]);
+    }
+}
+
+template <class V>
+void inv16(double* x, long len, int k, const Plan& P) {
+  const Ar<V> A(P.q);
+  const long s = 1L << (k - 4);
+  for (long b = 0; b < len; b += 16 * s)
+    for (long j = 0; j < s; j += V::L) {
+      double* y = x + b + j;
+      typename V::T r[16];
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) r[t] = V::load(y + t * s);
+#pragma GCC unroll 4
+      for (int q = 3; q >= 0; --q) {
+        const int d = 8 >> q;
+        const double* w = P.iw[k - q] + j;
+#pragma GCC unroll 16
+        for (int t0 = 0; t0 < 16; t0 += 2 * d)
+#pragma GCC unroll 8
+          for (int u = 0; u < d; ++u) {
+            const auto a = r[t0 + u];
+            const auto c = A.mul(r[t0 + u + d], V::load(w + u * s));  // K 0.55
+            r[t0 + u] = A.red(V::add(a, c));
+            r[t0 + u + d] = A.red(V::sub(a, c));
+          }
+      }
+#pragma GCC unroll 16
+      for (int t = 0; t < 16; ++t) V::store(y + t * s, r[t]);
+    }
+}
+
+// Arrays of more than 2^kRadix16Log words take the radix-16 passes.
+constexpr int kRadix16Log = 16;
+
+// log2 of the vector width: the levels that fwd_last does.
+constexpr int kLastLog = VB::L == 8 ? 3 : 2;
+static_assert(VB::L == 4 || VB::L == 8);
+
+// Forward transform of x[0 .. 2^K - 1], K >= 2 kLastLog.
+void fwd_pow2(double* x, int K, const Plan& P) {
+  const long len = 1L << K;
+  if (K > kRadix16Log) {
+    fwd16<VB>(x, len, K, P);
+    for (int i = 0; i < 16; ++i) fwd_pow2(x + i * (len >> 4), K - 4, P);
+    return;
+  }
+  if (K > kLeafLog) {
+    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q);
+    for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
+    return;
+  }
+  int k = K;
+  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q);
+  if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
+  fwd_last<VB>(x, len, P.w, P.q);
+}
+
+// The inverse of fwd_pow2, times 2^K.
+void inv_pow2(double* x, int K, const Plan& P) {
+  const long len = 1L << K;
+  if (K > kRadix16Log) {
+    for (int i = 0; i < 16; ++i) inv_pow2(x + i * (len >> 4), K - 4, P);
+    inv16<VB>(x, len, K, P);
+    return;
+  }
+  if (K > kLeafLog) {
+    for (int i = 0; i < 4; ++i) inv_pow2(x + i * (len >> 2), K - 2, P);
+    inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
+    return;
+  }
+  inv_last<VB>(x, len, P.iw, P.q);
+  int k = kLastLog;
+  if ((K - k) & 1) {
+    ++k;
+    inv2<VB>(x, len, k, P.iw[k], P.q);
+  }
+  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
+}
+
+// The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
+// three-point transform, the j-th output times W_{3M}^{ij}.
+void fwd3(double* x, long M, const double* w, double w3, double q) {
+  const Ar<VB> A(q);
+  const auto om = VB::set1(w3);
+  for (long i = 0; i < M; i += VB::L) {
+    const auto x0 = VB::load(x + i), x1 = VB::load(x + i + M), x2 = VB::load(x + i + 2 * M);
+    const auto m = A.mul(VB::sub(x1, x2), om);  // K 0.9
+    const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
+    const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
+    const auto y2 = A.red(VB::sub(VB::sub(x0, x1), m));
+    const auto t = VB::load(w + i), t2 = A.mul(t, t);
+    VB::store(x + i, y0);
+    VB::store(x + i + M, A.mul(y1, t));       // K 0.25
+    VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 0.45
+  }
+}
+
+void inv3(double* x, long M, const double* iw, double iw3, double q) {
+  const Ar<VB> A(q);
+  const auto om = VB::set1(iw3);
+  for (long i = 0; i < M; i += VB::L) {
+    const auto t = VB::load(iw + i), t2 = A.mul(t, t);
+    const auto y0 = VB::load(x + i);
+    const auto z1 = A.mul(VB::load(x + i + M), t);       // K 0.55
+    const auto z2 = A.mul(VB::load(x + i + 2 * M), t2);  // K 0.99
+    const auto m = A.mul(VB::sub(z1, z2), om);           // K 0.93
+    VB::store(x + i, A.red(VB::add(VB::add(y0, z1), z2)));
+    VB::store(x + i + M, A.red(VB::add(VB::sub(y0, z2), m)));
+    VB::store(x + i + 2 * M, A.red(VB::sub(VB::sub(y0, z1), m)));
+  }
+}
+
+void forward(double* x, Shape S, const Plan& P) {
+  if (!S.three) return fwd_pow2(x, S.K, P);
+  const long M = 1L << S.K;
+  fwd3(x, M, P.w3, P.w3[M], P.q);
+  for (int i = 0; i < 3; ++i) fwd_pow2(x + i * M, S.K, P);
+}
+
+void inverse(double* x, Shape S, const Plan& P) {
+  if (!S.three) return inv_pow2(x, S.K, P);
+  const long M = 1L << S.K;
+  for (int i = 0; i < 3; ++i) inv_pow2(x + i * M, S.K, P);
+  inv3(x, M, P.iw3, P.iw3[M], P.q);
+}
+
+// x[0 .. N - 1] := a[0 .. na - 1] mod q, zeros above: a = hi 2^26 + lo with
+// hi < 2^37, and hi (2^26 mod q) + lo.
+void load(double* x, const u64* a, long na, long N, double q, double c26) {
+  const Ar<VB> A(q);
+  const auto c = VB::set1(c26);
+  long i = 0;
+  for (; i + VB::L <= na; i += VB::L) {
+    typename VB::T hi, lo;
+    VB::split26(a + i, hi, lo);
+    VB::store(x + i, VB::add(A.mul(hi, c), lo));
+  }
+  if (i < na) {
+    u64 t[VB::L] = {};
+    for (long j = i; j < na; ++j) t[j - i] = a[j];
+    typename VB::T hi, lo;
+    VB::split26(t, hi, lo);
+    VB::store(x + i, VB::add(A.mul(hi, c), lo));
+    i += VB::L;
+  }
+  for (; i < N; i += VB::L) VB::store(x + i, VB::set1(0.0));
+}
+
+// x := x y s pointwise (s = 1/N, folding in the inverse's scale).
+void pointmul(double* x, const double* y, long N, double q, double s) {
+  const Ar<VB> A(q);
+  const auto S = VB::set1(s);
+  for (long i = 0; i < N; i += VB::L)
+    VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(y + i)), S));  // K 6.25, then 1.42
+}
+
+// The residues r[0..k-1][0 .. len - 1] of the product modulo the primes to
+// their mixed-radix digits, stored in place as words: x1 = r0,
+// x2 = (r1 - x1) / q0 mod q1, x3 = (r2 - x1 - q0 x2) / (q0 q1) mod q2, each
+// in [0, q_i). len is rounded up to the vector width (the arrays have room).
+struct Digits {
+  double c01;   // 1/q0 mod q1
+  double q0m2;  // q0 mod q2
+  double c012;  // 1/(q0 q1) mod q2
+};
+
+void digits(double* r0, double* r1, double* r2, long len, int k, const Digits& D) {
+  const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
+  const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
+  const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
+  const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
+  for (long i = 0; i < len; i += VB::L) {
+    const auto x1 = A0.canon(VB::load(r0 + i));
+    VB::store_word(r0 + i, x1);
+    if (k == 1) continue;
+    const auto x2 = A1.canon(A1.mul(VB::sub(VB::load(r1 + i), x1), c01));  // K 1.05
+    VB::store_word(r1 + i, x2);
+    if (k == 2) continue;
+    const auto t = A2.mul(x2, q0m2);  // K 2^-14
+    const auto s = A2.red(VB::sub(VB::sub(VB::load(r2 + i), x1), t));
+    VB::store_word(r2 + i, A2.canon(A2.mul(s, c012)));  // K 0.25
+  }
+}
+
+// c[j] from the k digits of coefficient j, stored as words at r[i] + j.
+template <int k>
+void combine_all(u64* c, double* const* r, long len, const Combine& C) {
+  for (long j = 0; j < len; ++j) {
+    u64 x1, x2 = 0, x3 = 0;
+    std::memcpy(&x1, r[0] + j, 8);
+    if (k > 1) std::memcpy(&x2, r[1] + j, 8);
+    if (k > 2) std::memcpy(&x3, r[2] + j, 8);
+    c[j] = combine(x1, x2, x3, C);
+  }
+}
+
+// Up to four arrays of N doubles: one block for them all while they are
+// small, so that malloc keeps reusing it from call to call (four small frees
+// at once let it return the heap top, to be faulted in again on the next
+// call), and a block each from 2 MiB on, with huge pages (take_block).
+struct Blocks {
+  double* x[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool ok = true;
+  bool one = false;
+  Blocks(int count, long N) {
+    const std::size_t bytes = static_cast<std::size_t>(N) * 8;
+    one = bytes < (std::size_t{1} << 21);
+    if (one) {
+      double* b = static_cast<double*>(take_block(bytes * static_cast<std::size_t>(count)));
+      ok = b != nullptr;
+      for (int i = 0; ok && i < count; ++i) x[i] = b + i * N;
+      return;
+    }
+    for (int i = 0; i < count; ++i)
+      if ((x[i] = static_cast<double*>(take_block(bytes))) == nullptr) ok = false;
+  }
+  ~Blocks() {
+    if (one) {
+      std::free(x[0]);
+      return;
+    }
+    for (double* p : x) std::free(p);
+  }
+  Blocks(const Blocks&) = delete;
+  Blocks& operator=(const Blocks&) = delete;
+};
+
+double centred(u64 x, u64 q) {
+  return x > q / 2 ? -static_cast<double>(q - x) : static_cast<double>(x);
+}
+
+// The constants of the primes, computed once: 2^26 mod q, 1/N mod q for every
+// transform length, and those of the recombination.
+struct Constants {
+  double c26[3];
+  double ninv[3][2][kMaxLog + 1];
+  Digits D;
+  Constants() {
+    for (int i = 0; i < 3; ++i) {
+      const u64 q = kFpPrimes[i];
+      const field::Mod Q = field::mod_prepare(q);
+      c26[i] = centred((u64{1} << 26) % q, q);
+      const u64 half = (q + 1) / 2, third = field::inv(3, Q);
+      u64 t = 1;
+      for (int k = 0; k <= kMaxLog; ++k) {
+        ninv[i][0][k] = centred(t, q);
+        ninv[i][1][k] = centred(field::mul(t, third, Q), q);
+        t = field::mul(t, half, Q);
+      }
+    }
+    const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1], q2 = kFpPrimes[2];
+    const field::Mod Q1 = field::mod_prepare(q1), Q2 = field::mod_prepare(q2);
+    D.c01 = centred(field::inv(q0 % q1, Q1), q1);
+    D.q0m2 = centred(q0 % q2, q2);
+    D.c012 = centred(field::inv(field::mul(q0 % q2, q1 % q2, Q2), Q2), q2);
+  }
+};
+
+const Constants& constants() {
+  static const Constants K;
+  return K;
+}
+
+bool make_plans(Plan* P, Shape S, int k) {
+  return plans_of(P, S, k, kFpPrimes, fp_roots, fp_roots3);
+}
+
+// c[0 .. len - 1] from the inverse transforms r[i] of the k primes.
+void recombine(u64* c, long len, double* const* r, int k, field::Mod M) {
+  digits(r[0], r[1], r[2], len, k, constants().D);
+  const Combine C = combine_prepare(kFpPrimes, M);
+  if (k == 3)
+    combine_all<3>(c, r, len, C);
+  else if (k == 2)
+    combine_all<2>(c, r, len, C);
+  else
+    combine_all<1>(c, r, len, C);
+}
+
+// y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.
+bool transform(double* y, const u64* b, long nb, Shape S, int k) {
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  const long N = S.n();
+  for (int i = 0; i < k; ++i) {
+    load(y + i * N, b, nb, N, P[i].q, constants().c26[i]);
+    forward(y + i * N, S, P[i]);
+  }
+  return true;
+}
+
+// c[0 .. nc - 1] := the first nc coefficients of a b mod (x^N - 1), with y
+// the transforms of b from transform(). Pre: na, nc <= N.
+bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, int k,
+            field::Mod M) {
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  const long N = S.n();
+  Blocks B(k, N);
+  if (!B.ok) return false;
+  for (int i = 0; i < k; ++i) {
+    double* x = B.x[i];
+    load(x, a, na, N, P[i].q, constants().c26[i]);
+    forward(x, S, P[i]);
+    pointmul(x, y + i * N, N, P[i].q, constants().ninv[i][S.three][S.K]);
+    inverse(x, S, P[i]);
+  }
+  recombine(c, nc, B.x, k, M);
+  return true;
+}
+
+// c[0 .. na + nb - 2] = a b mod p (b = a for a square: one forward transform
+// a prime). Returns false, c untouched, when memory cannot be had.
+bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+  const Constants& K_ = constants();
+  const long len = na + nb - 1;
+  const Shape S = shape_for(len);
+  const long N = S.n();
+  const int k = primes_needed(na < nb ? na : nb, M.p, 49);
+  Plan P[3];
+  if (!make_plans(P, S, k)) return false;
+  Blocks B(k + (square ? 0 : 1), N);
+  if (!B.ok) return false;
+  double* y = B.x[k];
+  for (int i = 0; i < k; ++i) {
+    const double c26 = K_.c26[i];
+    const double s = K_.ninv[i][S.three][S.K];
+    double* x = B.x[i];
+    load(x, a, na, N, P[i].q, c26);
+    forward(x, S, P[i]);
+    if (square) {
+      pointmul(x, x, N, P[i].q, s);
+    } else {
+      load(y, b, nb, N, P[i].q, c26);
+      forward(y, S, P[i]);
+      pointmul(x, y, N, P[i].q, s);
+    }
+    inverse(x, S, P[i]);
+  }
+  recombine(c, len, B.x, k, M);
+  return true;
+}

@@ -1,0 +1,64 @@
+// Products by number-theoretic transforms: the product modulo three (or, for
+// small p and short operands, fewer) transform primes, recombined into
+// [0, p). The code for the processor is chosen once per process: AVX-512 or
+// AVX2 with FMA (double-precision transforms), else the portable word
+// transforms; GCD6_CPU=portable in the environment forces the portable path,
+// GCD6_CPU=avx2 forbids AVX-512. The choice changes no result.
+//
+// Defaults: p < 2^63; coefficients in [0, p); lengths >= 1, leading zeros
+// allowed; the output disjoint from the operands. Scratch: about (k + 1) N
+// words for a transform length N < 2 (na + nb) and k primes, on the heap.
+#pragma once
+
+#include "field/mod.hpp"
+
+namespace gcd6::ntt {
+
+// c[0 .. na + nb - 2] = a[0 .. na - 1] * b[0 .. nb - 1] mod p.
+// Returns false when memory cannot be had; c is then unspecified.
+bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
+
+// c[0 .. 2n - 2] = a[0 .. n - 1]^2 mod p, one forward transform a prime.
+// Returns false when memory cannot be had; c is then unspecified.
+bool sqr(u64* c, const u64* a, long n, field::Mod M);
+
+// A fixed operand transformed once, for many cyclic products by it: the
+// reduction by a fixed polynomial, by the inverse of its reversal, does the
+// same two products again and again.
+class Transformed {
+ public:
+  Transformed() = default;
+  ~Transformed();
+  Transformed(const Transformed&) = delete;
+  Transformed& operator=(const Transformed&) = delete;
+
+  // Transforms b[0 .. nb - 1] for cyclic products of length N, the smallest
+  // transform length >= max(n, nb). Pre: 1 <= nb <= 2^20. Returns false (and
+  // holds nothing) when memory cannot be had.
+  bool prepare(const u64* b, long nb, long n, field::Mod M);
+
+  // c[0 .. nc - 1] = the first nc coefficients of a[0 .. na - 1] * b mod
+  // (x^N - 1): of the product itself where it does not wrap around. Pre:
+  // prepared; 1 <= na, nc <= N; c disjoint from a. Returns false when memory
+  // cannot be had (c then unspecified).
+  bool mul(u64* c, long nc, const u64* a, long na) const;
+
+  bool ready() const { return data_ != nullptr; }
+  long length() const { return three_ ? 3L << K_ : 1L << K_; }
+
+ private:
+  void* data_ = nullptr;
+  int K_ = 0, primes_ = 0;
+  bool three_ = false;
+  field::Mod M_{};
+};
+
+// The shortest operand for which the transforms beat the methods below them
+// on this code path (ntt/tuning.hpp).
+long mul_min();
+long sqr_min();
+
+// The code path in use: "avx512", "avx2" or "portable".
+const char* path_name();
+
+}  // namespace gcd6::ntt

@@ -1,0 +1,28 @@
+// Crossovers of the transform products, per code path: the products and
+// squares whose shorter operand (whose operand) has at least this many
+// coefficients take the transforms. Set on AMD EPYC (Zen 5, AVX-512) under
+// KVM, g++ 12 -O2, taskset -c 3, p = 2^63 - 25: polmul64s and polsqr64s of
+// two builds of the library (transforms from 32 on, and never) loaded side by
+// side in one process, interleaved, medians of 21 rounds, at lengths 48 ..
+// 256 (the portable ones at 512 .. 4096). bench/flint3/poly.cpp and
+// bench/poly.cpp give the rows beside the peers.
+#pragma once
+
+namespace gcd6::ntt {
+
+// AVX-512: the product costs 0.84 of Karatsuba's at 80 (1.18 at 64); the
+// square 0.85 of it at 96 (1.08 at 80, 1.01 at 112).
+constexpr long kMulMinAvx512 = 80;
+constexpr long kSqrMinAvx512 = 96;
+
+// AVX2 with FMA: 0.93 at 144 (1.12 at 128) for the product, 0.93 at 160
+// (1.07 at 144) for the square.
+constexpr long kMulMinAvx2 = 144;
+constexpr long kSqrMinAvx2 = 160;
+
+// The portable word transforms: 349 against 378 us at 1536 for the product
+// (331 against 232 at 1024); squares break even at 1536.
+constexpr long kMulMinPortable = 1536;
+constexpr long kSqrMinPortable = 2048;
+
+}  // namespace gcd6::ntt

@@ -1,0 +1,204 @@
+// The transform products above their crossovers: polmul64s and polsqr64s
+// against FLINT for primes of every bit size, at lengths around the crossovers
+// and around the transform lengths 2^k and 3 * 2^k, at the largest lengths
+// (all coefficients p - 1, the largest sums the recombination must hold), from
+// and without memory for their blocks (two threads at once: tests/threads). The ctest entries
+// poly_portable and poly_avx2 run this file again on the other code paths.
+#include <gtest/gtest.h>
+#include <flint/ulong_extras.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gcd6.h"
+#include "poly/poly_support.hpp"
+#include "ntt/tuning.hpp"
+#include "poly/tuning.hpp"
+#include "support/child.hpp"
+#include "support/guard.hpp"
+
+namespace gcd6::test {
+namespace {
+
+// The largest prime below 2^bits, and a random prime of that many bits.
+std::uint64_t largest_prime(int bits) {
+  std::uint64_t p = (std::uint64_t{1} << bits) - 1;
+  while (!n_is_prime(p)) --p;
+  return p;
+}
+std::uint64_t random_prime(Rng& r, int bits) {
+  if (bits == 2) return 2 + r.below(2);
+  const std::uint64_t lo = std::uint64_t{1} << (bits - 1);
+  std::uint64_t p = n_nextprime(lo + r.below(lo / 2), 1);
+  return p >> bits ? largest_prime(bits) : p;
+}
+
+// Lengths where the method or the transform shape changes: the crossovers
+// k - 1, k, k + 1, and the neighbours of 2^j and 3 * 2^j for the product length.
+int edge_length(Rng& r) {
+  static const long kEdges[] = {ntt::kMulMinAvx512,   ntt::kSqrMinAvx512, ntt::kMulMinAvx2,
+                                ntt::kSqrMinAvx2,     ntt::kMulMinPortable, ntt::kSqrMinPortable,
+                                poly::kPolMulKaratsubaMin, 129, 193, 257, 385, 513, 769, 1025,
+                                3073, 4097};
+  return static_cast<int>(kEdges[r.below(sizeof kEdges / sizeof kEdges[0])]) - 1 +
+         static_cast<int>(r.below(3));
+}
+
+long first_difference(const Poly& x, const Poly& y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return static_cast<long>(i);
+  return x.size() == y.size() ? -1 : static_cast<long>(n);
+}
+
+std::string context(std::uint64_t seed, int it, std::uint64_t p, const Poly& a, const Poly& b) {
+  return replay(seed, it, p) + "deg a = " + std::to_string(deg(a)) +
+         ", deg b = " + std::to_string(deg(b)) + "\n" + show("a", a) + show("b", b);
+}
+
+// polmul64s(a, b) and polsqr64s(a) into guarded arrays, and in place, against want.
+void check_mul(const Poly& a, const Poly& b, std::uint64_t p, const std::string& ctx) {
+  const long lp = static_cast<long>(p);
+  const int da = deg(a), db = deg(b);
+  const Poly want = mul(a, b, p);
+  Guarded c(static_cast<std::size_t>(da + db + 1));
+  int d = polmul64s(a.data(), b.data(), c.data(), da, db, lp);
+  const Poly got(c.data(), c.data() + d + 1);
+  ASSERT_EQ(got, want) << ctx << "first difference at " << first_difference(got, want);
+  ASSERT_TRUE(c.intact()) << ctx;
+  Guarded cb(static_cast<std::size_t>(da + db + 1));  // c = b
+  std::copy(b.begin(), b.end(), cb.data());
+  d = polmul64s(a.data(), cb.data(), cb.data(), da, db, lp);
+  ASSERT_EQ(Poly(cb.data(), cb.data() + d + 1), want) << "c = b\n" << ctx;
+  ASSERT_TRUE(cb.intact()) << ctx;
+}
+
+void check_sqr(const Poly& a, std::uint64_t p, const std::string& ctx) {
+  const int da = deg(a);
+  const Poly want = mul(a, a, p);
+  Guarded c(static_cast<std::size_t>(2 * da + 1));
+  std::copy(a.begin(), a.end(), c.data());  // c = a
+  const int d = polsqr64s(c.data(), c.data(), da, static_cast<long>(p));
+  const Poly got(c.data(), c.data() + d + 1);
+  ASSERT_EQ(got, want) << "square, c = a\n" << ctx << "first difference at " << first_difference(got, want);
+  ASSERT_TRUE(c.intact()) << ctx;
+}
+
+// Primes of every bit size from 2 to 63 (the largest of each size and a
+// random one), lengths at the edges, balanced and not.
+TEST(NttMul, EveryBitSizeMatchesFlint) {
+  const std::uint64_t seed = test_seed(121);
+  Rng r(seed);
+  int it = 0;
+  for (int bits = 2; bits <= 63; ++bits)
+    for (const std::uint64_t p : {largest_prime(bits), random_prime(r, bits)})
+      for (int k = 0; k < scaled(2); ++k, ++it) {
+        const int da = edge_length(r) - 1;
+        const int db = k % 2 ? da : edge_length(r) - 1 + static_cast<int>(r.below(600));
+        Poly a = rand_poly(r, da, p), b = rand_poly(r, db, p);
+        if (it % 5 == 2) {
+          std::fill(a.begin(), a.end(), static_cast<long>(p - 1));
+          std::fill(b.begin(), b.end(), static_cast<long>(p - 1));
+        }
+        const std::string ctx = context(seed, it, p, a, b);
+        check_mul(a, b, p, ctx);
+        if (::testing::Test::HasFatalFailure()) return;
+        check_sqr(a, p, ctx);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+}
+
+// The largest lengths: 2^17 by default, 2^20 (the most that three primes hold
+// at p near 2^63, every coefficient p - 1) and a shorter operand of
+// 2^20 + 1, which is taken in pieces, from GCD6_TEST_SCALE=4 on.
+TEST(NttMul, LargestLengthsMatchFlint) {
+  const std::uint64_t seed = test_seed(122);
+  Rng r(seed);
+  const bool big = scaled(1) >= 4;
+  const std::uint64_t p = 9223372036854775783ULL;
+  const int n = big ? 1 << 20 : 1 << 17;
+  const Poly full(static_cast<std::size_t>(n), static_cast<long>(p - 1));
+  check_mul(full, full, p, "all p - 1, length " + std::to_string(n) + "\n");
+  if (::testing::Test::HasFatalFailure()) return;
+  check_sqr(full, p, "all p - 1, length " + std::to_string(n) + "\n");
+  if (::testing::Test::HasFatalFailure()) return;
+  const Poly a = rand_poly(r, n + (big ? 0 : 1000), p), b = rand_poly(r, n / 3 + 7, p);
+  check_mul(a, b, p, replay(seed, 0, p) + "random, lengths " + std::to_string(a.size()) + " and " +
+                         std::to_string(b.size()) + "\n");
+  if (big && !::testing::Test::HasFatalFailure()) {
+    const Poly c = rand_poly(r, 1 << 20, p), d = rand_poly(r, (1 << 20) + 1, p);
+    check_mul(c, d, p, replay(seed, 1, p) + "lengths 2^20 + 1 and 2^20 + 2\n");
+  }
+}
+
+// Without memory for any block the product, the square, the powering modulo
+// a polynomial and the root finder run their classical methods in place and
+// give the results of the fast routes (checked against FLINT above and in
+// karatsuba_test.cpp); no stop.
+TEST(NttMul, WithoutMemoryStillRight) {
+#if defined(GCD6_CHECKED)
+  GTEST_SKIP() << "address-space cap not usable under the sanitizers";
+#else
+  const std::uint64_t p = 9223372036854775783ULL;
+  const long lp = static_cast<long>(p);
+  Rng r(test_seed(123));
+  const int d = 12000, dm = 1000, dr = 300;
+  const Poly a = rand_poly(r, d, p), b = rand_poly(r, d, p);
+  const Poly want_ab = mul(a, b, p), want_aa = mul(a, a, p);
+  // The power, with the fast route.
+  Poly m = rand_poly(r, dm, p), base = rand_poly(r, dm - 1, p);
+  m[dm] = 1;
+  const long n = (1L << 20) + 12345;
+  Poly want_pow(dm), w(2 * dm), A = base;
+  want_pow.resize(static_cast<std::size_t>(
+      polpowmod64s(A.data(), n, m.data(), dm - 1, dm, want_pow.data(), w.data(), lp) + 1));
+  // Roots of a product of distinct linear factors, with the fast route.
+  Poly f = {1};
+  for (int i = 0; i < dr; ++i) f = mul(f, Poly{static_cast<long>(p - 1000 - 7 * i), 1}, p);
+  Poly want_roots(dr), work(3 * dr);
+  Poly f0 = f;
+  want_roots.resize(static_cast<std::size_t>(
+      polroots64s(f0.data(), dr, want_roots.data(), work.data(), p)));
+  auto res = run_in_child([&] {
+    std::vector<long> c(2 * d + 1), s(2 * d + 1), pw(dm), ww(2 * dm), AA = base, ff = f;
+    std::vector<long> roots(dr), wk(3 * dr);
+    std::vector<void*> held;
+    held.reserve(1 << 16);
+    long pages = 0, resident = 0;
+    std::FILE* fp = std::fopen("/proc/self/statm", "r");
+    if (fp == nullptr || std::fscanf(fp, "%ld %ld", &pages, &resident) != 2) return;
+    std::fclose(fp);
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                       (rlim_t{1} << 20);
+    const rlimit lim{cap, cap};
+    if (setrlimit(RLIMIT_AS, &lim) != 0) return;
+    // Take everything the heap still has, down to small blocks.
+    for (std::size_t size = std::size_t{1} << 20; size >= 16; size /= 2)
+      while (held.size() < held.capacity())
+        if (void* q = std::malloc(size)) held.push_back(q); else break;
+    const int dc = polmul64s(a.data(), b.data(), c.data(), d, d, lp);
+    std::copy(a.begin(), a.end(), s.begin());
+    const int ds = polsqr64s(s.data(), s.data(), d, lp);
+    const int dp = polpowmod64s(AA.data(), n, m.data(), dm - 1, dm, pw.data(), ww.data(), lp);
+    const int nr = polroots64s(ff.data(), dr, roots.data(), wk.data(), p);
+    const bool ok_c = dc == deg(want_ab) && std::equal(want_ab.begin(), want_ab.end(), c.begin());
+    const bool ok_s = ds == deg(want_aa) && std::equal(want_aa.begin(), want_aa.end(), s.begin());
+    const bool ok_p =
+        dp == deg(want_pow) && std::equal(want_pow.begin(), want_pow.end(), pw.begin());
+    const bool ok_r = nr == static_cast<int>(want_roots.size()) &&
+                      std::equal(want_roots.begin(), want_roots.end(), roots.begin());
+    for (void* q : held) std::free(q);
+    std::printf("%s %s %s %s\n", ok_c ? "product-ok" : "product-differs",
+                ok_s ? "square-ok" : "square-differs", ok_p ? "power-ok" : "power-differs",
+                ok_r ? "roots-ok" : "roots-differ");
+  });
+  EXPECT_EQ(res.exit_code, 0);
+  EXPECT_EQ(res.out, "product-ok square-ok power-ok roots-ok\n");
+#endif
+}
+
+}  // namespace
+}  // namespace gcd6::test
