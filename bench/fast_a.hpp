@@ -203,6 +203,7 @@ inline int run(const char* peer, long lo, long hi, const std::vector<std::string
   for (const std::string& op : ops)
     for (long n = lo; n <= hi; n *= 2) {
       Row r = measure(op, n);
+      if (third_peer()) r.third = third_peer()(op, n);
       std::fprintf(stderr, "%-10s n = %6ld  ours %12.2f us  %s %12.2f us  %.3f%s\n", op.c_str(), n,
                    r.ours * 1e6, peer, r.peer * 1e6, r.ours / r.peer,
                    r.equal ? "" : "  RESULTS DIFFER");
