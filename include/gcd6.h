@@ -821,11 +821,12 @@ GCD6_API const char *gcd6_version(void);
 // p = 0 every function that divides by p or builds its record (see the
 // defaults); with a negative exponent, powmodPnew; when memory cannot be had,
 // array, array32s, getsupport64s, getsupporthomo64s, evaldeg64s, evalpoly64s,
-// evalrec, eval64s, evallists64s and myevallists64s (the products, powers and
-// root finders run their classical methods instead); on a malformed host object or a bound below
-// its degrees, getdegs64s, getterms64s, gettermshomo64s, getsupport64s,
-// getsupporthomo64s and evaldeg64s; and, in checked builds only, any function
-// whose precondition fails. A host that must survive these sets a handler.
+// evalrec, eval64s, evallists64s and myevallists64s (the polynomial and
+// interpolation functions run their classical methods instead); on a
+// malformed host object or a bound below its degrees, getdegs64s, getterms64s,
+// gettermshomo64s, getsupport64s, getsupporthomo64s and evaldeg64s; and, in
+// checked builds only, any function whose precondition fails. A host that must
+// survive these sets a handler.
 
 typedef void (*gcd6_fatal_handler_t)(const char *line);
 // A fatal handler: called with the line of the stop (no newline).
