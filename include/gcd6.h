@@ -820,12 +820,13 @@ GCD6_API const char *gcd6_version(void);
 // mulmod128i, poldiv64s, polgcd64s, polgcdext64s and polpowmod64s, and with
 // p = 0 every function that divides by p or builds its record (see the
 // defaults); with a negative exponent, powmodPnew; when memory cannot be had,
-// polmul64s, polsqr64s, polpowmod64s, polroots64s, polsplit64s, array,
-// array32s, getsupport64s, getsupporthomo64s, evaldeg64s, evalpoly64s, evalrec,
-// eval64s, evallists64s and myevallists64s; on a malformed host object or a bound below
-// its degrees, getdegs64s, getterms64s, gettermshomo64s, getsupport64s,
-// getsupporthomo64s and evaldeg64s; and, in checked builds only, any function
-// whose precondition fails. A host that must survive these sets a handler.
+// array, array32s, getsupport64s, getsupporthomo64s, evaldeg64s, evalpoly64s,
+// evalrec, eval64s, evallists64s and myevallists64s (the polynomial and
+// interpolation functions run their classical methods instead); on a
+// malformed host object or a bound below its degrees, getdegs64s, getterms64s,
+// gettermshomo64s, getsupport64s, getsupporthomo64s and evaldeg64s; and, in
+// checked builds only, any function whose precondition fails. A host that must
+// survive these sets a handler.
 
 typedef void (*gcd6_fatal_handler_t)(const char *line);
 // A fatal handler: called with the line of the stop (no newline).
