@@ -171,7 +171,7 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
       g = poly::gcd(work, work + d, k, d, M);
       if (g > 0) break;
     }
-    if (g >= poly::kDivNewtonMinDivisor && d - g + 1 >= poly::kDivNewtonMinQuotient)
+    if (g >= poly::div_newton_min_divisor() && d - g + 1 >= poly::div_newton_min_quotient())
       poly::divrem_inplace(f, d, poly::polymod_prepare(work, g, M));  // by Newton's inverse
     else
       divexact_monic(f, d, work, g, M);

@@ -8,6 +8,7 @@
 
 #include "base/scratch.hpp"
 #include "field/scalar.hpp"
+#include "ntt/ntt.hpp"
 #include "poly/dot.hpp"
 #include "poly/product.hpp"
 #include "poly/trim.hpp"
@@ -45,21 +46,32 @@ int divrem_classical(u64* a, int da, PolyMod P) {
 // it cannot be had.
 bool divrem_newton(u64* w, int da, PolyMod P) {
   const long db = P.dm, k = da - db + 1, c = k < db ? k : db;
-  Scratch mem(c + (2 * c > db ? 2 * c : db), std::nothrow);
+  Scratch mem(3 * c + db, std::nothrow);
   u64* inv = mem.data();
   if (inv == nullptr) return false;
-  u64* s = inv + c;
-  inverse_rev(inv, c, P, s);
+  u64* top = inv + c;  // a[e], a[e - 1], ..., a[e - cq + 1]
+  u64* rq = top + c;
+  u64* qb = rq + c;
+  inverse_rev(inv, c, P, top);  // top and rq: its 2c words of scratch
+  // q b below db by a cyclic product of length N > db, b transformed once: the
+  // coefficients of q b that wrap onto 0 .. db - 1 lie at db and above, where
+  // q b equals the dividend, whose top is kept in top.
+  ntt::Transformed Tb;
+  const bool cyc =
+      db + 1 >= ntt::mul_min() && db + 1 <= (1L << 20) && Tb.prepare(P.m, db + 1, db + 1, P.M);
+  const long N = cyc ? Tb.length() : 0;
   for (long e = da; e >= db;) {  // a[0 .. e] is left to divide
     const long cq = e - db + 1 < c ? e - db + 1 : c, lo = e - db - cq + 1;
-    u64* top = s;  // a[e], a[e - 1], ..., a[e - cq + 1]
-    u64* rq = s + cq;
     for (long i = 0; i < cq; ++i) top[i] = w[e - i];
     mullow(rq, top, cq, inv, cq, cq, P.M);
     u64* q = w + (e - cq + 1);
     for (long j = 0; j < cq; ++j) q[j] = rq[cq - 1 - j];
-    u64* qb = s;
-    mullow(qb, q, cq, P.m, db, db, P.M);
+    if (cyc && Tb.mul(qb, db, q, cq)) {
+      for (long i = 0; i < db && i + N <= db + cq - 1; ++i)
+        qb[i] = field::sub(qb[i], top[db + cq - 1 - i - N], P.M);
+    } else {
+      mullow(qb, q, cq, P.m, db, db, P.M);
+    }
     for (long i = 0; i < db; ++i) w[lo + i] = field::sub(w[lo + i], qb[i], P.M);
     e -= cq;
   }
@@ -71,7 +83,8 @@ bool divrem_newton(u64* w, int da, PolyMod P) {
 int divrem_inplace(u64* a, int da, PolyMod P) {
   const long db = P.dm;
   if (da < db) return da;
-  if (db >= kDivNewtonMinDivisor && da - db + 1 >= kDivNewtonMinQuotient && divrem_newton(a, da, P))
+  if (db >= div_newton_min_divisor() && da - db + 1 >= div_newton_min_quotient() &&
+      divrem_newton(a, da, P))
     return trim(a, db - 1);
   return divrem_classical(a, da, P);
 }

@@ -234,7 +234,8 @@ void polmultieval64s(const long* a, int d, const long* X, long* Y, int n, long p
     return;
   }
   const field::Mod M = field::mod_prepare(static_cast<u64>(p));
-  if (d + 1 >= poly::kMultiEvalTreeMin && n >= poly::kMultiEvalTreeMin && M.p >= 2 &&
+  const long tree_min = poly::multi_eval_tree_min();
+  if (d + 1 >= tree_min && n >= tree_min && M.p >= 2 &&
       poly::multieval_tree(as_u64(a), d, as_u64(X), as_u64(Y), n, M))
     return;
   int i = 0;

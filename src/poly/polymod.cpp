@@ -42,13 +42,14 @@ void inverse_rev_classical(u64* g, long n, const PolyMod& P) {
 // the lengths are n, ceil(n / 2), ... down to kInverseNewtonMin, so that no
 // step is much shorter than its operands.
 void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
-  if (n <= kInverseNewtonMin) {
+  const long base = inverse_newton_min();
+  if (n <= base) {
     inverse_rev_classical(g, n, P);
     return;
   }
   long lens[64];
   int steps = 0;
-  for (long t = n; t > kInverseNewtonMin; t = (t + 1) / 2) lens[steps++] = t;
+  for (long t = n; t > base; t = (t + 1) / 2) lens[steps++] = t;
   long len = (lens[steps - 1] + 1) / 2;
   inverse_rev_classical(g, len, P);
   const u64* f = P.m;
@@ -57,10 +58,11 @@ void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
     const long nw = lens[--steps], k = nw - len;
     const long nh = nw < P.dm + 1 ? nw : P.dm + 1;
     u64* h = s;       // h mod x^nw, then e_hi
-    u64* e = s + nw;  // h g mod x^nw, then g e_hi mod x^k
+    u64* e = s + nw;  // coefficients len - 1 .. nw - 1 of h g, then g e_hi mod x^k
     for (long i = 0; i < nh; ++i) h[i] = f[P.dm - i];
-    mullow(e, h, nh, g, len, nw, M);
-    for (long i = 0; i < k; ++i) h[i] = e[len + i];
+    for (long i = nh; i < nw; ++i) h[i] = 0;
+    mulmid(e, h, nw, g, len, M);
+    for (long i = 0; i < k; ++i) h[i] = e[1 + i];
     mullow(e, g, k, h, k, k, M);  // k <= len
     for (long i = 0; i < k; ++i) g[len + i] = field::neg(e[i], M);
     len = nw;

@@ -4,6 +4,8 @@
 // in capitals without the k, e.g. -DGCD6_TUNE_KARATSUBA_MUL_MIN=64).
 #pragma once
 
+#include "ntt/ntt.hpp"
+
 namespace gcd6::poly {
 
 // poleval64s runs two Horner chains in x^2 from this degree on; below it the
@@ -97,6 +99,31 @@ constexpr int kDivNewtonMinDivisor = GCD6_TUNE_DIV_NEWTON_MIN_DIVISOR;
 #define GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT 800
 #endif
 constexpr int kDivNewtonMinQuotient = GCD6_TUNE_DIV_NEWTON_MIN_QUOTIENT;
+
+// With the transform products on the path in use (ntt::mul_min() below
+// kFastTransformsBelow: AVX-512 and AVX2), the divisions, the inverse and the
+// trees pay much earlier: measured the same way on the AVX-512 path, 2n by n
+// at n = 160 took 20.3 us by Newton against 20.5 classical and 21.4 against
+// 24.5 at 176; the inverse of the reversed divisor cost the same from 64 to
+// 128 and 13% more at 512; 384 points took 155 us on the tree against 158 by
+// Horner, 512 points 233 against 281. (divrem, multieval; ab runs of the
+// operations, the fast path forced on and off)
+#ifndef GCD6_TUNE_FAST_TRANSFORMS_BELOW
+#define GCD6_TUNE_FAST_TRANSFORMS_BELOW 512
+#endif
+constexpr long kFastTransformsBelow = GCD6_TUNE_FAST_TRANSFORMS_BELOW;
+#ifndef GCD6_TUNE_DIV_NEWTON_MIN_NTT
+#define GCD6_TUNE_DIV_NEWTON_MIN_NTT 160
+#endif
+constexpr int kDivNewtonMinNtt = GCD6_TUNE_DIV_NEWTON_MIN_NTT;
+#ifndef GCD6_TUNE_INVERSE_NEWTON_MIN_NTT
+#define GCD6_TUNE_INVERSE_NEWTON_MIN_NTT 64
+#endif
+constexpr long kInverseNewtonMinNtt = GCD6_TUNE_INVERSE_NEWTON_MIN_NTT;
+#ifndef GCD6_TUNE_MULTI_EVAL_TREE_MIN_NTT
+#define GCD6_TUNE_MULTI_EVAL_TREE_MIN_NTT 400
+#endif
+constexpr long kMultiEvalTreeMinNtt = GCD6_TUNE_MULTI_EVAL_TREE_MIN_NTT;
 
 // polmultieval64s evaluates by subproduct trees from this degree + 1 and this
 // many points on; below, Horner passes of kMultiEvalLanes points interleaved:
@@ -197,5 +224,20 @@ constexpr int kPowModWindow2Bits = GCD6_TUNE_POW_MOD_WINDOW2_BITS;
 #define GCD6_TUNE_POW_MOD_WINDOW3_BITS 24
 #endif
 constexpr int kPowModWindow3Bits = GCD6_TUNE_POW_MOD_WINDOW3_BITS;
+
+// The crossovers in force on the path in use.
+inline bool fast_transforms() { return ntt::mul_min() < kFastTransformsBelow; }
+inline int div_newton_min_divisor() {
+  return fast_transforms() ? kDivNewtonMinNtt : kDivNewtonMinDivisor;
+}
+inline int div_newton_min_quotient() {
+  return fast_transforms() ? kDivNewtonMinNtt : kDivNewtonMinQuotient;
+}
+inline long inverse_newton_min() {
+  return fast_transforms() ? kInverseNewtonMinNtt : kInverseNewtonMin;
+}
+inline long multi_eval_tree_min() {
+  return fast_transforms() ? kMultiEvalTreeMinNtt : kMultiEvalTreeMin;
+}
 
 }  // namespace gcd6::poly

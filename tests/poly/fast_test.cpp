@@ -56,22 +56,24 @@ std::string div_ctx(std::uint64_t seed, int it, std::uint64_t p, int da, int db)
   return replay(seed, it, p) + "da = " + std::to_string(da) + ", db = " + std::to_string(db) + "\n";
 }
 
-// Around both crossovers, over primes of every bit size: divisors of degree
-// k - 1, k, k + 1 with quotients of k' - 1, k', k' + 1 coefficients, monic
-// or not.
+// Around both crossovers (those of the paths with and without fast
+// transforms), over primes of every bit size: divisors of degree k - 1, k,
+// k + 1 with quotients of k' - 1, k', k' + 1 coefficients, monic or not.
 TEST(FastDiv, MatchesFlintAtCrossovers) {
   const std::uint64_t seed = test_seed(0xd1f0);
   Rng r(seed);
-  const int kd = gcd6::poly::kDivNewtonMinDivisor, kq = gcd6::poly::kDivNewtonMinQuotient;
+  using namespace gcd6::poly;
   int it = 0;
-  for (std::uint64_t p : bit_size_primes())
-    for (int ddb = -1; ddb <= 1; ++ddb)
-      for (int ddq = -1; ddq <= 1; ++ddq, ++it) {
-        const int db = kd + ddb, da = db + kq + ddq - 1;
-        std::vector<long> a = operand(r, da, p, it), b = operand(r, db, p, it);
-        if (it % 3 == 0) b[db] = 1;
-        check_div(a, b, p, div_ctx(seed, it, p, da, db));
-      }
+  for (auto [kd, kq] : {std::pair{kDivNewtonMinDivisor, kDivNewtonMinQuotient},
+                        std::pair{kDivNewtonMinNtt, kDivNewtonMinNtt}})
+    for (std::uint64_t p : bit_size_primes())
+      for (int ddb = -1; ddb <= 1; ++ddb)
+        for (int ddq = -1; ddq <= 1; ++ddq, ++it) {
+          const int db = kd + ddb, da = db + kq + ddq - 1;
+          std::vector<long> a = operand(r, da, p, it), b = operand(r, db, p, it);
+          if (it % 3 == 0) b[db] = 1;
+          check_div(a, b, p, div_ctx(seed, it, p, da, db));
+        }
 }
 
 // Large and unbalanced divisions: quotients longer than the divisor (found in
@@ -131,18 +133,18 @@ std::string eval_ctx(std::uint64_t seed, int it, std::uint64_t p, int d, int n) 
   return replay(seed, it, p) + "d = " + std::to_string(d) + ", n = " + std::to_string(n) + "\n";
 }
 
-// Degrees and point counts at k - 1, k, k + 1 of the tree's crossover, over
-// primes of every bit size.
+// Degrees and point counts at k - 1, k, k + 1 of the tree's crossovers (with
+// and without fast transforms), over primes of every bit size.
 TEST(FastMultiEval, MatchesFlintAtCrossover) {
   const std::uint64_t seed = test_seed(0xe7a0);
   Rng r(seed);
-  const int k = static_cast<int>(gcd6::poly::kMultiEvalTreeMin);
   int it = 0;
-  for (std::uint64_t p : bit_size_primes())
-    for (int dn = -1; dn <= 1; ++dn, ++it) {
-      const int n = k + dn, d = k - 1 + (it % 3) - 1;
-      check_multieval(operand(r, d, p, it), points(r, n, p), p, eval_ctx(seed, it, p, d, n));
-    }
+  for (long kl : {gcd6::poly::kMultiEvalTreeMin, gcd6::poly::kMultiEvalTreeMinNtt})
+    for (std::uint64_t p : bit_size_primes())
+      for (int dn = -1; dn <= 1; ++dn, ++it) {
+        const int k = static_cast<int>(kl), n = k + dn, d = k - 1 + (it % 3) - 1;
+        check_multieval(operand(r, d, p, it), points(r, n, p), p, eval_ctx(seed, it, p, d, n));
+      }
 }
 
 // Square, long-and-few (the polynomial reduced by the tree's root first) and
@@ -221,7 +223,7 @@ TEST(FastPaths, ClassicalWithoutScratch) {
   const std::uint64_t p = 9223372036854775783ULL;
   // A division whose block (about db words) exceeds the cap, its quotient at
   // the crossover so that the classical method stays cheap.
-  const int db = 400000, da = db + static_cast<int>(gcd6::poly::kDivNewtonMinQuotient) + 10;
+  const int db = 400000, da = db + gcd6::poly::kDivNewtonMinQuotient + 10;
   const std::vector<long> a = operand(r, da, p, 0), b = operand(r, db, p, 0);
   std::vector<long> want = a;
   const int want_dr = poldiv64s(want.data(), b.data(), da, db, static_cast<long>(p));
