@@ -11,6 +11,8 @@
 #     --repetitions K   interleaved repetitions, median taken (default 3)
 #     --max-size N      largest size of the binaries that time their own rounds (default 4096)
 #     --full            every size those binaries have (longer)
+#     --skip REGEX      leave out the binaries whose names match (default: mgcd$, the gcd6
+#                       program's multi-threaded benchmark, which wants several cores)
 #     --no-readme       leave README.md as it is
 # The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
 # missing and run as root) and the packages of scripts/deps.sh.
@@ -20,7 +22,7 @@ usage() { sed -n '2,/^set/p' "$0" | sed -n 's/^# \{0,1\}//p'; }
 die() { echo "bench-report: $*" >&2; exit 2; }
 
 flint3=${GCD6_FLINT3_PREFIX:-} core=auto build=build-bench filter=
-min_time=0.02 reps=3 readme=README.md max_size=4096
+min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$'
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
     --repetitions) [ $# -ge 2 ] || die "--repetitions needs a count"; reps=$2; shift ;;
     --max-size) [ $# -ge 2 ] || die "--max-size needs a size"; max_size=$2; shift ;;
     --full) max_size= ;;
+    --skip) [ $# -ge 2 ] || die "--skip needs a regular expression"; skip=$2; shift ;;
     --no-readme) readme= ;;
     *) usage >&2; die "unknown option $1" ;;
   esac
@@ -74,7 +77,9 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 
 bins=()
 for b in "$build"/bench/bench_* "$build"/bench/flint3/bench_*; do
-  [ -x "$b" ] && [ -f "$b" ] && bins+=("$b")
+  [ -x "$b" ] && [ -f "$b" ] || continue
+  [ -n "$skip" ] && [[ $(basename "$b") =~ $skip ]] && continue
+  bins+=("$b")
 done
 [ ${#bins[@]} -gt 0 ] || die "no benchmark binaries in $build/bench (are Google Benchmark, FLINT and NTL installed?)"
 

@@ -161,6 +161,20 @@ def load(json_dir, ours_names):
                 for impl, c in zip(impls, cells):
                     if re.fullmatch(r"[0-9.]+", c):
                         medians["%s/%s/%s" % (m.group(1), impl, m.group(2))] = float(c) * 1e3
+        elif re.search(r"^op\s+size\s+peer\s+ours us\s+peer us\b", text, re.M):
+            # "op size peer ours us peer us ...": the peer named on each row.
+            for op, n, peer, ours, theirs in re.findall(
+                    r"^([A-Za-z_]\w*)\s+(\d+)\s+(\S+)\s+([0-9.]+)\s+([0-9.]+)\b", text, re.M):
+                medians["%s/ours/%s" % (op, n)] = float(ours) * 1e3
+                medians["%s/%s/%s" % (op, peer, n)] = float(theirs) * 1e3
+        elif re.search(r"^\s*n\s+op\s+ours\s+/coef\s+\S+\s+/coef\s+ratio", text, re.M):
+            # "n op ours /coef PEER /coef ratio", nanoseconds per call.
+            peer = re.search(r"^\s*n\s+op\s+ours\s+/coef\s+(\S+)", text, re.M).group(1)
+            for n, op, ours, theirs in re.findall(
+                    r"^\s*(\d+)\s+([A-Za-z_]\w*)\s+([0-9.]+)\s+[0-9.]+\s+([0-9.]+)\s+[0-9.]+",
+                    text, re.M):
+                medians["%s/ours/%s" % (op, n)] = float(ours)
+                medians["%s/%s/%s" % (op, peer, n)] = float(theirs)
         else:
             head = re.search(r"^op\s+size\s+ours us\s+(\S+) us\b", text, re.M)
             if head:
@@ -288,7 +302,7 @@ def plot(ser, path, peers, title):
         ys = [p[1] for _, pts in lines for p in pts]
         ax.set_ylim(min(min(ys), 1.0) / 1.25, max(max(ys), 1.0) * 1.25)
         ax.yaxis.set_major_formatter(FuncFormatter(lambda v, _: "%g" % v))
-        ax.xaxis.set_major_formatter(FuncFormatter(lambda v, _: "%g" % v))
+        ax.xaxis.set_major_formatter(FuncFormatter(lambda v, _: "%d" % v if v >= 1 else "%g" % v))
         ax.set_title(family_of(binary), fontsize=11)
         ax.set_xlabel(XLABELS.get(base_of(binary), "size"))
         ax.set_ylabel("time ours / peer (below 1: gcd6 faster)")

@@ -366,7 +366,11 @@ def unlisted_stops(src):
             cur = m.group(1)
         elif re.match(r"^//\s*Fatal:", ln) and cur and not re.match(r"^//\s*Fatal:\s*none", ln):
             fatal.append(cur)
-    return [f for f in fatal if not re.search(r"\b%s\b" % re.escape(f), listed)]
+    missing = [f for f in fatal if not re.search(r"\b%s\b" % re.escape(f), listed)]
+    funcs = re.findall(r"^GCD6_API\s+[^(]*?\b([A-Za-z_][A-Za-z_0-9]*)\s*\(", src, re.M)
+    extra = [f for f in funcs if f not in fatal and f != "gcd6_set_fatal_handler"
+             and re.search(r"\b%s\b" % re.escape(f), listed)]
+    return missing + ["%s (named, but its contract has no Fatal line)" % f for f in extra]
 
 
 def main():
@@ -378,8 +382,8 @@ def main():
     if sys.argv[1] == "stops":
         missing = unlisted_stops(src)
         for f in missing:
-            sys.stdout.write("%s: %s has a Fatal line but the fatal handler's section does not "
-                             "name it\n" % (sys.argv[2], f))
+            sys.stdout.write("%s: the fatal handler's section and the Fatal lines differ on %s\n"
+                             % (sys.argv[2], f))
         sys.exit(1 if missing else 0)
     if sys.argv[1] == "filter":
         if not sys.argv[2].endswith("gcd6.h"):

@@ -149,7 +149,8 @@ bool translate_conv(const u64* f, int d, u64 s, u64* c, field::Mod F) {
 
 // c[0 .. n - 1] = f(x + s) for f = a[0 .. n - 1] by the triangular scheme.
 // n >= 1; c disjoint from a.
-void translate_classical(const u64* a, long n, field::Shoup S, u64* c, u64 p) {
+[[gnu::always_inline]] inline void translate_classical(const u64* a, long n, field::Shoup S, u64* c,
+                                                     u64 p) {
   const long d = n - 1;
   c[0] = a[d];
   if (d == 0) return;
