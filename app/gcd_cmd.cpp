@@ -84,7 +84,7 @@ int all_cores() {
 
 struct Options {
   std::vector<std::string> texts;
-  RandomSpec spec;
+  RandomShape shape;
   bool random_given = false;
   int threads = 0;
   bool cofactors = false, quiet = false;
@@ -104,22 +104,22 @@ Options parse_args(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     } else if (a == "--vars") {
-      o.spec.vars = static_cast<int>(number("--vars", value(), 1, 32));
+      o.shape.vars = static_cast<int>(number("--vars", value(), 1, 32));
       o.random_given = true;
     } else if (a == "--degree") {
-      o.spec.degree = static_cast<int>(number("--degree", value(), 0, 1 << 20));
+      o.shape.degree = static_cast<int>(number("--degree", value(), 0, 1 << 20));
       o.random_given = true;
     } else if (a == "--gcd-terms") {
-      o.spec.gcd_terms = number("--gcd-terms", value(), 1, 10'000'000);
+      o.shape.gcd_terms = number("--gcd-terms", value(), 1, 10'000'000);
       o.random_given = true;
     } else if (a == "--cofactor-terms") {
-      o.spec.cofactor_terms = number("--cofactor-terms", value(), 1, 10'000'000);
+      o.shape.cofactor_terms = number("--cofactor-terms", value(), 1, 10'000'000);
       o.random_given = true;
     } else if (a == "--coeff-bits") {
-      o.spec.coeff_bits = static_cast<int>(number("--coeff-bits", value(), 1, 100'000));
+      o.shape.coeff_bits = static_cast<int>(number("--coeff-bits", value(), 1, 100'000));
       o.random_given = true;
     } else if (a == "--seed") {
-      o.spec.seed = static_cast<std::uint64_t>(number("--seed", value(), 0, 0x7fffffffffffffffL));
+      o.shape.seed = static_cast<std::uint64_t>(number("--seed", value(), 0, 0x7fffffffffffffffL));
     } else if (a == "--threads") {
       o.threads = static_cast<int>(number("--threads", value(), 1, 1024));
     } else if (a == "--shift") {
@@ -218,13 +218,13 @@ int gcd_main(int argc, char** argv) {
            plural(static_cast<long>(B.size()), "term") + " in " + plural(A.n(), "variable");
   } else {
     try {
-      rnd = random_input(opt.spec);
+      rnd = random_input(opt.shape);
     } catch (const std::invalid_argument& e) {
       bad(e.what());
     }
     A = rnd->A;
     B = rnd->B;
-    const RandomSpec& s = opt.spec;
+    const RandomShape& s = opt.shape;
     what = std::string(opt.random_given ? "random" : "built-in random") + ": G of " +
            plural(s.gcd_terms, "term") + " times cofactors of " + plural(s.cofactor_terms, "term") +
            ", " + plural(s.vars, "variable") + ",\n           partial degrees <= " +
@@ -243,7 +243,7 @@ int gcd_main(int argc, char** argv) {
   Pool pool(opt.threads);
   GcdOptions gopt;
   gopt.threads = opt.threads;
-  gopt.seed = opt.spec.seed;
+  gopt.seed = opt.shape.seed;
   gopt.shift = opt.shift;
   gopt.progress = !opt.quiet;
   GcdStats st;

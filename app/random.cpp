@@ -47,7 +47,7 @@ MPoly random_poly(int n, int d, long t, int bits, std::uint64_t seed) {
   return f;
 }
 
-RandomInput random_input(const RandomSpec& s) {
+RandomInput random_input(const RandomShape& s) {
   // A and B have partial degrees up to 2D: they must fit the host's packed monomial, w bits per
   // variable and the total degree above them.
   const int w = 64 / (s.vars + 1);

@@ -23,7 +23,7 @@ struct SplitMix {
   }
 };
 
-struct RandomSpec {
+struct RandomShape {
   int vars = 8;
   int degree = 15;          // partial degrees of G and of each cofactor
   long gcd_terms = 4000;
@@ -38,7 +38,7 @@ struct RandomInput {
 
 // Throws std::invalid_argument with a message when the sizes cannot be had (more terms than
 // monomials, or products too large to build).
-RandomInput random_input(const RandomSpec& spec);
+RandomInput random_input(const RandomShape& shape);
 
 // t distinct monomials in x1..xn with exponents in [0, d], coefficients 0 < |c| < 2^bits.
 MPoly random_poly(int n, int d, long t, int bits, std::uint64_t seed);

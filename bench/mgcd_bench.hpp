@@ -32,7 +32,7 @@ using namespace gcd6::app;
 
 struct Row {
   const char* name;
-  RandomSpec spec;
+  RandomShape shape;
 };
 
 // 5-9 variables, partial degrees 10-25, G of 100 to 50 000 terms, cofactors of 10-500 terms,
@@ -127,7 +127,7 @@ inline int main_with(int argc, char** argv, const char* peer) {
                "stage shares, ours on 1 thread (%): lead layout probe ugcd BM roots logs vander crt check");
   for (const Row& r : kRows) {
     if (!only.empty() && std::find(only.begin(), only.end(), r.name) == only.end()) continue;
-    const RandomInput in = random_input(r.spec);
+    const RandomInput in = random_input(r.shape);
     gcd6::test::FlintCtx C(in.A.n());
     fmpz_mpoly_t FA, FB;
     fmpz_mpoly_init(FA, C.ctx);

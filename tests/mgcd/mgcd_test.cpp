@@ -57,7 +57,7 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long 
 
 struct RandomCase {
   const char* name;
-  RandomSpec spec;
+  RandomShape shape;
 };
 
 TEST(SparseGcd, RandomAgainstFlint) {
@@ -74,7 +74,7 @@ TEST(SparseGcd, RandomAgainstFlint) {
   };
   for (int rep = 0; rep < scale(); ++rep)
     for (const RandomCase& c : cases) {
-      RandomSpec s = c.spec;
+      RandomShape s = c.shape;
       s.seed = base_seed() + static_cast<std::uint64_t>(rep) * 1000;
       const RandomInput in = random_input(s);
       expect_flint(in.A, in.B, std::string(c.name) + ", seed " + std::to_string(s.seed));
@@ -84,7 +84,7 @@ TEST(SparseGcd, RandomAgainstFlint) {
 TEST(SparseGcd, BigCoefficients) {
   // Above 2^200: G's coefficients need several primes; A's and B's are laid out per prime.
   for (int bits : {64, 130, 210, 400}) {
-    RandomSpec s{4, 5, 30, 5, bits, base_seed()};
+    RandomShape s{4, 5, 30, 5, bits, base_seed()};
     const RandomInput in = random_input(s);
     GcdStats st;
     const MPoly got = ours(in.A, in.B, 2, -1, &st);
@@ -144,7 +144,7 @@ TEST(SparseGcd, UnluckyEvaluationsSkipped) {
 }
 
 TEST(SparseGcd, SameResultAtEveryThreadCount) {
-  RandomSpec s{6, 6, 400, 10, 40, base_seed()};
+  RandomShape s{6, 6, 400, 10, 40, base_seed()};
   const RandomInput in = random_input(s);
   const MPoly one = ours(in.A, in.B, 1);
   for (int t : {2, 3, 8}) EXPECT_TRUE(equal(ours(in.A, in.B, t), one)) << t << " threads";
