@@ -35,6 +35,7 @@
 
 #include "dag_builder.hpp"
 #include "kronecker.hpp"
+#include "modp.hpp"
 #include "random.hpp"
 
 namespace gcd6::app {
@@ -454,7 +455,8 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
         for (int k = 0; k < K; ++k) {
           evaladd64s(I.X.data() + b0, 0, sub.data(), ng, tmp.data(), p);
           long* o = out.data() + width * static_cast<std::size_t>(k) + (g0 - gf);
-          for (int g = 0; g <= ng; ++g) o[g] = add64s(o[g], tmp[static_cast<std::size_t>(g)], static_cast<long>(p));
+          for (int g = 0; g <= ng; ++g)
+            o[g] = static_cast<long>(modp::add(static_cast<u64>(o[g]), static_cast<u64>(tmp[static_cast<std::size_t>(g)]), p));
           evalnext64s(I.X.data() + b0, I.Y.data() + b0, static_cast<int>(b1 - b0), p);
         }
       }
@@ -465,36 +467,40 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   std::vector<long> skipped(static_cast<std::size_t>(K), 0);
   outcome.assign(static_cast<std::size_t>(K), Outcome::kSkip);
   degs.assign(static_cast<std::size_t>(K), -1);
-  const recip_t R = recip1(p);
   const int da = im[0].dx, db = im[1].dx, ya = im[0].dy, yb = im[1].dy, yg = im[2].dy;
   const int max_gamma = 2 * nb + 16;  // values of y tried before the evaluation is skipped
-  std::vector<long> inv(static_cast<std::size_t>(max_gamma) + 1, 0);
-  for (int d = 1; d <= max_gamma; ++d) inv[static_cast<std::size_t>(d)] = modinv64s(d, static_cast<long>(p));
+  // The products by the values of y and by the inverses of their differences, prepared once.
+  std::vector<modp::Fixed> by(static_cast<std::size_t>(max_gamma) + 1), inv(by.size());
+  for (int d = 1; d <= max_gamma; ++d) {
+    by[static_cast<std::size_t>(d)] = modp::Fixed(static_cast<u64>(d), p);
+    inv[static_cast<std::size_t>(d)] = modp::Fixed(static_cast<u64>(modinv64s(d, static_cast<long>(p))), p);
+  }
   const long lp = static_cast<long>(p);
-  auto mul = [&](long a, long b) { return static_cast<long>(mulrec64(static_cast<u64>(a), static_cast<u64>(b), R)); };
   run(static_cast<std::size_t>(K), static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) * static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) + (da + db) * (da + db)), [&](std::size_t k) {
-    std::vector<std::vector<long>> img(im.size());
+    std::vector<std::vector<u64>> img(im.size());
     for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
     for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
-      long* dst = img[tasks[ti].image].data() + gfirst[ti];
+      u64* dst = img[tasks[ti].image].data() + gfirst[ti];
       const long* src = partial[ti].data() + gwidth[ti] * k;
-      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = add64s(dst[j], src[j], lp);
+      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = modp::add(dst[j], static_cast<u64>(src[j]), p);
     }
     // Univariate images at y = gamma: Horner in y for every power of x.
     std::vector<long> ua(static_cast<std::size_t>(da) + 1), ub(static_cast<std::size_t>(db) + 1);
-    auto at = [&](const std::vector<long>& f, int dx, int dy, long g, std::vector<long>& u) {
+    auto at = [&](const std::vector<u64>& f, int dx, int dy, int g, long* u) {
+      const modp::Fixed& m = by[static_cast<std::size_t>(g)];
       for (int i = 0; i <= dx; ++i) {
-        const long* c = f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
-        long v = c[dy];
-        for (int l = dy - 1; l >= 0; --l) v = add64s(mul(v, g), c[l], lp);
-        u[static_cast<std::size_t>(i)] = v;
+        const u64* c = f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
+        u64 v = c[dy];
+        for (int l = dy - 1; l >= 0; --l) v = modp::add(m.mul(v, p), c[l], p);
+        u[i] = static_cast<long>(v);
       }
     };
-    std::vector<long> gam, hv;  // the values of y used, and the scaled gcd's coefficients there
-    std::vector<long> gv(1);
-    for (long g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
-      at(img[0], da, ya, g, ua);
-      at(img[1], db, yb, g, ub);
+    std::vector<int> gam;   // the values of y used
+    std::vector<u64> hv;    // the scaled gcd's coefficients there
+    long gv = 0;
+    for (int g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
+      at(img[0], da, ya, g, ua.data());
+      at(img[1], db, yb, g, ub.data());
       if (ua[static_cast<std::size_t>(da)] == 0 || ub[static_cast<std::size_t>(db)] == 0) continue;
       const int d = polgcd64s(ua.data(), ub.data(), da, db, lp);
       if (d > dG) {  // unlucky: this value of y is skipped
@@ -506,33 +512,34 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
         outcome[k] = Outcome::kLower;
         return;
       }
-      at(img[2], 0, yg, g, gv);
+      at(img[2], 0, yg, g, &gv);
       gam.push_back(g);
-      for (int j = 0; j <= dG; ++j) hv.push_back(mul(gv[0], ua[static_cast<std::size_t>(j)]));
+      const modp::Fixed s(static_cast<u64>(gv), p);
+      for (int j = 0; j <= dG; ++j) hv.push_back(s.mul(static_cast<u64>(ua[static_cast<std::size_t>(j)]), p));
     }
     if (static_cast<int>(gam.size()) < nb) return;  // skipped
     degs[k] = dG;
     // Newton interpolation in y of each coefficient in x, then its monomial form.
     std::vector<long>& v = vals[k];
     v.assign(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(nb), 0);
-    std::vector<long> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
+    std::vector<u64> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
     const std::size_t stride = static_cast<std::size_t>(dG) + 1;
     for (int j = 0; j <= dG; ++j) {
       for (int i = 0; i < nb; ++i) c[static_cast<std::size_t>(i)] = hv[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)];
       for (int r = 1; r < nb; ++r)
         for (int i = nb - 1; i >= r; --i)
-          c[static_cast<std::size_t>(i)] = mul(sub64s(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i - 1)], lp),
-                                               inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] - gam[static_cast<std::size_t>(i - r)])]);
+          c[static_cast<std::size_t>(i)] = inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] - gam[static_cast<std::size_t>(i - r)])].mul(
+              modp::sub(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i - 1)], p), p);
       // P = c[nb-1]; P = P * (y - gam[i]) + c[i] for i = nb-2 .. 0.
       std::fill(P.begin(), P.end(), 0);
       P[0] = c[static_cast<std::size_t>(nb - 1)];
       for (int i = nb - 2, deg = 0; i >= 0; --i, ++deg) {
-        const long gi = gam[static_cast<std::size_t>(i)];
+        const modp::Fixed& gi = by[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)])];
         for (int l = deg + 1; l >= 1; --l)
-          P[static_cast<std::size_t>(l)] = sub64s(P[static_cast<std::size_t>(l - 1)], mul(P[static_cast<std::size_t>(l)], gi), lp);
-        P[0] = add64s(neg64s(mul(P[0], gi), lp), c[static_cast<std::size_t>(i)], lp);
+          P[static_cast<std::size_t>(l)] = modp::sub(P[static_cast<std::size_t>(l - 1)], gi.mul(P[static_cast<std::size_t>(l)], p), p);
+        P[0] = modp::add(modp::neg(gi.mul(P[0], p), p), c[static_cast<std::size_t>(i)], p);
       }
-      for (int l = 0; l < nb; ++l) v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(l)] = P[static_cast<std::size_t>(l)];
+      for (int l = 0; l < nb; ++l) v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(l)] = static_cast<long>(P[static_cast<std::size_t>(l)]);
     }
     outcome[k] = Outcome::kOk;
   });
@@ -542,14 +549,13 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
 
 // Lambda (degree t, monic) annihilates all N values.
 bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p) {
-  const recip_t R = recip1(p);
   const int N = static_cast<int>(a.size());
+  std::vector<modp::Fixed> l(static_cast<std::size_t>(t) + 1);
+  for (int j = 0; j <= t; ++j) l[static_cast<std::size_t>(j)] = modp::Fixed(static_cast<u64>(L[static_cast<std::size_t>(j)]), p);
   for (int k = 0; k + t < N; ++k) {
-    long s = 0;
+    u64 s = 0;
     for (int j = 0; j <= t; ++j)
-      s = add64s(s, static_cast<long>(mulrec64(static_cast<u64>(L[static_cast<std::size_t>(j)]),
-                                               static_cast<u64>(a[static_cast<std::size_t>(k + j)]), R)),
-                 static_cast<long>(p));
+      s = modp::add(s, l[static_cast<std::size_t>(j)].mul(static_cast<u64>(a[static_cast<std::size_t>(k + j)]), p), p);
     if (s != 0) return false;
   }
   return true;
