@@ -332,13 +332,20 @@ class Engine {
 
   enum class Outcome { kOk, kSkip, kLower };
 
-  std::optional<MPoly> interpolate(Problem& P, int depth);
+  // The gcd built from an interpolated H and checked, or nothing when the check fails.
+  static bool settled(const std::vector<Coeff>& H, const mpz_class& M);
+  using Certify = std::function<std::optional<MPoly>(const MPoly& H)>;
+  std::optional<MPoly> interpolate(Problem& P, int depth, const Certify& certify);
   int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
   void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p, std::vector<std::vector<long>>& vals,
                 std::vector<Outcome>& outcome, std::vector<int>& degs, int depth);
   bool first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower);
+  // After the first evaluations: the bound on the degree in y cut to the degree they show.
+  void tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
+                 const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
+                 std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg, std::vector<char>& done);
   enum class Later { kSame, kChanged, kFailed };
   Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
   // fn(0..count-1) on the pool when the work (in rough units of one product) is worth it.
@@ -561,6 +568,41 @@ bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, 
   return true;
 }
 
+void Engine::tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
+                       const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
+                       std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
+                       std::vector<char>& done) {
+  // The bound on the degree of H in y adds those of Gamma and of G; the first images show the
+  // degree itself (a coefficient vanishing at all of them is all but impossible, and a bound too
+  // low fails the exact check, after which the next try keeps the full bound).
+  const std::size_t nb = static_cast<std::size_t>(P.nb), rows = static_cast<std::size_t>(dG) + 1;
+  int top = -1;
+  for (std::size_t k = 0; k < vals.size(); ++k) {
+    if (outcome[k] != Outcome::kOk) continue;
+    for (std::size_t j = 0; j < rows; ++j)
+      for (std::size_t l = nb; l-- > static_cast<std::size_t>(top + 1);)
+        if (vals[k][j * nb + l] != 0) {
+          top = static_cast<int>(l);
+          break;
+        }
+  }
+  if (top < 0 || top + 1 >= P.nb) return;
+  const std::size_t nb2 = static_cast<std::size_t>(top) + 1;
+  for (std::size_t k = 0; k < vals.size(); ++k) {
+    if (outcome[k] != Outcome::kOk) continue;
+    std::vector<long> w(rows * nb2);
+    for (std::size_t j = 0; j < rows; ++j)
+      std::copy(vals[k].begin() + static_cast<long>(j * nb), vals[k].begin() + static_cast<long>(j * nb + nb2),
+                w.begin() + static_cast<long>(j * nb2));
+    vals[k] = std::move(w);
+  }
+  P.nb = top + 1;
+  seq.assign(rows * nb2, {});
+  Lam.assign(seq.size(), {});
+  tdeg.assign(seq.size(), -1);
+  done.assign(seq.size(), 0);
+}
+
 bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower) {
   const u64 p = kP0;
   lower = false;
@@ -611,9 +653,10 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<Outcome> outcome;
   std::vector<int> degs;
   int K = 16;
-  for (;;) {
+  for (bool first_batch = true;; first_batch = false) {
     evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
     if (depth == 0) st_.probes += K;
+    if (first_batch && P.y >= 0 && P.attempt == 0) tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
     for (int k = 0; k < K; ++k, ++next_power) {
       const Outcome o = outcome[static_cast<std::size_t>(k)];
       if (o == Outcome::kLower) {
@@ -849,7 +892,19 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
   return changed ? Later::kChanged : Later::kSame;
 }
 
-std::optional<MPoly> Engine::interpolate(Problem& P, int depth) {
+// Whether every coefficient of H lies well inside the symmetric range of M (2^20 below its
+// edge): past that, one more prime is most likely to change nothing, and the exact check is
+// tried at once.
+bool Engine::settled(const std::vector<Coeff>& H, const mpz_class& M) {
+  const std::size_t room = mpz_sizeinbase(M.get_mpz_t(), 2);
+  if (room <= 21) return false;
+  for (const Coeff& C : H)
+    for (const mpz_class& c : C.coefs)
+      if (mpz_sizeinbase(c.get_mpz_t(), 2) + 21 > room) return false;
+  return true;
+}
+
+std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& certify) {
   int dG = std::min(P.da, P.db);
   std::vector<Coeff> H;
   for (int tries = 0;; ++tries) {
@@ -861,19 +916,29 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth) {
   if (depth == 0) st_.primes = 1;
   MPoly h;
   h.vars = P.A->vars;
-  if (dG == 0) return constant(h.vars, 1);
+  if (dG == 0) return certify(constant(h.vars, 1));
+  auto candidate = [&] {
+    MPoly c;
+    c.vars = P.A->vars;
+    for (const Coeff& C : H)
+      for (int i = 0; i < C.t; ++i)
+        c.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
+    normalise(c);
+    return c;
+  };
+  // The exact check is the certificate: it is tried as soon as the coefficients look settled,
+  // and always once a prime changes nothing.
   mpz_class M = mpz_class(static_cast<unsigned long>(kP0));
+  if (settled(H, M))
+    if (std::optional<MPoly> G = certify(candidate())) return G;
   for (int k = 0;; ++k) {
     const Later r = next_prime(P, dG, H, M, depth);
     if (depth == 0) ++st_.primes;
     if (r == Later::kFailed || k > 100000) return std::nullopt;
-    if (r == Later::kSame) break;
+    if (r == Later::kSame) return certify(candidate());
+    if (settled(H, M))
+      if (std::optional<MPoly> G = certify(candidate())) return G;
   }
-  for (const Coeff& C : H)
-    for (int i = 0; i < C.t; ++i)
-      h.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
-  normalise(h);
-  return h;
 }
 
 // The smallest exponent of each variable over the terms of f (f nonzero).
@@ -1128,29 +1193,31 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0 && depth == 0) ++st_.retries;
     P.attempt += attempt > 0;
-    std::optional<MPoly> H = interpolate(P, depth);
-    if (!H) continue;
-    Timer t(*this, kStageCheck, depth);
-    // G2 = the primitive part of H in x: divide by the gcd of its coefficients.
-    const auto dh = degrees(*H);
-    const std::uint32_t top = dh[static_cast<std::size_t>(x)];
-    MPoly c = coefficient(*H, x, top);
-    if (!is_constant(c)) c = content({{&*H, x, top}}, c, depth);
-    MPoly G2;
-    if (is_constant(c)) {
-      G2 = divide_coefficients(*H, integer_content(*H));
-    } else if (!divide_exact(*H, c, G2)) {
-      continue;
-    }
-    MPoly G = mul(C, G2);
-    make_leading_positive(G);
-    MPoly qa, qb;
-    bool okA = false, okB = false;
-    run(2, A.size() + B.size(), [&](std::size_t i) {
-      if (i == 0) okA = divide_exact(A, G, qa);
-      else okB = divide_exact(B, G, qb);
+    std::optional<MPoly> G = interpolate(P, depth, [&](const MPoly& H) -> std::optional<MPoly> {
+      Timer t(*this, kStageCheck, depth);
+      // G2 = the primitive part of H in x: divide by the gcd of its coefficients.
+      const auto dh = degrees(H);
+      const std::uint32_t top = dh[static_cast<std::size_t>(x)];
+      MPoly c = coefficient(H, x, top);
+      if (!is_constant(c)) c = content({{&H, x, top}}, c, depth);
+      MPoly G2;
+      if (is_constant(c)) {
+        G2 = divide_coefficients(H, integer_content(H));
+      } else if (!divide_exact(H, c, G2)) {
+        return std::nullopt;
+      }
+      MPoly g = mul(C, G2);
+      make_leading_positive(g);
+      MPoly qa, qb;
+      bool okA = false, okB = false;
+      run(2, A.size() + B.size(), [&](std::size_t i) {
+        if (i == 0) okA = divide_exact(A, g, qa);
+        else okB = divide_exact(B, g, qb);
+      });
+      if (okA && okB) return g;
+      return std::nullopt;
     });
-    if (okA && okB) return G;
+    if (G) return *G;
   }
   throw GcdError("no certified gcd after " + std::to_string(kAttempts) +
                  " interpolations (every one failed its exact check)");
