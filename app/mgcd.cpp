@@ -35,6 +35,7 @@
 
 #include "dag_builder.hpp"
 #include "kronecker.hpp"
+#include "kroots.hpp"
 #include "modp.hpp"
 #include "random.hpp"
 
@@ -60,7 +61,7 @@ constexpr std::size_t kBlock = 4096;           // terms advanced together throug
 
 const char* const kStageNames[kStages] = {
     "leading coefficients, content", "host objects (layout)", "probes (readers)",
-    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "polroots64s",
+    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "roots (bits of the logs)",
     "discrete logs",                 "Vander",                "CRT (GMP)",
     "primitive part, exact check"};
 
@@ -159,6 +160,7 @@ class HostSet {
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
     seq_ = dag_.sequence(v);
     parts_.resize(polys.size());
+    small_.resize(polys.size());
     for (std::size_t q = 0; q < polys.size(); ++q) {
       const std::size_t t = polys[q]->size();
       const std::size_t np = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
@@ -168,11 +170,20 @@ class HostSet {
         for (std::size_t k = pt.lo; k < pt.hi; ++k) pairs[k - pt.lo] = {packed[q][k], stub::imm(0)};
         pt.obj = dag_.poly_words(seq_, pairs);
       }
+      // Coefficients that fit a word are kept in the layout order: each prime then reduces
+      // them in one sequential pass.
+      const MPoly& f = *polys[q];
+      if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); })) {
+        std::vector<std::size_t> place(t);
+        for (std::size_t k = 0; k < t; ++k) place[order[q][k]] = k;
+        small_[q].resize(t);
+        for (std::size_t k = 0; k < t; ++k) small_[q][place[k]] = f.coefs[k].get_si();
+      }
     }
   }
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
-    const long half = static_cast<long>((p - 1) / 2);
+    const long half = static_cast<long>((p - 1) / 2), lp = static_cast<long>(p);
     std::vector<std::pair<std::size_t, std::size_t>> jobs;
     for (std::size_t q = 0; q < parts_.size(); ++q)
       for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
@@ -180,9 +191,20 @@ class HostSet {
       const auto [q, c] = jobs[j];
       const Part& pt = parts_[q][c];
       UINT64* w = dag_.mut(pt.obj);
+      const bool small = !small_[q].empty();
       for (std::size_t k = pt.lo; k < pt.hi; ++k) {
-        long r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
-        if (r > half) r -= static_cast<long>(p);
+        long r;
+        if (small) {
+          r = small_[q][k];
+          if (r > half || r < -half) {
+            r %= lp;
+            if (r > half) r -= lp;
+            if (r < -half) r += lp;
+          }
+        } else {
+          r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
+          if (r > half) r -= lp;
+        }
         w[3 + 2 * (k - pt.lo)] = stub::imm(r);
       }
     });
@@ -195,6 +217,7 @@ class HostSet {
   stub::Dag dag_;
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;
+  std::vector<std::vector<long>> small_;  // per polynomial, empty when a coefficient is wider
 };
 
 // One host polynomial read through getsupport64s: the value of each term (coefficient times its
@@ -270,7 +293,7 @@ class Engine {
  public:
   Engine(Pool& pool, const GcdOptions& opt, GcdStats& st)
       : pool_(pool), opt_(opt), st_(st), rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
-        omega_(kron::primitive_root()), dlog_(omega_) {}
+        omega_(kron::primitive_root()), dlog_(omega_), roots_(omega_) {}
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
 
@@ -376,7 +399,7 @@ class Engine {
   SplitMix rng_;
   u64 omega_;
   kron::DiscreteLog dlog_;
-  std::mutex roots_mutex_;  // polroots64s shares the process-wide generator
+  kron::Roots roots_;
   Progress progress_{opt_.progress};
   std::vector<u64> used_primes_;
 };
@@ -706,7 +729,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     K = static_cast<int>(std::max<long>(kStable, std::min<long>(next_check - N, 4096)));
   }
 
-  // Roots (one at a time: polroots64s shares the generator), logarithms, Vander.
+  // Roots (by the splitting on the bits of their logarithms, reentrant), logarithms, Vander.
   H.assign(seq.size(), {});
   std::vector<char> ok(seq.size(), 1);
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
@@ -717,17 +740,14 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     C.t = t;
     if (t == 0) return;
     auto t0 = Clock::now();
-    std::vector<long> f(Lam[j]), m(static_cast<std::size_t>(t) + 1), work(3 * static_cast<std::size_t>(t) + 3);
-    int r;
-    {
-      std::lock_guard<std::mutex> lock(roots_mutex_);
-      r = polroots64s(f.data(), t, m.data(), work.data(), p);
-    }
+    std::vector<u64> found;
+    const bool split = roots_(Lam[j].data(), t, found);
     auto t1 = Clock::now();
-    if (r != t) {
+    if (!split) {
       ok[j] = 0;
       return;
     }
+    std::vector<long> m(found.begin(), found.end());
     C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
     for (int i = 0; i < t; ++i) {
       const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
@@ -1167,18 +1187,34 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       auto group = [&](std::size_t k) {
         return static_cast<std::size_t>(f->exp(k)[x]) * ny + (P.y >= 0 ? f->exp(k)[P.y] : 0);
       };
-      std::vector<int> fine(static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny, 0);
-      for (std::size_t k = 0; k < f->size(); ++k) ++fine[group(k)];
-      std::vector<std::size_t> start(fine.size() + 1, 0);
-      for (std::size_t g = 0; g < fine.size(); ++g) start[g + 1] = start[g] + static_cast<std::size_t>(fine[g]);
-      std::vector<std::size_t> order(f->size());
-      for (std::size_t k = 0; k < f->size(); ++k) order[start[group(k)]++] = k;
-      std::vector<UINT64> words(f->size());
-      run((f->size() + 8191) / 8192, f->size() * static_cast<std::size_t>(n), [&](std::size_t c) {
+      const std::size_t groups = static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny;
+      // A stable counting sort by group, in slices of consecutive terms on the pool: each slice
+      // counts its groups, then places its terms (read in order) after those of the slices
+      // before it.
+      const std::size_t t = f->size(), slices = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool_.threads()) * 2, t / 32768));
+      std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(groups, 0));
+      auto lo = [&](std::size_t c) { return t * c / slices; };
+      run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
+        for (std::size_t k = lo(c); k < lo(c + 1); ++k) ++at[c][group(k)];
+      });
+      std::vector<int> fine(groups, 0);
+      for (std::size_t g = 0, pos = 0; g < groups; ++g)
+        for (std::size_t c = 0; c < slices; ++c) {
+          const std::size_t m = at[c][g];
+          fine[g] += static_cast<int>(m);
+          at[c][g] = pos;
+          pos += m;
+        }
+      std::vector<std::size_t> order(t);
+      std::vector<UINT64> words(t);
+      run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
         std::vector<long> ev(static_cast<std::size_t>(n));
-        for (std::size_t k = c * 8192; k < std::min(f->size(), (c + 1) * 8192); ++k) {
-          for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(order[k])[v];
-          words[k] = stub::pack(ev);
+        std::vector<std::size_t>& next = at[c];
+        for (std::size_t k = lo(c); k < lo(c + 1); ++k) {
+          const std::size_t pos = next[group(k)]++;
+          for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(k)[v];
+          order[pos] = k;
+          words[pos] = stub::pack(ev);
         }
       });
       P.packed.push_back(std::move(words));
