@@ -637,8 +637,10 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   const int est = estimate_degree(P, *hs, p, P.x, P.da, P.db);
   if (est < dG) dG = est;
   if (dG == 0) return true;
-  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound.
-  if (P.y >= 0) P.nb = P.yg + estimate_degree(P, *hs, p, P.y, P.ya, P.yb) + 1;
+  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound. The first
+  // try cuts it to the degree its first images show (tighten_y); later ones estimate deg_y G.
+  if (P.y >= 0)
+    P.nb = P.yg + (P.attempt == 0 ? std::min(P.ya, P.yb) : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) + 1;
 
   // The point: x_v -> omega^(weight_v); evaluations start at power s.
   // The first try starts at the point itself (one reading of each object gives both the first
@@ -721,7 +723,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         throw GcdError("no stable Berlekamp-Massey result after " + std::to_string(N) +
                        " evaluations: a coefficient of the gcd has more terms than this run can "
                        "afford to interpolate");
-      next_check = std::min(N + std::max<long>(N / 8, kStable), max_probes);
+      next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
       std::size_t open = 0;
       for (char c : done) open += c == 0;
       progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
