@@ -161,25 +161,32 @@ class HostSet {
     seq_ = dag_.sequence(v);
     parts_.resize(polys.size());
     small_.resize(polys.size());
+    std::vector<std::pair<std::size_t, std::size_t>> jobs;  // (polynomial, part)
     for (std::size_t q = 0; q < polys.size(); ++q) {
       const std::size_t t = polys[q]->size();
       const std::size_t np = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
-      for (std::size_t c = 0; c < np; ++c) parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
-      for (Part& pt : parts_[q]) {
-        std::vector<std::pair<UINT64, UINT64>> pairs(pt.hi - pt.lo);
-        for (std::size_t k = pt.lo; k < pt.hi; ++k) pairs[k - pt.lo] = {packed[q][k], stub::imm(0)};
-        pt.obj = dag_.poly_words(seq_, pairs);
+      for (std::size_t c = 0; c < np; ++c) {
+        parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
+        jobs.push_back({q, c});
       }
       // Coefficients that fit a word are kept in the layout order: each prime then reduces
       // them in one sequential pass.
       const MPoly& f = *polys[q];
-      if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); })) {
-        std::vector<std::size_t> place(t);
-        for (std::size_t k = 0; k < t; ++k) place[order[q][k]] = k;
+      if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
         small_[q].resize(t);
-        for (std::size_t k = 0; k < t; ++k) small_[q][place[k]] = f.coefs[k].get_si();
-      }
     }
+    std::vector<std::vector<std::pair<UINT64, UINT64>>> pairs(jobs.size());
+    pool.run(jobs.size(), [&](std::size_t j) {
+      const auto [q, c] = jobs[j];
+      const Part& pt = parts_[q][c];
+      pairs[j].resize(pt.hi - pt.lo);
+      for (std::size_t k = pt.lo; k < pt.hi; ++k) {
+        pairs[j][k - pt.lo] = {packed[q][k], stub::imm(0)};
+        if (!small_[q].empty()) small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
+      }
+    });
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+      parts_[jobs[j].first][jobs[j].second].obj = dag_.poly_words(seq_, pairs[j]);
   }
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
@@ -302,6 +309,7 @@ class Engine {
 
  private:
   MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
+  MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
   // The coefficients of f in x of degrees 0 .. top - 1.
   struct CoeffsOf {
     const MPoly* f;
@@ -736,7 +744,12 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<char> ok(seq.size(), 1);
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
   std::mutex ms_mutex;
-  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64, [&](std::size_t j) {
+  // Largest first, so that the threads finish together.
+  std::vector<std::size_t> by_size(seq.size());
+  std::iota(by_size.begin(), by_size.end(), std::size_t{0});
+  std::stable_sort(by_size.begin(), by_size.end(), [&](std::size_t a, std::size_t b) { return tdeg[a] > tdeg[b]; });
+  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64, [&](std::size_t jj) {
+    const std::size_t j = by_size[jj];
     const int t = tdeg[j];
     Coeff& C = H[j];
     C.t = t;
@@ -971,13 +984,6 @@ std::vector<std::uint32_t> monomial_content(const MPoly& f) {
   return m;
 }
 
-MPoly divide_monomial(MPoly f, const std::vector<std::uint32_t>& m) {
-  const std::size_t n = m.size();
-  for (std::size_t k = 0; k < f.size(); ++k)
-    for (std::size_t i = 0; i < n; ++i) f.exp(k)[i] -= m[i];
-  return f;
-}
-
 // sum_j r_j f_j with random multipliers r_j in [1, 2^20]: its gcd with one more polynomial is
 // the gcd of them all, unless the draw is unlucky (then the caller's exact division fails).
 MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
@@ -989,6 +995,24 @@ MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
   }
   normalise(s);
   return s;
+}
+
+MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m) {
+  // f / (c * x^m), exact, built slice by slice on the pool (a copy of a large f costs an
+  // allocation per coefficient).
+  MPoly g;
+  g.vars = f.vars;
+  const std::size_t t = f.size(), n = m.size(), slice = 16384;
+  g.exps.resize(f.exps.size());
+  g.coefs.resize(t);
+  run((t + slice - 1) / slice, t * 8, [&](std::size_t s) {
+    for (std::size_t k = s * slice; k < std::min(t, (s + 1) * slice); ++k) {
+      for (std::size_t i = 0; i < n; ++i) g.exp(k)[i] = f.exp(k)[i] - m[i];
+      if (c == 1) g.coefs[k] = f.coefs[k];
+      else mpz_divexact(g.coefs[k].get_mpz_t(), f.coefs[k].get_mpz_t(), c.get_mpz_t());
+    }
+  });
+  return g;
 }
 
 MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
@@ -1015,8 +1039,8 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   };
   const bool pa = plain(ca, ma), pb = plain(cb, mb);
   MPoly A1, B1;
-  if (!pa) A1 = divide_monomial(divide_coefficients(A, ca), ma);
-  if (!pb) B1 = divide_monomial(divide_coefficients(B, cb), mb);
+  if (!pa) A1 = strip(A, ca, ma);
+  if (!pb) B1 = strip(B, cb, mb);
   MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
   return plain(g, mg) ? G : mul(mono, G);
 }
