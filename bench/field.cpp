@@ -1,7 +1,9 @@
 // Field scalars beside FLINT: the reciprocal product and powers, p = 2^63 - 25.
 //   mul_tput: independent products over an array of n; mul_lat: a dependent
 //   chain of n; pow: n powers to random 63-bit exponents; pow_bits: 64 powers
-//   to exponents of n bits (the Montgomery crossover of field/tuning.hpp).
+//   to exponents of n bits (the Montgomery crossover of field/tuning.hpp);
+//   inv: a dependent chain of 1024 inverses modulo the largest prime below 2^n
+//   (ours, the extended Euclid it replaced, FLINT's n_invmod).
 #include <benchmark/benchmark.h>
 #include <flint/ulong_extras.h>
 #include <gcd6.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "common.hpp"
+#include "field/mod.hpp"
 
 namespace {
 
@@ -122,6 +125,37 @@ void BM_pow_bits_flint(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * 64);
 }
+// Inverses in a dependent chain (each input depends on the last result).
+template <class F>
+void inverses(benchmark::State& st, F f) {
+  const auto& x = in();
+  u64 p = (u64{1} << st.range(0)) - 1;
+  while (!n_is_prime(p)) p -= 2;
+  u64 check = 0;
+  for (auto _ : st) {
+    u64 v = 0;
+    for (int i = 0; i < kN; ++i) v = f((x.a[i] ^ (v >> 63)) % (p - 1) + 1, p);
+    benchmark::DoNotOptimize(v);
+    check = v;
+  }
+  st.counters["last"] = static_cast<double>(check % 1000003);  // equal across rows
+  st.SetItemsProcessed(st.iterations() * kN);
+}
+void BM_inv_ours(benchmark::State& s) {
+  inverses(s, [](u64 a, u64 p) {
+    return static_cast<u64>(modinv64s(static_cast<long>(a), static_cast<long>(p)));
+  });
+}
+void BM_inv_euclid(benchmark::State& s) {
+  inverses(s, [](u64 a, u64 p) { return gcd6::field::detail::inverse_euclid(a, p); });
+}
+void BM_inv_flint(benchmark::State& s) {
+  inverses(s, [](u64 a, u64 p) { return n_invmod(a, p); });
+}
+
+BENCHMARK(BM_inv_ours)->Name("inv/ours")->Arg(20)->Arg(32)->Arg(63);
+BENCHMARK(BM_inv_euclid)->Name("inv/euclid")->Arg(20)->Arg(32)->Arg(63);
+BENCHMARK(BM_inv_flint)->Name("inv/flint")->Arg(20)->Arg(32)->Arg(63);
 BENCHMARK(BM_pow_bits_powmodP64s)->Name("pow_bits/ours")->DenseRange(4, 10, 1);
 BENCHMARK(BM_pow_bits_flint)->Name("pow_bits/flint")->DenseRange(4, 10, 1);
 

@@ -74,12 +74,11 @@ inline u64 inverse_word(u64 p) {
   return x;
 }
 
-// a^-1 mod p, or 0 when gcd(a, p) != 1. Pre: p > 1, 0 <= a < p. The extended
-// Euclidean algorithm on (p, a) in unsigned words, tracking the cofactor of a
-// only and stopping at remainder 1, one step before the plain algorithm does.
-// (Shortcuts for small quotients lose more to mispredicted branches than they
-// save in divisions on the machines we measured.)
-inline u64 inverse(u64 a, u64 p) {
+// a^-1 mod p, or 0 when gcd(a, p) != 1, by the extended Euclidean algorithm
+// on (p, a) in unsigned words, tracking the cofactor of a only and stopping at
+// remainder 1, one step before the plain algorithm does. The route for even p.
+// Pre: p > 1, 0 <= a < p.
+inline u64 inverse_euclid(u64 a, u64 p) {
   u64 r0 = p, r1 = a;
   i64 s0 = 0, s1 = 1;  // s0 * a = r0 and s1 * a = r1 (mod p)
   while (r1 > 1) {
@@ -93,6 +92,80 @@ inline u64 inverse(u64 a, u64 p) {
   }
   if (r1 == 0) return 0;
   return static_cast<u64>(s1 < 0 ? s1 + static_cast<i64>(p) : s1);
+}
+
+// One step of the binary inverse on odd u != v with cofactors cu, cv: the
+// larger of u, v becomes |u - v| with its odd part taken (u), the smaller
+// stays (v); the larger's cofactor becomes cu + cv (cu) and the smaller's is
+// doubled t times (cv), t the twos taken. swaps counts the exchanges. Without
+// branches: the comparison is a coin toss, and a mispredicted branch costs
+// more than the whole step.
+inline unsigned binary_step(u64& u, u64& v, u64& cu, u64& cv, u64& swaps) {
+#if GCD6_X86_64_ASM
+  u64 e, t, d, cs;
+  // tzcnt runs as bsf where it is missing: the same count for e != 0.
+  asm("movq %[v], %[e]\n\t"
+      "subq %[u], %[e]\n\t"
+      "tzcntq %[e], %[t]\n\t"
+      "movq %[cv], %[cs]\n\t"
+      "movq %[u], %[d]\n\t"
+      "subq %[v], %[d]\n\t"
+      "cmovbq %[e], %[d]\n\t"
+      "cmovbq %[u], %[v]\n\t"
+      "cmovbq %[cu], %[cs]\n\t"
+      "adcq $0, %[sw]\n\t"
+      "addq %[cv], %[cu]\n\t"
+      "shrq %%cl, %[d]\n\t"
+      "shlq %%cl, %[cs]"
+      : [e] "=&r"(e), [t] "=&c"(t), [d] "=&r"(d), [cs] "=&r"(cs), [v] "+r"(v), [cu] "+r"(cu),
+        [sw] "+r"(swaps)
+      : [u] "r"(u), [cv] "r"(cv)
+      : "cc");
+  u = d;
+  cv = cs;
+  return static_cast<unsigned>(t);
+#else
+  const u64 d = u - v;
+  const unsigned t = static_cast<unsigned>(__builtin_ctzll(d));
+  const u64 m = u64{0} - static_cast<u64>(u < v);
+  const u64 smaller = v ^ ((u ^ v) & m), cs = cv ^ ((cu ^ cv) & m);
+  swaps += m & 1;
+  u = ((d ^ m) - m) >> t;
+  v = smaller;
+  cu += cv;
+  cv = cs << t;
+  return t;
+#endif
+}
+
+// a^-1 mod p, or 0 when gcd(a, p) != 1. Pre: 1 < p < 2^63, 0 <= a < p; pinv
+// is p^-1 mod 2^64 for odd p, or 0 to have it computed here.
+//
+// For odd p, the binary algorithm on (p, a) with the twos taken out of each
+// difference at once: the pairs (u, cu) and (v, cv) keep a cv = v 2^k and
+// a cu = -u 2^k (mod p) and u cv + v cu = p, so both cofactors stay below p;
+// when u = v = 1, a^-1 = cv 2^-k, and the factor 2^-k costs two Montgomery
+// halvings of at most 63 bits each (k < 127). About 44 cheap steps for a
+// 63-bit p against 37 divisions for Euclid's: 74 ns against 136 on Zen 5,
+// equal at 20 bits (bench/field.cpp inv).
+inline u64 inverse(u64 a, u64 p, u64 pinv = 0) {
+  if ((p & 1) == 0) return inverse_euclid(a, p);
+  if (a == 0) return 0;
+  const unsigned t0 = static_cast<unsigned>(__builtin_ctzll(a));
+  u64 u = p, v = a >> t0, cu = 0, cv = 1, swaps = 0;
+  unsigned k = t0;
+  while (u != v) k += binary_step(u, v, cu, cv, swaps);
+  if (u != 1) return 0;
+  u64 x = (swaps & 1) != 0 ? cu : cv;  // the cofactor whose pair started as (a, 1)
+  if (pinv == 0) pinv = inverse_word(p);
+  while (k > 0) {  // x := x 2^-s mod p: x + m p vanishes mod 2^s for m = -x p^-1
+    const unsigned s = k < 63 ? k : 63;
+    const u64 mask = (u64{1} << s) - 1;
+    const u64 m = (u64{0} - x * pinv) & mask;
+    x = csub(static_cast<u64>((static_cast<u128>(m) * p + x) >> s), p);
+    k -= s;
+  }
+  return x;
 }
 
 }  // namespace detail
@@ -178,7 +251,7 @@ inline u64 divrem(u64 hi, u64 lo, const recip_t& R, u64& r) {
 }
 
 // a^-1 mod p for a in [1, p) prime to p; 0 for a = 0 (or a not prime to p).
-inline u64 inv(u64 a, Mod M) { return detail::inverse(a, M.p); }
+inline u64 inv(u64 a, Mod M) { return detail::inverse(a, M.p, M.pinv); }
 
 // ---- Shoup's product by a fixed factor ---------------------------------------
 // The factor w carries its scaled quotient wq = floor(w * 2^64 / p), so each

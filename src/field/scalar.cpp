@@ -21,6 +21,8 @@ u64 mul_any(u64 a, u64 b, u64 p) {
 }
 
 i64 inv_any(i64 a, i64 p) {
+  if (p > 1 && a >= 0 && a < p)
+    return static_cast<i64>(detail::inverse(static_cast<u64>(a), static_cast<u64>(p)));
   if (p == 0) return a == 1 ? 1 : 0;
   i64 r0 = a, r1 = p, s0 = 1, s1 = 0;
   for (;;) {

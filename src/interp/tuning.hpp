@@ -12,6 +12,14 @@ namespace gcd6::interp {
 #endif
 constexpr int kLambdaIterative = GCD6_TUNE_LAMBDA_ITERATIVE;
 
+// evaladd64s: groups of this many terms or more are summed by the vector
+// kernels in two words and reduced once; shorter ones by additions mod p.
+// (host evaladd; set below)
+#ifndef GCD6_TUNE_EVALADD_SUM_MIN
+#define GCD6_TUNE_EVALADD_SUM_MIN 8
+#endif
+constexpr int kEvaladdSumMin = GCD6_TUNE_EVALADD_SUM_MIN;
+
 // Vander: unknowns whose quotient passes run interleaved in one sweep, so that
 // their chains of dependent products overlap.
 #ifndef GCD6_TUNE_VANDER_LANES

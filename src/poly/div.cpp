@@ -99,7 +99,7 @@ int poldiv64s(long* a, const long* b, int da, int db, long p) {
   if (db < 0) fatal("division by zero");
   if (da < db) return da;
   const field::Mod M = field::mod_prepare(static_cast<u64>(p));
-  const u64 inv = static_cast<u64>(field::inv_any(b[db], p));
+  const u64 inv = b[db] == 1 ? 1 : field::inv(static_cast<u64>(b[db]), M);
   return poly::divrem_inplace(as_u64(a), da,
                               poly::PolyMod{as_u64(b), db, M, inv, field::shoup_prepare(inv, M)});
 }

@@ -85,6 +85,40 @@ TEST(Field, MulAndInverseAgreeWithPlainArithmetic) {
   }
 }
 
+// The inverse modulo any modulus, odd or even, prime or not: the unique
+// inverse in [0, p) when gcd(a, p) = 1, else 0 (the extended Euclid in
+// 128-bit words as the reference). Moduli of every size up to 2^63 - 1, and
+// operands sharing a factor with them.
+TEST(Field, InverseModuloAnyModulus) {
+  auto ref = [](u64 a, u64 p) -> u64 {
+    __int128 r0 = p, r1 = a, s0 = 0, s1 = 1;
+    while (r1 != 0) {
+      const __int128 q = r0 / r1, r = r0 - q * r1, s = s0 - q * s1;
+      r0 = r1, r1 = r, s0 = s1, s1 = s;
+    }
+    if (r0 != 1) return 0;
+    return static_cast<u64>(s0 < 0 ? s0 + p : s0);
+  };
+  Rng rng(gcd6::test::test_seed(13));
+  for (int it = 0; it < gcd6::test::scaled(20000); ++it) {
+    const int bits = 2 + it % 62;
+    u64 p = rng.biased_word() >> (64 - bits);
+    if (p < 2) p = 2 + (it & 1);
+    u64 a = rng.biased(p);
+    if (it % 5 == 0) a = a / 3 * 3 % p;  // a factor 3 in common when 3 | p
+    const long got = modinv64s(static_cast<long>(a), static_cast<long>(p));
+    ASSERT_EQ(static_cast<u64>(got), ref(a, p)) << "p=" << p << " a=" << a;
+  }
+  const u64 P = static_cast<u64>(kP63);
+  for (u64 a : {u64{1}, u64{2}, P - 1, P - 2, u64{1} << 62, (u64{1} << 62) + 1})
+    EXPECT_EQ(static_cast<u64>(modinv64s(static_cast<long>(a), kP63)), ref(a, P)) << "a=" << a;
+  const u64 odd = (u64{1} << 63) - 1;  // 7^2 * 73 * 127 * 337 * 92737 * 649657
+  for (u64 a : {u64{2}, u64{49}, odd - 2, odd - 7, u64{1} << 62})
+    EXPECT_EQ(static_cast<u64>(modinv64s(static_cast<long>(a), static_cast<long>(odd))),
+              ref(a, odd))
+        << "a=" << a;
+}
+
 // mul64s is exact for any words as long as the divisor is nonzero, including
 // products whose high word is not below the divisor.
 TEST(Field, MulIsExactForUnreducedOperands) {
