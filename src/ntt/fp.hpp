@@ -526,38 +526,112 @@ struct Digits {
   double c012;  // 1/(q0 q1) mod q2
 };
 
-// c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], kChunk
-// coefficients at a time: their digits in vectors into a buffer in the
-// first-level cache, then their recombination into [0, p), so that the
-// arrays are read once and not written.
+// The recombination in vectors: with c1 = q0 mod p and c2 = q0 q1 mod p,
+// S = x1 + x2 c1 + x3 c2 is the coefficient modulo p. The quotient
+// t = floor(S / p) is estimated in doubles from 1/p, c1/p and c2/p (each
+// within 2^-54 relatively, so each of the three terms, below 2^51, within
+// 2^-4): the products split exactly into integer parts, fractions and fused
+// remainders, which add up exactly but for rounding of the small ones, so
+// S / p - t is in (-0.19, 1.19). Then r = S - t p, formed modulo 2^64 by
+// products of words, lies in (-0.19 p, 1.19 p), a window narrower than 2^64
+// whose place tells r itself; three corrections bring it into [0, p).
+template <class V>
+struct Wide {
+  typename V::T pinv, f1, f2;
+  typename V::I p, ph, c1, c1h, c2, c2h;
+  explicit Wide(u64 P) {
+    const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1];
+    const u64 a = q0 % P, b = static_cast<u64>((static_cast<u128>(q0) * q1) % P);
+    const long double lp = static_cast<long double>(P);
+    pinv = V::set1(static_cast<double>(1.0L / lp));
+    f1 = V::set1(static_cast<double>(static_cast<long double>(a) / lp));
+    f2 = V::set1(static_cast<double>(static_cast<long double>(b) / lp));
+    p = V::set1i(P);
+    ph = V::set1i(P >> 32);
+    c1 = V::set1i(a);
+    c1h = V::set1i(a >> 32);
+    c2 = V::set1i(b);
+    c2h = V::set1i(b >> 32);
+  }
+  // The coefficients of the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0
+  // for fewer primes).
+  typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
+    const auto h1 = V::mul(x1, pinv), l1 = V::fmsub(x1, pinv, h1);
+    const auto h2 = V::mul(x2, f1), l2 = V::fmsub(x2, f1, h2);
+    const auto h3 = V::mul(x3, f2), l3 = V::fmsub(x3, f2, h3);
+    const auto n1 = V::floor(h1), n2 = V::floor(h2), n3 = V::floor(h3);
+    const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)),
+                            V::add(V::add(l1, l2), l3));
+    const auto t = V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
+    const auto S = V::iadd(V::iadd(V::word(x1), V::mullo(V::word(x2), c1, c1h)),
+                            V::mullo(V::word(x3), c2, c2h));
+    return V::window(V::isub(S, V::mullo(V::word(t), p, ph)), p);
+  }
+  // The m >= 1 coefficients of the digits into c[0 .. min(m, L) - 1].
+  void store(u64* c, long m, typename V::T x1, typename V::T x2, typename V::T x3) const {
+    const auto z = combine(x1, x2, x3);
+    if (m >= V::L) {
+      V::storei(c, z);
+      return;
+    }
+    u64 t[V::L];
+    V::storei(t, z);
+    for (long j = 0; j < m; ++j) c[j] = t[j];
+  }
+};
+
+// Whether the coefficients come from the digits in vectors (Wide) or one by
+// one in words (combine(), kChunk at a time from a buffer in the first-level
+// cache), per code path (ntt/tuning.hpp).
+constexpr bool kWideCombine = VB::L == 8 ? kWideCombineAvx512 : kWideCombineAvx2;
 constexpr long kChunk = 256;
 
-template <int k>
-void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Combine C) {
+struct NoWide {
+  explicit NoWide(u64) {}
+};
+using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, NoWide>;
+
+// c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], reading them once
+// and writing nothing back: the digits of L coefficients at a time in
+// vectors, then their coefficients.
+template <int k, class Wd>
+void recombine_k(u64* c, long len, double* const* r, const Digits& D, field::Mod M, const Wd& W) {
   const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
   const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
   const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
   const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
+  const auto zero = VB::set1(0.0);
+  const Combine C = combine_prepare(kFpPrimes, M);
   alignas(64) double w[3][kChunk];
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
     for (long i = 0; i < m; i += VB::L) {
-      const auto x1 = A0.canon(VB::load(r[0] + b + i));
-      VB::store_word(w[0] + i, x1);
-      if (k == 1) continue;
-      const auto x2 = A1.canon(A1.mul(VB::sub(VB::load(r[1] + b + i), x1), c01));  // K 1.05
-      VB::store_word(w[1] + i, x2);
-      if (k == 2) continue;
-      const auto t = A2.mul(x2, q0m2);  // K 2^-14
-      const auto s = A2.red(VB::sub(VB::sub(VB::load(r[2] + b + i), x1), t));
-      VB::store_word(w[2] + i, A2.canon(A2.mul(s, c012)));  // K 0.25
+      const double* const y[3] = {r[0] + b + i, r[1] + b + i, r[2] + b + i};
+      const auto x1 = A0.canon(VB::load(y[0]));
+      auto x2 = zero, x3 = zero;
+      if (k > 1) x2 = A1.canon(A1.mul(VB::sub(VB::load(y[1]), x1), c01));  // K 1.05
+      if (k > 2) {
+        const auto t = A2.mul(x2, q0m2);  // K 2^-14
+        const auto s = A2.red(VB::sub(VB::sub(VB::load(y[2]), x1), t));
+        x3 = A2.canon(A2.mul(s, c012));  // K 0.25
+      }
+      if constexpr (kWideCombine) {
+        W.store(c + b + i, m - i, x1, x2, x3);
+      } else {
+        VB::store_word(w[0] + i, x1);
+        VB::store_word(w[1] + i, x2);
+        VB::store_word(w[2] + i, x3);
+      }
     }
-    for (long j = 0; j < m; ++j) {
-      u64 x1, x2 = 0, x3 = 0;
-      std::memcpy(&x1, w[0] + j, 8);
-      if (k > 1) std::memcpy(&x2, w[1] + j, 8);
-      if (k > 2) std::memcpy(&x3, w[2] + j, 8);
-      c[b + j] = combine(x1, x2, x3, C);
+    if constexpr (!kWideCombine) {
+#pragma GCC unroll 4
+      for (long j = 0; j < m; ++j) {
+        u64 x[3];
+        std::memcpy(x, w[0] + j, 8);
+        std::memcpy(x + 1, w[1] + j, 8);
+        std::memcpy(x + 2, w[2] + j, 8);
+        c[b + j] = combine(x[0], x[1], x[2], C);
+      }
     }
   }
 }
@@ -620,13 +694,13 @@ bool make_plans(Plan* P, Shape S, int k) {
 // c[0 .. len - 1] from the inverse transforms r[i] of the k primes.
 void recombine(u64* c, long len, double* const* r, int k, field::Mod M) {
   const Digits& D = constants().D;
-  const Combine C = combine_prepare(kFpPrimes, M);
+  const WideOrNot W(M.p);
   if (k == 3)
-    recombine_k<3>(c, len, r, D, C);
+    recombine_k<3>(c, len, r, D, M, W);
   else if (k == 2)
-    recombine_k<2>(c, len, r, D, C);
+    recombine_k<2>(c, len, r, D, M, W);
   else
-    recombine_k<1>(c, len, r, D, C);
+    recombine_k<1>(c, len, r, D, M, W);
 }
 
 // y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.

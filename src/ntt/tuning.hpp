@@ -35,6 +35,15 @@ constexpr long kSqrMinPortable = 2048;
 constexpr bool kFuseLastAvx512 = true;
 constexpr bool kFuseLastAvx2 = false;
 
+// The coefficients from their digits in vectors, the quotient by p estimated
+// in doubles (fp.hpp Wide), or one by one in words. Two builds side by side,
+// interleaved, medians of 9, core 2, 256 .. 2^20: in vectors 0.88 .. 0.96 of
+// the time of words on AVX-512 (eight lanes, products of words in one
+// instruction), 1.02 .. 1.08 on AVX2 (four lanes, each product of words in
+// three of halves).
+constexpr bool kWideCombineAvx512 = true;
+constexpr bool kWideCombineAvx2 = false;
+
 // The largest block of a product that a thread keeps for its next product
 // (ntt/crt.hpp): 64 MiB, the four arrays of 2^21 doubles of a product of two
 // operands of 2^20 coefficients. bench/flint3/poly.cpp at 2^17 .. 2^20, core 3:
