@@ -48,12 +48,13 @@ constexpr int kLambdaProductMin = GCD6_TUNE_LAMBDA_PRODUCT_MIN;
 constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 
 // BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
-// reversed sequence (poly/hgcd.hpp). bench/flint3/fast_b.cpp bm, taskset -c 7,
-// Zen 5, ratios to FLINT 3 on the transform products: classical 0.38 at
-// m = 512, 0.57 at 1024, 0.96 at 2048; half-GCD 0.52, 0.57, 0.61 (on the
-// Karatsuba products the classical steps led up to about 2500).
+// reversed sequence (poly/hgcd.hpp). Remeasured on the transform products
+// (libraries built with the half-GCD from m = 400 on and never; the third
+// fastest of 31 calls, three interleaved runs, p = 2^63 - 25, taskset -c 5,
+// Zen 5): classical 0.93, 1.20, 1.53, 1.85, 2.22, 2.63 ms at m = 700, 800,
+// 900, 1000, 1100, 1200; half-GCD 0.93, 1.28, 1.46, 1.60, 1.91, 2.05 ms.
 #ifndef GCD6_TUNE_BM_HALF_MIN
-#define GCD6_TUNE_BM_HALF_MIN 1200
+#define GCD6_TUNE_BM_HALF_MIN 900
 #endif
 constexpr int kBmHalfMin = GCD6_TUNE_BM_HALF_MIN;
 
