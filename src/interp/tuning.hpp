@@ -74,4 +74,28 @@ constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 #endif
 constexpr int kBmHalfMin = GCD6_TUNE_BM_HALF_MIN;
 
+// polroots64s, polsplit64s: from this degree on, for p = q 2^v + 1 with a small
+// odd q, most roots come at once from the tangent Graeffe transform
+// (interp/graeffe.hpp) and only the rest from the splitting by powers.
+#ifndef GCD6_TUNE_GRAEFFE_MIN
+#define GCD6_TUNE_GRAEFFE_MIN 64
+#endif
+constexpr int kGraeffeMin = GCD6_TUNE_GRAEFFE_MIN;
+
+// ... the largest odd part q of p - 1 whose q transforms pay,
+#ifndef GCD6_TUNE_GRAEFFE_MAX_ODD
+#define GCD6_TUNE_GRAEFFE_MAX_ODD 1023
+#endif
+constexpr int kGraeffeMaxOdd = GCD6_TUNE_GRAEFFE_MAX_ODD;
+
+// ... the number of points per root (the order of the subgroup over the
+// degree; the share of roots lost to collisions is about its inverse),
+#ifndef GCD6_TUNE_GRAEFFE_SPREAD
+#define GCD6_TUNE_GRAEFFE_SPREAD 16
+#endif
+constexpr int kGraeffeSpread = GCD6_TUNE_GRAEFFE_SPREAD;
+
+// ... and the longest transform, 2^kGraeffeMaxLog points.
+constexpr int kGraeffeMaxLog = 26;
+
 }  // namespace gcd6::interp
