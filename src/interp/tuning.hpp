@@ -14,11 +14,28 @@ constexpr int kLambdaIterative = GCD6_TUNE_LAMBDA_ITERATIVE;
 
 // evaladd64s: groups of this many terms or more are summed by the vector
 // kernels in two words and reduced once; shorter ones by additions mod p.
-// (host evaladd; set below)
+// bench/interp.cpp evaladd_groups (built with GCD6_TUNE_EVALADD_SUM_MIN=1),
+// taskset -c 1, Zen 5: the two-word sums overtake the additions between 8 and
+// 12 terms per group on the AVX-512 path, near 8 on the portable one.
 #ifndef GCD6_TUNE_EVALADD_SUM_MIN
-#define GCD6_TUNE_EVALADD_SUM_MIN 8
+#define GCD6_TUNE_EVALADD_SUM_MIN 12
 #endif
 constexpr int kEvaladdSumMin = GCD6_TUNE_EVALADD_SUM_MIN;
+
+// evalinit64s: from this many exponents on, one table of alpha's powers by
+// base-2^w digits serves them all; the width is chosen per call by
+// kEvalinitTableWeight (what a product of the table's chain costs against a
+// product per term; not swept), at most kEvalinitTableMaxWidth bits (2^8
+// words per row). bench/interp.cpp evalinit (40-bit exponents, built with
+// GCD6_TUNE_EVALINIT_TABLE_MIN=1), taskset -c 1, Zen 5: the table is slower
+// at 4 exponents (800 ns against 560) and faster from 7 on, on the AVX-512
+// and the portable path alike.
+#ifndef GCD6_TUNE_EVALINIT_TABLE_MIN
+#define GCD6_TUNE_EVALINIT_TABLE_MIN 6
+#endif
+constexpr int kEvalinitTableMin = GCD6_TUNE_EVALINIT_TABLE_MIN;
+constexpr double kEvalinitTableWeight = 3;
+constexpr int kEvalinitTableMaxWidth = 8;
 
 // Vander: unknowns whose quotient passes run interleaved in one sweep, so that
 // their chains of dependent products overlap.
