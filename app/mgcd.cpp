@@ -35,6 +35,8 @@
 
 #include "dag_builder.hpp"
 #include "kronecker.hpp"
+#include "kroots.hpp"
+#include "modp.hpp"
 #include "random.hpp"
 
 namespace gcd6::app {
@@ -59,7 +61,7 @@ constexpr std::size_t kBlock = 4096;           // terms advanced together throug
 
 const char* const kStageNames[kStages] = {
     "leading coefficients, content", "host objects (layout)", "probes (readers)",
-    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "polroots64s",
+    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "roots (bits of the logs)",
     "discrete logs",                 "Vander",                "CRT (GMP)",
     "primitive part, exact check"};
 
@@ -158,20 +160,37 @@ class HostSet {
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
     seq_ = dag_.sequence(v);
     parts_.resize(polys.size());
+    small_.resize(polys.size());
+    std::vector<std::pair<std::size_t, std::size_t>> jobs;  // (polynomial, part)
     for (std::size_t q = 0; q < polys.size(); ++q) {
       const std::size_t t = polys[q]->size();
       const std::size_t np = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
-      for (std::size_t c = 0; c < np; ++c) parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
-      for (Part& pt : parts_[q]) {
-        std::vector<std::pair<UINT64, UINT64>> pairs(pt.hi - pt.lo);
-        for (std::size_t k = pt.lo; k < pt.hi; ++k) pairs[k - pt.lo] = {packed[q][k], stub::imm(0)};
-        pt.obj = dag_.poly_words(seq_, pairs);
+      for (std::size_t c = 0; c < np; ++c) {
+        parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
+        jobs.push_back({q, c});
       }
+      // Coefficients that fit a word are kept in the layout order: each prime then reduces
+      // them in one sequential pass.
+      const MPoly& f = *polys[q];
+      if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
+        small_[q].resize(t);
     }
+    std::vector<std::vector<std::pair<UINT64, UINT64>>> pairs(jobs.size());
+    pool.run(jobs.size(), [&](std::size_t j) {
+      const auto [q, c] = jobs[j];
+      const Part& pt = parts_[q][c];
+      pairs[j].resize(pt.hi - pt.lo);
+      for (std::size_t k = pt.lo; k < pt.hi; ++k) {
+        pairs[j][k - pt.lo] = {packed[q][k], stub::imm(0)};
+        if (!small_[q].empty()) small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
+      }
+    });
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+      parts_[jobs[j].first][jobs[j].second].obj = dag_.poly_words(seq_, pairs[j]);
   }
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
-    const long half = static_cast<long>((p - 1) / 2);
+    const long half = static_cast<long>((p - 1) / 2), lp = static_cast<long>(p);
     std::vector<std::pair<std::size_t, std::size_t>> jobs;
     for (std::size_t q = 0; q < parts_.size(); ++q)
       for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
@@ -179,9 +198,20 @@ class HostSet {
       const auto [q, c] = jobs[j];
       const Part& pt = parts_[q][c];
       UINT64* w = dag_.mut(pt.obj);
+      const bool small = !small_[q].empty();
       for (std::size_t k = pt.lo; k < pt.hi; ++k) {
-        long r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
-        if (r > half) r -= static_cast<long>(p);
+        long r;
+        if (small) {
+          r = small_[q][k];
+          if (r > half || r < -half) {
+            r %= lp;
+            if (r > half) r -= lp;
+            if (r < -half) r += lp;
+          }
+        } else {
+          r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
+          if (r > half) r -= lp;
+        }
         w[3 + 2 * (k - pt.lo)] = stub::imm(r);
       }
     });
@@ -194,6 +224,7 @@ class HostSet {
   stub::Dag dag_;
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;
+  std::vector<std::vector<long>> small_;  // per polynomial, empty when a coefficient is wider
 };
 
 // One host polynomial read through getsupport64s: the value of each term (coefficient times its
@@ -269,7 +300,7 @@ class Engine {
  public:
   Engine(Pool& pool, const GcdOptions& opt, GcdStats& st)
       : pool_(pool), opt_(opt), st_(st), rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
-        omega_(kron::primitive_root()), dlog_(omega_) {}
+        omega_(kron::primitive_root()), dlog_(omega_), roots_(omega_) {}
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
 
@@ -278,6 +309,7 @@ class Engine {
 
  private:
   MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
+  MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
   // The coefficients of f in x of degrees 0 .. top - 1.
   struct CoeffsOf {
     const MPoly* f;
@@ -331,13 +363,20 @@ class Engine {
 
   enum class Outcome { kOk, kSkip, kLower };
 
-  std::optional<MPoly> interpolate(Problem& P, int depth);
+  // The gcd built from an interpolated H and checked, or nothing when the check fails.
+  static bool settled(const std::vector<Coeff>& H, const mpz_class& M);
+  using Certify = std::function<std::optional<MPoly>(const MPoly& H)>;
+  std::optional<MPoly> interpolate(Problem& P, int depth, const Certify& certify);
   int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
   void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p, std::vector<std::vector<long>>& vals,
                 std::vector<Outcome>& outcome, std::vector<int>& degs, int depth);
   bool first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower);
+  // After the first evaluations: the bound on the degree in y cut to the degree they show.
+  void tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
+                 const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
+                 std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg, std::vector<char>& done);
   enum class Later { kSame, kChanged, kFailed };
   Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
   // fn(0..count-1) on the pool when the work (in rough units of one product) is worth it.
@@ -368,7 +407,7 @@ class Engine {
   SplitMix rng_;
   u64 omega_;
   kron::DiscreteLog dlog_;
-  std::mutex roots_mutex_;  // polroots64s shares the process-wide generator
+  kron::Roots roots_;
   Progress progress_{opt_.progress};
   std::vector<u64> used_primes_;
 };
@@ -454,7 +493,8 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
         for (int k = 0; k < K; ++k) {
           evaladd64s(I.X.data() + b0, 0, sub.data(), ng, tmp.data(), p);
           long* o = out.data() + width * static_cast<std::size_t>(k) + (g0 - gf);
-          for (int g = 0; g <= ng; ++g) o[g] = add64s(o[g], tmp[static_cast<std::size_t>(g)], static_cast<long>(p));
+          for (int g = 0; g <= ng; ++g)
+            o[g] = static_cast<long>(modp::add(static_cast<u64>(o[g]), static_cast<u64>(tmp[static_cast<std::size_t>(g)]), p));
           evalnext64s(I.X.data() + b0, I.Y.data() + b0, static_cast<int>(b1 - b0), p);
         }
       }
@@ -465,36 +505,40 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   std::vector<long> skipped(static_cast<std::size_t>(K), 0);
   outcome.assign(static_cast<std::size_t>(K), Outcome::kSkip);
   degs.assign(static_cast<std::size_t>(K), -1);
-  const recip_t R = recip1(p);
   const int da = im[0].dx, db = im[1].dx, ya = im[0].dy, yb = im[1].dy, yg = im[2].dy;
   const int max_gamma = 2 * nb + 16;  // values of y tried before the evaluation is skipped
-  std::vector<long> inv(static_cast<std::size_t>(max_gamma) + 1, 0);
-  for (int d = 1; d <= max_gamma; ++d) inv[static_cast<std::size_t>(d)] = modinv64s(d, static_cast<long>(p));
+  // The products by the values of y and by the inverses of their differences, prepared once.
+  std::vector<modp::Fixed> by(static_cast<std::size_t>(max_gamma) + 1), inv(by.size());
+  for (int d = 1; d <= max_gamma; ++d) {
+    by[static_cast<std::size_t>(d)] = modp::Fixed(static_cast<u64>(d), p);
+    inv[static_cast<std::size_t>(d)] = modp::Fixed(static_cast<u64>(modinv64s(d, static_cast<long>(p))), p);
+  }
   const long lp = static_cast<long>(p);
-  auto mul = [&](long a, long b) { return static_cast<long>(mulrec64(static_cast<u64>(a), static_cast<u64>(b), R)); };
   run(static_cast<std::size_t>(K), static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) * static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) + (da + db) * (da + db)), [&](std::size_t k) {
-    std::vector<std::vector<long>> img(im.size());
+    std::vector<std::vector<u64>> img(im.size());
     for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
     for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
-      long* dst = img[tasks[ti].image].data() + gfirst[ti];
+      u64* dst = img[tasks[ti].image].data() + gfirst[ti];
       const long* src = partial[ti].data() + gwidth[ti] * k;
-      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = add64s(dst[j], src[j], lp);
+      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = modp::add(dst[j], static_cast<u64>(src[j]), p);
     }
     // Univariate images at y = gamma: Horner in y for every power of x.
     std::vector<long> ua(static_cast<std::size_t>(da) + 1), ub(static_cast<std::size_t>(db) + 1);
-    auto at = [&](const std::vector<long>& f, int dx, int dy, long g, std::vector<long>& u) {
+    auto at = [&](const std::vector<u64>& f, int dx, int dy, int g, long* u) {
+      const modp::Fixed& m = by[static_cast<std::size_t>(g)];
       for (int i = 0; i <= dx; ++i) {
-        const long* c = f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
-        long v = c[dy];
-        for (int l = dy - 1; l >= 0; --l) v = add64s(mul(v, g), c[l], lp);
-        u[static_cast<std::size_t>(i)] = v;
+        const u64* c = f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
+        u64 v = c[dy];
+        for (int l = dy - 1; l >= 0; --l) v = modp::add(m.mul(v, p), c[l], p);
+        u[i] = static_cast<long>(v);
       }
     };
-    std::vector<long> gam, hv;  // the values of y used, and the scaled gcd's coefficients there
-    std::vector<long> gv(1);
-    for (long g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
-      at(img[0], da, ya, g, ua);
-      at(img[1], db, yb, g, ub);
+    std::vector<int> gam;   // the values of y used
+    std::vector<u64> hv;    // the scaled gcd's coefficients there
+    long gv = 0;
+    for (int g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
+      at(img[0], da, ya, g, ua.data());
+      at(img[1], db, yb, g, ub.data());
       if (ua[static_cast<std::size_t>(da)] == 0 || ub[static_cast<std::size_t>(db)] == 0) continue;
       const int d = polgcd64s(ua.data(), ub.data(), da, db, lp);
       if (d > dG) {  // unlucky: this value of y is skipped
@@ -506,33 +550,34 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
         outcome[k] = Outcome::kLower;
         return;
       }
-      at(img[2], 0, yg, g, gv);
+      at(img[2], 0, yg, g, &gv);
       gam.push_back(g);
-      for (int j = 0; j <= dG; ++j) hv.push_back(mul(gv[0], ua[static_cast<std::size_t>(j)]));
+      const modp::Fixed s(static_cast<u64>(gv), p);
+      for (int j = 0; j <= dG; ++j) hv.push_back(s.mul(static_cast<u64>(ua[static_cast<std::size_t>(j)]), p));
     }
     if (static_cast<int>(gam.size()) < nb) return;  // skipped
     degs[k] = dG;
     // Newton interpolation in y of each coefficient in x, then its monomial form.
     std::vector<long>& v = vals[k];
     v.assign(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(nb), 0);
-    std::vector<long> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
+    std::vector<u64> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
     const std::size_t stride = static_cast<std::size_t>(dG) + 1;
     for (int j = 0; j <= dG; ++j) {
       for (int i = 0; i < nb; ++i) c[static_cast<std::size_t>(i)] = hv[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)];
       for (int r = 1; r < nb; ++r)
         for (int i = nb - 1; i >= r; --i)
-          c[static_cast<std::size_t>(i)] = mul(sub64s(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i - 1)], lp),
-                                               inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] - gam[static_cast<std::size_t>(i - r)])]);
+          c[static_cast<std::size_t>(i)] = inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] - gam[static_cast<std::size_t>(i - r)])].mul(
+              modp::sub(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i - 1)], p), p);
       // P = c[nb-1]; P = P * (y - gam[i]) + c[i] for i = nb-2 .. 0.
       std::fill(P.begin(), P.end(), 0);
       P[0] = c[static_cast<std::size_t>(nb - 1)];
       for (int i = nb - 2, deg = 0; i >= 0; --i, ++deg) {
-        const long gi = gam[static_cast<std::size_t>(i)];
+        const modp::Fixed& gi = by[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)])];
         for (int l = deg + 1; l >= 1; --l)
-          P[static_cast<std::size_t>(l)] = sub64s(P[static_cast<std::size_t>(l - 1)], mul(P[static_cast<std::size_t>(l)], gi), lp);
-        P[0] = add64s(neg64s(mul(P[0], gi), lp), c[static_cast<std::size_t>(i)], lp);
+          P[static_cast<std::size_t>(l)] = modp::sub(P[static_cast<std::size_t>(l - 1)], gi.mul(P[static_cast<std::size_t>(l)], p), p);
+        P[0] = modp::add(modp::neg(gi.mul(P[0], p), p), c[static_cast<std::size_t>(i)], p);
       }
-      for (int l = 0; l < nb; ++l) v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(l)] = P[static_cast<std::size_t>(l)];
+      for (int l = 0; l < nb; ++l) v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(l)] = static_cast<long>(P[static_cast<std::size_t>(l)]);
     }
     outcome[k] = Outcome::kOk;
   });
@@ -542,17 +587,51 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
 
 // Lambda (degree t, monic) annihilates all N values.
 bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p) {
-  const recip_t R = recip1(p);
   const int N = static_cast<int>(a.size());
+  std::vector<modp::Fixed> l(static_cast<std::size_t>(t) + 1);
+  for (int j = 0; j <= t; ++j) l[static_cast<std::size_t>(j)] = modp::Fixed(static_cast<u64>(L[static_cast<std::size_t>(j)]), p);
   for (int k = 0; k + t < N; ++k) {
-    long s = 0;
+    u64 s = 0;
     for (int j = 0; j <= t; ++j)
-      s = add64s(s, static_cast<long>(mulrec64(static_cast<u64>(L[static_cast<std::size_t>(j)]),
-                                               static_cast<u64>(a[static_cast<std::size_t>(k + j)]), R)),
-                 static_cast<long>(p));
+      s = modp::add(s, l[static_cast<std::size_t>(j)].mul(static_cast<u64>(a[static_cast<std::size_t>(k + j)]), p), p);
     if (s != 0) return false;
   }
   return true;
+}
+
+void Engine::tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
+                       const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
+                       std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
+                       std::vector<char>& done) {
+  // The bound on the degree of H in y adds those of Gamma and of G; the first images show the
+  // degree itself (a coefficient vanishing at all of them is all but impossible, and a bound too
+  // low fails the exact check, after which the next try keeps the full bound).
+  const std::size_t nb = static_cast<std::size_t>(P.nb), rows = static_cast<std::size_t>(dG) + 1;
+  int top = -1;
+  for (std::size_t k = 0; k < vals.size(); ++k) {
+    if (outcome[k] != Outcome::kOk) continue;
+    for (std::size_t j = 0; j < rows; ++j)
+      for (std::size_t l = nb; l-- > static_cast<std::size_t>(top + 1);)
+        if (vals[k][j * nb + l] != 0) {
+          top = static_cast<int>(l);
+          break;
+        }
+  }
+  if (top < 0 || top + 1 >= P.nb) return;
+  const std::size_t nb2 = static_cast<std::size_t>(top) + 1;
+  for (std::size_t k = 0; k < vals.size(); ++k) {
+    if (outcome[k] != Outcome::kOk) continue;
+    std::vector<long> w(rows * nb2);
+    for (std::size_t j = 0; j < rows; ++j)
+      std::copy(vals[k].begin() + static_cast<long>(j * nb), vals[k].begin() + static_cast<long>(j * nb + nb2),
+                w.begin() + static_cast<long>(j * nb2));
+    vals[k] = std::move(w);
+  }
+  P.nb = top + 1;
+  seq.assign(rows * nb2, {});
+  Lam.assign(seq.size(), {});
+  tdeg.assign(seq.size(), -1);
+  done.assign(seq.size(), 0);
 }
 
 bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower) {
@@ -566,8 +645,10 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   const int est = estimate_degree(P, *hs, p, P.x, P.da, P.db);
   if (est < dG) dG = est;
   if (dG == 0) return true;
-  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound.
-  if (P.y >= 0) P.nb = P.yg + estimate_degree(P, *hs, p, P.y, P.ya, P.yb) + 1;
+  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound. The first
+  // try cuts it to the degree its first images show (tighten_y); later ones estimate deg_y G.
+  if (P.y >= 0)
+    P.nb = P.yg + (P.attempt == 0 ? std::min(P.ya, P.yb) : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) + 1;
 
   // The point: x_v -> omega^(weight_v); evaluations start at power s.
   // The first try starts at the point itself (one reading of each object gives both the first
@@ -605,9 +686,10 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<Outcome> outcome;
   std::vector<int> degs;
   int K = 16;
-  for (;;) {
+  for (bool first_batch = true;; first_batch = false) {
     evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
     if (depth == 0) st_.probes += K;
+    if (first_batch && P.y >= 0 && P.attempt == 0) tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
     for (int k = 0; k < K; ++k, ++next_power) {
       const Outcome o = outcome[static_cast<std::size_t>(k)];
       if (o == Outcome::kLower) {
@@ -649,7 +731,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         throw GcdError("no stable Berlekamp-Massey result after " + std::to_string(N) +
                        " evaluations: a coefficient of the gcd has more terms than this run can "
                        "afford to interpolate");
-      next_check = std::min(N + std::max<long>(N / 8, kStable), max_probes);
+      next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
       std::size_t open = 0;
       for (char c : done) open += c == 0;
       progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
@@ -657,28 +739,30 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     K = static_cast<int>(std::max<long>(kStable, std::min<long>(next_check - N, 4096)));
   }
 
-  // Roots (one at a time: polroots64s shares the generator), logarithms, Vander.
+  // Roots (by the splitting on the bits of their logarithms, reentrant), logarithms, Vander.
   H.assign(seq.size(), {});
   std::vector<char> ok(seq.size(), 1);
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
   std::mutex ms_mutex;
-  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64, [&](std::size_t j) {
+  // Largest first, so that the threads finish together.
+  std::vector<std::size_t> by_size(seq.size());
+  std::iota(by_size.begin(), by_size.end(), std::size_t{0});
+  std::stable_sort(by_size.begin(), by_size.end(), [&](std::size_t a, std::size_t b) { return tdeg[a] > tdeg[b]; });
+  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64, [&](std::size_t jj) {
+    const std::size_t j = by_size[jj];
     const int t = tdeg[j];
     Coeff& C = H[j];
     C.t = t;
     if (t == 0) return;
     auto t0 = Clock::now();
-    std::vector<long> f(Lam[j]), m(static_cast<std::size_t>(t) + 1), work(3 * static_cast<std::size_t>(t) + 3);
-    int r;
-    {
-      std::lock_guard<std::mutex> lock(roots_mutex_);
-      r = polroots64s(f.data(), t, m.data(), work.data(), p);
-    }
+    std::vector<u64> found;
+    const bool split = roots_(Lam[j].data(), t, found);
     auto t1 = Clock::now();
-    if (r != t) {
+    if (!split) {
       ok[j] = 0;
       return;
     }
+    std::vector<long> m(found.begin(), found.end());
     C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
     for (int i = 0; i < t; ++i) {
       const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
@@ -843,7 +927,19 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
   return changed ? Later::kChanged : Later::kSame;
 }
 
-std::optional<MPoly> Engine::interpolate(Problem& P, int depth) {
+// Whether every coefficient of H lies well inside the symmetric range of M (2^20 below its
+// edge): past that, one more prime is most likely to change nothing, and the exact check is
+// tried at once.
+bool Engine::settled(const std::vector<Coeff>& H, const mpz_class& M) {
+  const std::size_t room = mpz_sizeinbase(M.get_mpz_t(), 2);
+  if (room <= 21) return false;
+  for (const Coeff& C : H)
+    for (const mpz_class& c : C.coefs)
+      if (mpz_sizeinbase(c.get_mpz_t(), 2) + 21 > room) return false;
+  return true;
+}
+
+std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& certify) {
   int dG = std::min(P.da, P.db);
   std::vector<Coeff> H;
   for (int tries = 0;; ++tries) {
@@ -855,19 +951,29 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth) {
   if (depth == 0) st_.primes = 1;
   MPoly h;
   h.vars = P.A->vars;
-  if (dG == 0) return constant(h.vars, 1);
+  if (dG == 0) return certify(constant(h.vars, 1));
+  auto candidate = [&] {
+    MPoly c;
+    c.vars = P.A->vars;
+    for (const Coeff& C : H)
+      for (int i = 0; i < C.t; ++i)
+        c.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
+    normalise(c);
+    return c;
+  };
+  // The exact check is the certificate: it is tried as soon as the coefficients look settled,
+  // and always once a prime changes nothing.
   mpz_class M = mpz_class(static_cast<unsigned long>(kP0));
+  if (settled(H, M))
+    if (std::optional<MPoly> G = certify(candidate())) return G;
   for (int k = 0;; ++k) {
     const Later r = next_prime(P, dG, H, M, depth);
     if (depth == 0) ++st_.primes;
     if (r == Later::kFailed || k > 100000) return std::nullopt;
-    if (r == Later::kSame) break;
+    if (r == Later::kSame) return certify(candidate());
+    if (settled(H, M))
+      if (std::optional<MPoly> G = certify(candidate())) return G;
   }
-  for (const Coeff& C : H)
-    for (int i = 0; i < C.t; ++i)
-      h.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
-  normalise(h);
-  return h;
 }
 
 // The smallest exponent of each variable over the terms of f (f nonzero).
@@ -876,13 +982,6 @@ std::vector<std::uint32_t> monomial_content(const MPoly& f) {
   for (std::size_t k = 1; k < f.size(); ++k)
     for (std::size_t i = 0; i < m.size(); ++i) m[i] = std::min(m[i], f.exp(k)[i]);
   return m;
-}
-
-MPoly divide_monomial(MPoly f, const std::vector<std::uint32_t>& m) {
-  const std::size_t n = m.size();
-  for (std::size_t k = 0; k < f.size(); ++k)
-    for (std::size_t i = 0; i < n; ++i) f.exp(k)[i] -= m[i];
-  return f;
 }
 
 // sum_j r_j f_j with random multipliers r_j in [1, 2^20]: its gcd with one more polynomial is
@@ -896,6 +995,24 @@ MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
   }
   normalise(s);
   return s;
+}
+
+MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m) {
+  // f / (c * x^m), exact, built slice by slice on the pool (a copy of a large f costs an
+  // allocation per coefficient).
+  MPoly g;
+  g.vars = f.vars;
+  const std::size_t t = f.size(), n = m.size(), slice = 16384;
+  g.exps.resize(f.exps.size());
+  g.coefs.resize(t);
+  run((t + slice - 1) / slice, t * 8, [&](std::size_t s) {
+    for (std::size_t k = s * slice; k < std::min(t, (s + 1) * slice); ++k) {
+      for (std::size_t i = 0; i < n; ++i) g.exp(k)[i] = f.exp(k)[i] - m[i];
+      if (c == 1) g.coefs[k] = f.coefs[k];
+      else mpz_divexact(g.coefs[k].get_mpz_t(), f.coefs[k].get_mpz_t(), c.get_mpz_t());
+    }
+  });
+  return g;
 }
 
 MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
@@ -922,8 +1039,8 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   };
   const bool pa = plain(ca, ma), pb = plain(cb, mb);
   MPoly A1, B1;
-  if (!pa) A1 = divide_monomial(divide_coefficients(A, ca), ma);
-  if (!pb) B1 = divide_monomial(divide_coefficients(B, cb), mb);
+  if (!pa) A1 = strip(A, ca, ma);
+  if (!pb) B1 = strip(B, cb, mb);
   MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
   return plain(g, mg) ? G : mul(mono, G);
 }
@@ -1096,18 +1213,34 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       auto group = [&](std::size_t k) {
         return static_cast<std::size_t>(f->exp(k)[x]) * ny + (P.y >= 0 ? f->exp(k)[P.y] : 0);
       };
-      std::vector<int> fine(static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny, 0);
-      for (std::size_t k = 0; k < f->size(); ++k) ++fine[group(k)];
-      std::vector<std::size_t> start(fine.size() + 1, 0);
-      for (std::size_t g = 0; g < fine.size(); ++g) start[g + 1] = start[g] + static_cast<std::size_t>(fine[g]);
-      std::vector<std::size_t> order(f->size());
-      for (std::size_t k = 0; k < f->size(); ++k) order[start[group(k)]++] = k;
-      std::vector<UINT64> words(f->size());
-      run((f->size() + 8191) / 8192, f->size() * static_cast<std::size_t>(n), [&](std::size_t c) {
+      const std::size_t groups = static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny;
+      // A stable counting sort by group, in slices of consecutive terms on the pool: each slice
+      // counts its groups, then places its terms (read in order) after those of the slices
+      // before it.
+      const std::size_t t = f->size(), slices = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool_.threads()) * 2, t / 32768));
+      std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(groups, 0));
+      auto lo = [&](std::size_t c) { return t * c / slices; };
+      run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
+        for (std::size_t k = lo(c); k < lo(c + 1); ++k) ++at[c][group(k)];
+      });
+      std::vector<int> fine(groups, 0);
+      for (std::size_t g = 0, pos = 0; g < groups; ++g)
+        for (std::size_t c = 0; c < slices; ++c) {
+          const std::size_t m = at[c][g];
+          fine[g] += static_cast<int>(m);
+          at[c][g] = pos;
+          pos += m;
+        }
+      std::vector<std::size_t> order(t);
+      std::vector<UINT64> words(t);
+      run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
         std::vector<long> ev(static_cast<std::size_t>(n));
-        for (std::size_t k = c * 8192; k < std::min(f->size(), (c + 1) * 8192); ++k) {
-          for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(order[k])[v];
-          words[k] = stub::pack(ev);
+        std::vector<std::size_t>& next = at[c];
+        for (std::size_t k = lo(c); k < lo(c + 1); ++k) {
+          const std::size_t pos = next[group(k)]++;
+          for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(k)[v];
+          order[pos] = k;
+          words[pos] = stub::pack(ev);
         }
       });
       P.packed.push_back(std::move(words));
@@ -1122,29 +1255,31 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0 && depth == 0) ++st_.retries;
     P.attempt += attempt > 0;
-    std::optional<MPoly> H = interpolate(P, depth);
-    if (!H) continue;
-    Timer t(*this, kStageCheck, depth);
-    // G2 = the primitive part of H in x: divide by the gcd of its coefficients.
-    const auto dh = degrees(*H);
-    const std::uint32_t top = dh[static_cast<std::size_t>(x)];
-    MPoly c = coefficient(*H, x, top);
-    if (!is_constant(c)) c = content({{&*H, x, top}}, c, depth);
-    MPoly G2;
-    if (is_constant(c)) {
-      G2 = divide_coefficients(*H, integer_content(*H));
-    } else if (!divide_exact(*H, c, G2)) {
-      continue;
-    }
-    MPoly G = mul(C, G2);
-    make_leading_positive(G);
-    MPoly qa, qb;
-    bool okA = false, okB = false;
-    run(2, A.size() + B.size(), [&](std::size_t i) {
-      if (i == 0) okA = divide_exact(A, G, qa);
-      else okB = divide_exact(B, G, qb);
+    std::optional<MPoly> G = interpolate(P, depth, [&](const MPoly& H) -> std::optional<MPoly> {
+      Timer t(*this, kStageCheck, depth);
+      // G2 = the primitive part of H in x: divide by the gcd of its coefficients.
+      const auto dh = degrees(H);
+      const std::uint32_t top = dh[static_cast<std::size_t>(x)];
+      MPoly c = coefficient(H, x, top);
+      if (!is_constant(c)) c = content({{&H, x, top}}, c, depth);
+      MPoly G2;
+      if (is_constant(c)) {
+        G2 = divide_coefficients(H, integer_content(H));
+      } else if (!divide_exact(H, c, G2)) {
+        return std::nullopt;
+      }
+      MPoly g = mul(C, G2);
+      make_leading_positive(g);
+      MPoly qa, qb;
+      bool okA = false, okB = false;
+      run(2, A.size() + B.size(), [&](std::size_t i) {
+        if (i == 0) okA = divide_exact(A, g, qa);
+        else okB = divide_exact(B, g, qb);
+      });
+      if (okA && okB) return g;
+      return std::nullopt;
     });
-    if (okA && okB) return G;
+    if (G) return *G;
   }
   throw GcdError("no certified gcd after " + std::to_string(kAttempts) +
                  " interpolations (every one failed its exact check)");

@@ -1,8 +1,8 @@
 // The sparse-interpolation chain end to end, beside the same chain from FLINT's building blocks.
 //
-// A random polynomial of t terms in 5 variables (partial degrees <= 20) is laid out as a host
-// DAG_POLY; with the Kronecker point alpha_i = omega^(21^(i-1)) in p = 29 * 2^57 + 1 the chain is
-//   probes    2t values at alpha^0, alpha^1, ...     evalpoly64s | nmod_mpoly_evaluate_all_ui
+// A random polynomial of t terms in 5 variables (partial degrees <= 20) with the Kronecker point
+// alpha_i = omega^(21^(i-1)) in p = 29 * 2^57 + 1 has the 2t probe values
+// a_k = sum_i c_i m_i^k, m_i = omega^(e_i), k < 2t; the chain recovers the (e_i, c_i):
 //   bm        Lambda = prod (z - m_i)               BerlekampMassey64s | nmod_berlekamp_massey
 //   roots     the m_i                               polroots64s | nmod_poly_roots
 //   logs      exponents e_i = log_omega m_i          Pohlig-Hellman (app/kronecker.hpp) |
@@ -10,12 +10,16 @@
 //   vander    coefficients from sum c_i m_i^k = a_k  Vander | transposed Vandermonde from FLINT
 //             polynomial operations: Lambda from the roots, B = (rev(a) * Lambda) div z^t,
 //             c_i = B(m_i) / Lambda'(m_i) by multipoint evaluation on one subproduct tree.
-// Both chains start from the same 2t values (computed by ours) and must recover the input.
+// The values are made once per t, not by 2t evaluations of the polynomial (minutes at 10^5) but
+// as the power series N(z) / D(z) mod z^(2t), D = prod (1 - m_i z) and N / D = sum c_i / (1 - m_i z):
+// N and D from a tree of products (polmul64s), the series by one division (poldiv64s on the
+// reversals). Some of them are checked against evalpoly64s and nmod_mpoly_evaluate_all_ui, and
+// their hash is printed so that the binaries built against FLINT 2.9 and FLINT 3 can be seen to
+// start from the same values. Both chains must recover the input.
 // One benchmark per (chain, t) runs the whole chain per iteration; the table printed at the end
-// holds the fastest time of each stage and the ratio ours / FLINT. "total" is bm + roots + logs
-// + vander (the stages built from FLINT's blocks); the probes row is shown beside it.
-// GCD6_CHAIN_TERMS=10000,100000 picks the numbers of terms. bench/flint3/chain.cpp builds
-// this same source against FLINT 3.
+// holds the fastest time of each stage and the ratio ours / FLINT; "total" is the sum of the
+// stages. GCD6_CHAIN_TERMS=10000,100000 picks the numbers of terms. bench/flint3/chain.cpp
+// builds this same source against FLINT 3.
 #include <benchmark/benchmark.h>
 #include <flint/fmpz.h>
 #include <flint/fmpz_mod.h>
@@ -46,8 +50,8 @@ constexpr int kVars = 5;
 constexpr int kDegree = 20;
 constexpr u64 kD = kDegree + 1;
 
-enum Stage { kProbes, kBm, kRoots, kLogs, kVander, kStages };
-const char* const kStageName[kStages] = {"probes", "bm", "roots", "logs", "vander"};
+enum Stage { kBm, kRoots, kLogs, kVander, kStages };
+const char* const kStageName[kStages] = {"bm", "roots", "logs", "vander"};
 
 using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t0) {
@@ -107,13 +111,96 @@ struct Instance {
     for (int i = 0; i < kVars; ++i) vs.push_back(dag.variable());
     seq = dag.sequence(vs);
     poly = dag.poly(seq, st);
+    make_values();
+    check_values();
   }
   ~Instance() {
     nmod_mpoly_clear(A, ctx);
     nmod_mpoly_ctx_clear(ctx);
   }
   static int vars() { return kVars; }
+
+ private:
+  void make_values();
+  void check_values() const;
 };
+
+// (num, den) of sum_{i < n} c_i / (1 - m_i z): den = prod (1 - m_i z), degree n, and num of degree
+// below n, both of n + 1 words; the halves by recursion, joined by polmul64s.
+void series_tree(const long* m, const long* c, int n, long* num, long* den) {
+  if (n == 1) {
+    num[0] = c[0];
+    num[1] = 0;
+    den[0] = 1;
+    den[1] = m[0] == 0 ? 0 : static_cast<long>(kP - static_cast<u64>(m[0]));
+    return;
+  }
+  const int h = n / 2, k = n - h;
+  std::vector<long> nl(h + 1), dl(h + 1), nr(k + 1), dr(k + 1), t1(n + 1, 0), t2(n + 1, 0);
+  series_tree(m, c, h, nl.data(), dl.data());
+  series_tree(m + h, c + h, k, nr.data(), dr.data());
+  const long p = static_cast<long>(kP);
+  polmul64s(nl.data(), dr.data(), t1.data(), h - 1, k, p);  // num = nl dr + nr dl
+  polmul64s(nr.data(), dl.data(), t2.data(), k - 1, h, p);
+  for (int i = 0; i <= n; ++i)
+    num[i] = static_cast<long>((static_cast<u64>(t1[i]) + static_cast<u64>(t2[i])) % kP);
+  std::fill(den, den + n + 1, 0);
+  polmul64s(dl.data(), dr.data(), den, h, k, p);  // den = dl dr
+}
+
+// a_k for k < 2t. With B = rev(D) = prod (z - m_i), monic of degree t, and A of degree 3t - 1
+// whose reversal is N, the quotient Q = A div B has rev(Q) = N / D mod z^(2t).
+void Instance::make_values() {
+  const recip_t R = recip1(kP);
+  std::vector<long> m(t), c(t), num(t + 1), den(t + 1);
+  for (int i = 0; i < t; ++i) {
+    m[i] = powmodP64s(static_cast<long>(omega), static_cast<long>(expected[i].first),
+                      static_cast<long>(kP), R);
+    c[i] = static_cast<long>(expected[i].second);
+  }
+  series_tree(m.data(), c.data(), t, num.data(), den.data());
+  std::vector<long> A(3 * t, 0), B(t + 1);
+  for (int k = 0; k < t; ++k) A[3 * t - 1 - k] = num[k];
+  for (int k = 0; k <= t; ++k) B[k] = den[t - k];
+  poldiv64s(A.data(), B.data(), 3 * t - 1, t, static_cast<long>(kP));
+  values.resize(2 * t);
+  for (int k = 0; k < 2 * t; ++k) values[k] = A[t + 2 * t - 1 - k];
+}
+
+// The values at the first and last few k (every k for small t) against a direct evaluation of
+// the polynomial by evalpoly64s and by FLINT.
+void Instance::check_values() const {
+  const int N = 2 * t;
+  const recip_t R = recip1(kP);
+  nmod_t mod;
+  nmod_init(&mod, kP);
+  std::vector<long> tables(kVars * kD);
+  std::vector<long*> P(kVars + 1, nullptr);
+  for (int i = 0; i < kVars; ++i) P[i + 1] = &tables[i * kD];
+  for (int k = 0; k < N; ++k) {
+    if (k >= 8 && k < N - 8 && N > 400) continue;
+    std::array<ulong, kVars> pt;
+    for (int i = 0; i < kVars; ++i) {
+      const u64 x = static_cast<u64>(powmodP64s(static_cast<long>(alpha[i]), k,
+                                                static_cast<long>(kP), R));
+      pt[i] = x;
+      long* T = P[i + 1];
+      T[0] = 1;
+      for (u64 j = 1; j < kD; ++j) T[j] = static_cast<long>(mulrec64(static_cast<u64>(T[j - 1]), x, R));
+    }
+    const long ours = evalpoly64s(gcd6::stub::ptr(poly), gcd6::stub::ptr(seq), nullptr, P.data(), kP);
+    const long theirs = static_cast<long>(nmod_mpoly_evaluate_all_ui(A, pt.data(), ctx));
+    if (ours != values[k] || theirs != values[k]) {
+      std::fprintf(stderr, "chain t=%d: a_%d = %ld from the series, %ld by evalpoly64s, %ld by FLINT\n",
+                   t, k, values[k], ours, theirs);
+      std::exit(1);
+    }
+  }
+  u64 h = 0xcbf29ce484222325ULL;  // FNV-1a over the words
+  for (long v : values) h = (h ^ static_cast<u64>(v)) * 0x100000001b3ULL;
+  std::printf("chain t=%d: %d values, hash %016llx\n", t, N, static_cast<unsigned long long>(h));
+}
+
 
 Instance& instance(int t) {
   static std::map<int, std::unique_ptr<Instance>> cache;
@@ -139,37 +226,12 @@ void check(const Instance& in, std::vector<std::pair<u64, u64>> got, const char*
 // ---- Ours
 // -----------------------------------------------------------------------------------------
 
-std::vector<long> probes_ours(const Instance& in, int N) {
-  const recip_t R = recip1(kP);
-  std::vector<long> tables(kVars * kD), vals(N);
-  std::vector<long*> P(kVars + 1, nullptr);
-  std::array<u64, kVars> cur;
-  cur.fill(1);
-  for (int i = 0; i < kVars; ++i) P[i + 1] = &tables[i * kD];
-  for (int k = 0; k < N; ++k) {
-    for (int i = 0; i < kVars; ++i) {
-      long* T = P[i + 1];
-      T[0] = 1;
-      for (u64 j = 1; j < kD; ++j)
-        T[j] = static_cast<long>(mulrec64(static_cast<u64>(T[j - 1]), cur[i], R));
-      cur[i] = mulrec64(cur[i], in.alpha[i], R);
-    }
-    vals[k] = evalpoly64s(gcd6::stub::ptr(in.poly), gcd6::stub::ptr(in.seq), nullptr, P.data(), kP);
-  }
-  return vals;
-}
-
 Times chain_ours(Instance& in) {
   Times tm{};
   const int N = 2 * in.t;
-  auto t0 = Clock::now();
-  std::vector<long> a = probes_ours(in, N);
-  tm[kProbes] = ms_since(t0);
-  benchmark::DoNotOptimize(a.data());
-  if (in.values.empty()) in.values = a;
   const std::vector<long>& v = in.values;
 
-  t0 = Clock::now();
+  auto t0 = Clock::now();
   std::vector<long> L(N / 2 + 1), work(6 * (N / 2) + 3);
   const int t = BerlekampMassey64s(v.data(), N, L.data(), work.data(), kP);
   tm[kBm] = ms_since(t0);
@@ -205,27 +267,11 @@ Times chain_flint(Instance& in) {
   nmod_t mod;
   nmod_init(&mod, kP);
 
-  auto t0 = Clock::now();
-  {
-    std::array<ulong, kVars> cur, pt;
-    cur.fill(1);
-    std::vector<long> a(N);
-    for (int k = 0; k < N; ++k) {
-      pt = cur;
-      a[k] = static_cast<long>(nmod_mpoly_evaluate_all_ui(in.A, pt.data(), in.ctx));
-      for (int i = 0; i < kVars; ++i) cur[i] = nmod_mul(cur[i], in.alpha[i], mod);
-    }
-    tm[kProbes] = ms_since(t0);
-    if (!in.values.empty() && !std::equal(a.begin(), a.end(), in.values.begin())) {
-      std::fprintf(stderr, "chain/flint t=%d: FLINT's values differ from evalpoly64s\n", in.t);
-      std::exit(1);
-    }
-  }
   const std::vector<long>& v = in.values;
 
   // Lambda: FLINT's generator made monic (it takes the sequence reversed, so its roots are the
   // m_i).
-  t0 = Clock::now();
+  auto t0 = Clock::now();
   nmod_poly_t Lam;
   nmod_poly_init(Lam, kP);
   {
@@ -330,7 +376,6 @@ Times chain_flint(Instance& in) {
 void chain(benchmark::State& state, int which) {
   const int t = static_cast<int>(state.range(0));
   Instance& in = instance(t);
-  if (in.values.empty()) chain_ours(in);  // the shared values
   Times best;
   best.fill(1e300);
   for (auto _ : state) {
@@ -338,7 +383,7 @@ void chain(benchmark::State& state, int which) {
     double total = 0;
     for (int s = 0; s < kStages; ++s) {
       best[s] = std::min(best[s], tm[s]);
-      if (s != kProbes) total += tm[s];
+      total += tm[s];
     }
     state.SetIterationTime(total / 1e3);
   }
@@ -374,7 +419,7 @@ BENCHMARK_CAPTURE(chain, flint, 1)->Apply(chain_args);
 void print_table() {
   std::printf(
       "\nSparse interpolation chain, p = 29*2^57 + 1, 5 variables, fastest run per stage (ms)\n");
-  std::printf("compiler %s, FLINT %s; total = bm + roots + logs + vander\n", __VERSION__,
+  std::printf("compiler %s, FLINT %s; total = bm + roots + logs + vander; the values hashed above\n", __VERSION__,
               flint_version);
   std::printf("%6s  %-7s %12s %12s %8s\n", "t", "stage", "ours", "FLINT", "ratio");
   std::set<int> ts;
@@ -386,10 +431,8 @@ void print_table() {
     for (int s = 0; s < kStages; ++s) {
       std::printf("%6d  %-7s %12.3f %12.3f %8.2f\n", t, kStageName[s], o->second[s], f->second[s],
                   o->second[s] / f->second[s]);
-      if (s != kProbes) {
-        to += o->second[s];
-        tf += f->second[s];
-      }
+      to += o->second[s];
+      tf += f->second[s];
     }
     std::printf("%6d  %-7s %12.3f %12.3f %8.2f\n", t, "total", to, tf, to / tf);
   }

@@ -1,6 +1,7 @@
 // Interpolation toolkit beside FLINT 2.9 and NTL: Berlekamp-Massey on 2t terms,
 // roots of t distinct linear factors, the product of t linear factors, and the
-// transposed Vandermonde solve (master polynomial included), t = 8 .. 4096.
+// transposed Vandermonde solve (master polynomial included), t = 8 .. 4096; and
+// the steps of the evaluation sequences (evalnext64s, evaladd64s) per term.
 //
 // Ours and FLINT run at p = 2^63 - 25; NTL's zz_p stops below 2^60 or so, so it
 // runs at its largest single-precision prime (printed at start).
@@ -13,12 +14,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "common.hpp"
+#include "field/scalar.hpp"
 #include "gcd6.h"
 
 namespace {
@@ -283,6 +287,207 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
+
+// ---- Evaluation sequences: one step of every term, the sums by groups ----------
+// n terms, X and Y in [0, p), at p = 2^63 - 25; evaladd's groups are of 700
+// terms (the size of a group of the gcd6 program's probes at 8 variables).
+// ours: the exported calls (the kernel set of this processor, or GCD6_CPU's);
+// baseline: the loops they replaced (the reciprocal product term by term, one
+// addition mod p at a time); flint: n_mulmod2_preinv and n_addmod term by term.
+
+struct SeqCase {
+  std::vector<long> X, Y;
+  std::vector<int> cnt;
+};
+
+const SeqCase& seq_case(long n) {
+  static std::map<long, SeqCase> cache;
+  SeqCase& c = cache[n];
+  if (c.X.empty()) {
+    std::mt19937_64 g(500 + static_cast<u64>(n));
+    for (long i = 0; i < n; ++i) {
+      c.X.push_back(static_cast<long>(g() % kP));
+      c.Y.push_back(static_cast<long>(g() % kP));
+    }
+    for (long left = n; left > 0; left -= 700) c.cnt.push_back(static_cast<int>(std::min(left, 700L)));
+  }
+  return c;
+}
+
+void evalnext_ours(benchmark::State& st) {
+  const SeqCase& c = seq_case(st.range(0));
+  std::vector<long> X = c.X;
+  for (auto _ : st) {
+    evalnext64s(X.data(), c.Y.data(), static_cast<int>(X.size()), kP);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evalnext_baseline(benchmark::State& st) {
+  const SeqCase& c = seq_case(st.range(0));
+  std::vector<long> X = c.X;
+  const gcd6::field::Mod M = field_mod(kP);
+  for (auto _ : st) {
+    for (std::size_t i = 0; i < X.size(); ++i)
+      X[i] = static_cast<long>(gcd6::field::mul(static_cast<u64>(X[i]), static_cast<u64>(c.Y[i]), M));
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evalnext_flint(benchmark::State& st) {
+  const SeqCase& c = seq_case(st.range(0));
+  std::vector<long> X = c.X;
+  const mp_limb_t pinv = n_preinvert_limb(kP);
+  for (auto _ : st) {
+    for (std::size_t i = 0; i < X.size(); ++i)
+      X[i] = static_cast<long>(n_mulmod2_preinv(static_cast<u64>(X[i]), static_cast<u64>(c.Y[i]), kP, pinv));
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evaladd_ours(benchmark::State& st) {
+  const SeqCase& c = seq_case(st.range(0));
+  std::vector<long> out(c.cnt.size());
+  const int d = static_cast<int>(c.cnt.size()) - 1;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(evaladd64s(c.X.data(), 0, c.cnt.data(), d, out.data(), kP));
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+template <class Add>
+void evaladd_loop(benchmark::State& st, Add add) {
+  const SeqCase& c = seq_case(st.range(0));
+  std::vector<long> out(c.cnt.size());
+  for (auto _ : st) {
+    long k = 0;
+    for (std::size_t j = 0; j < c.cnt.size(); ++j) {
+      u64 s = 0;
+      for (int t = 0; t < c.cnt[j]; ++t) s = add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k + t)]));
+      k += c.cnt[j];
+      out[j] = static_cast<long>(s);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evaladd_baseline(benchmark::State& st) {
+  evaladd_loop(st, [](u64 a, u64 b) { return gcd6::field::add(a, b, kP); });
+}
+
+void evaladd_flint(benchmark::State& st) {
+  evaladd_loop(st, [](u64 a, u64 b) { return n_addmod(a, b, kP); });
+}
+
+// evalinit64s on n exponents of 40 bits: ours (one table of alpha's powers by
+// digits, or powers one by one below kEvalinitTableMin), the powers one by one
+// (field::pow_signed, the loop it replaced), FLINT's n_powmod2_ui_preinv.
+const std::vector<long>& init_exponents(long n) {
+  static std::map<long, std::vector<long>> cache;
+  std::vector<long>& e = cache[n];
+  if (e.empty()) {
+    std::mt19937_64 g(900 + static_cast<u64>(n));
+    for (long i = 0; i < n; ++i) e.push_back(static_cast<long>(g() >> 24));
+  }
+  return e;
+}
+
+constexpr long kAlpha = 1234567890123456789L;
+
+void evalinit_ours(benchmark::State& st) {
+  const std::vector<long>& e = init_exponents(st.range(0));
+  std::vector<long> X;
+  for (auto _ : st) {
+    X = e;
+    evalinit64s(X.data(), static_cast<int>(X.size()), kAlpha, kP);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evalinit_baseline(benchmark::State& st) {
+  const std::vector<long>& e = init_exponents(st.range(0));
+  std::vector<long> X;
+  const gcd6::field::Mod M = field_mod(kP);
+  for (auto _ : st) {
+    X = e;
+    for (long& x : X) x = gcd6::field::pow_signed(kAlpha, x, M);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evalinit_flint(benchmark::State& st) {
+  const std::vector<long>& e = init_exponents(st.range(0));
+  std::vector<long> X;
+  const mp_limb_t pinv = n_preinvert_limb(kP);
+  for (auto _ : st) {
+    X = e;
+    for (long& x : X) x = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(x), kP, pinv));
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+// evaladd64s on 4096 terms in groups of g: the crossover kEvaladdSumMin of
+// tuning.hpp (a bench build with -DGCD6_TUNE_EVALADD_SUM_MIN=1 shows the
+// two-word sums at every g beside the baseline's additions).
+void evaladd_groups(benchmark::State& st, bool ours) {
+  const SeqCase& c = seq_case(4096);
+  const int g = static_cast<int>(st.range(0));
+  std::vector<int> cnt(static_cast<std::size_t>(4096 / g), g);
+  std::vector<long> out(cnt.size());
+  for (auto _ : st) {
+    if (ours) {
+      benchmark::DoNotOptimize(evaladd64s(c.X.data(), 0, cnt.data(), static_cast<int>(cnt.size()) - 1, out.data(), kP));
+    } else {
+      long k = 0;
+      for (std::size_t j = 0; j < cnt.size(); ++j) {
+        u64 s = 0;
+        for (int t = 0; t < g; ++t, ++k) s = gcd6::field::add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k)]), kP);
+        out[j] = static_cast<long>(s);
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * static_cast<long>(cnt.size()) * g);
+}
+
+// The three steps agree with FLINT's.
+void check_evalseq() {
+  for (long n : {256L, 4096L}) {
+    const SeqCase& c = seq_case(n);
+    std::vector<long> a = c.X, b = c.X;
+    const mp_limb_t pinv = n_preinvert_limb(kP);
+    evalnext64s(a.data(), c.Y.data(), static_cast<int>(n), kP);
+    for (long i = 0; i < n; ++i)
+      b[i] = static_cast<long>(n_mulmod2_preinv(static_cast<u64>(b[i]), static_cast<u64>(c.Y[i]), kP, pinv));
+    agree("evalnext", n, a, b);
+    std::vector<long> out(c.cnt.size()), want(c.cnt.size(), 0);
+    evaladd64s(c.X.data(), 0, c.cnt.data(), static_cast<int>(c.cnt.size()) - 1, out.data(), kP);
+    long k = 0;
+    for (std::size_t j = 0; j < c.cnt.size(); ++j)
+      for (int t = 0; t < c.cnt[j]; ++t, ++k)
+        want[j] = static_cast<long>(n_addmod(static_cast<u64>(want[j]), static_cast<u64>(c.X[k]), kP));
+    agree("evaladd", n, out, want);
+    std::vector<long> x = init_exponents(n), y = x;
+    evalinit64s(x.data(), static_cast<int>(n), kAlpha, kP);
+    for (long& v : y) v = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(v), kP, pinv));
+    agree("evalinit", n, x, y);
+  }
+}
+
+void seq_sizes(benchmark::internal::Benchmark* b) {
+  for (long n : {256L, 4096L, 65536L, 1000000L}) b->Arg(n);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ours)->Name("bm/ours")->Apply(sizes);
@@ -297,5 +502,16 @@ BENCHMARK(Lambda_flint)->Name("lambda/flint")->Apply(sizes);
 BENCHMARK(Lambda_ntl)->Name("lambda/ntl")->Apply(sizes);
 BENCHMARK(Vander_ours)->Name("vander/ours")->Apply(sizes);
 BENCHMARK(Vander_flint)->Name("vander/flint")->Apply(sizes);
+BENCHMARK(evalnext_ours)->Name("evalnext/ours")->Apply(seq_sizes);
+BENCHMARK(evalnext_baseline)->Name("evalnext/baseline")->Apply(seq_sizes);
+BENCHMARK(evalnext_flint)->Name("evalnext/flint")->Apply(seq_sizes);
+BENCHMARK(evaladd_ours)->Name("evaladd/ours")->Apply(seq_sizes);
+BENCHMARK(evaladd_baseline)->Name("evaladd/baseline")->Apply(seq_sizes);
+BENCHMARK(evaladd_flint)->Name("evaladd/flint")->Apply(seq_sizes);
+BENCHMARK(evalinit_ours)->Name("evalinit/ours")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
+BENCHMARK(evalinit_baseline)->Name("evalinit/baseline")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
+BENCHMARK(evalinit_flint)->Name("evalinit/flint")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
+BENCHMARK_CAPTURE(evaladd_groups, ours, true)->Name("evaladd_groups/ours")->Arg(4)->Arg(8)->DenseRange(11, 13, 1)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(evaladd_groups, baseline, false)->Name("evaladd_groups/baseline")->Arg(4)->Arg(8)->DenseRange(11, 13, 1)->Arg(16)->Arg(32);
 
-int main(int argc, char** argv) { return bench_main(argc, argv, nullptr, [] {}); }
+int main(int argc, char** argv) { return bench_main(argc, argv, check_evalseq, [] {}); }

@@ -4,7 +4,10 @@
 //
 // Defaults: p an odd prime below 2^63; coefficients in [0, p); f, roots and work
 // pairwise disjoint.
+#include "base/scratch.hpp"
 #include "field/scalar.hpp"
+#include "interp/graeffe.hpp"
+#include "interp/lambda.hpp"
 #include "interp/lanes.hpp"
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
@@ -189,17 +192,26 @@ constexpr u64 kMark = u64{1} << 63;  // above every field element
 
 // Marks (sets bit 63 of) the a[i] with a[i] + r a non-residue, and tells
 // whether the split by r is useful: some but not all marked, and not all
-// a[i] + r in one class. Classes come from (a[i] + r)^e, four at a time.
+// a[i] + r in one class. Classes come from (a[i] + r)^e, eight at a time
+// in Montgomery's form when p is odd (M.pinv set), else by pow_lanes.
 bool classify(u64* a, int d, u64 r, int* marked, Mod M) {
+  constexpr int B = 8;
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
+  const bool redc = M.pinv != 0 && (p & 1) != 0;
+  const u64 one = redc ? field::to_redc(1, M) : 1;
   int cnt[3] = {0, 0, 0};  // zero, residue, non-residue
-  for (int i0 = 0; i0 < d; i0 += 4) {
-    u64 v[4];
-    for (int j = 0; j < 4; ++j) v[j] = i0 + j < d ? field::add(a[i0 + j], r, M) : 1;
-    pow_lanes<4>(v, e, M);
-    for (int j = 0; j < 4 && i0 + j < d; ++j) {
-      const int c = v[j] == 0 ? 0 : v[j] == 1 ? 1 : 2;
+  for (int i0 = 0; i0 < d; i0 += B) {
+    u64 v[B];
+    for (int j = 0; j < B; ++j) v[j] = i0 + j < d ? field::add(a[i0 + j], r, M) : 1;
+    if (redc) {
+      for (int j = 0; j < B; ++j) v[j] = field::to_redc(v[j], M);
+      pow_lanes_redc<B>(v, e, M);
+    } else {
+      pow_lanes<B>(v, e, M);
+    }
+    for (int j = 0; j < B && i0 + j < d; ++j) {
+      const int c = v[j] == 0 ? 0 : v[j] == one ? 1 : 2;
       ++cnt[c];
       if (c == 2) a[i0 + j] |= kMark;
     }
@@ -267,6 +279,41 @@ void order_roots(u64* a, int d, u64* out, Mod M) {
   }
 }
 
+// Takes from f (monic of degree d, f[0] != 0) the roots that the tangent
+// Graeffe transform finds: writes them into out and leaves in f[0..d - n] the
+// cofactor f / prod (x - out_i), monic. Returns n; 0, with f unchanged, when
+// the transform does not apply or memory cannot be had.
+int take_graeffe(u64* f, int d, u64* out, Mod M) {
+  if (!graeffe_applies(d, M)) return 0;
+  const int n = graeffe_roots(f, d, out, M);
+  if (n <= 0) return 0;
+  if (n == d) {
+    f[0] = 1;
+    return d;
+  }
+  Scratch mem(2L * n + 1 + (d + 1L), std::nothrow);
+  u64* L = mem.data();
+  if (L == nullptr) return 0;
+  u64* T = L + (n + 1);
+  u64* keep = T + n;
+  lambda(out, n, L, T, M);
+  poly::copy(f, d, keep);
+  if (poly::divrem_inplace(f, d, poly::polymod_prepare(L, n, M)) >= 0) {
+    poly::copy(keep, d, f);  // not reached: the roots found are roots of f
+    return 0;
+  }
+  for (int i = 0; i + n <= d; ++i) f[i] = f[i + n];
+  return n;
+}
+
+// roots[0..d-1] := the d roots in the order of the splitting from the current
+// generator state; work holds d words.
+void order(u64* roots, int d, u64* work, Mod M) {
+  if (d <= 1) return;
+  poly::copy(roots, d - 1, work);
+  order_roots(work, d, roots, M);
+}
+
 // The d roots of f (monic, a product of distinct x - a with a != 0) into
 // roots[0..d-1] in the order of the splitting from the current generator
 // state. work holds 3d - 1 words; when k0 >= -1, work[0..k0] holds x^e mod f.
@@ -275,9 +322,9 @@ void split(u64* f, int d, u64* roots, u64* work, int k0, Mod M) {
     roots[0] = field::neg(f[0], M);
     return;
   }
-  find_set(f, d, roots, work, 0, k0, M);
-  poly::copy(roots, d - 1, work);
-  order_roots(work, d, roots, M);
+  const int n = take_graeffe(f, d, roots, M);
+  if (n < d) find_set(f, d - n, roots + n, work, 0, n > 0 ? -2 : k0, M);
+  order(roots, d, work, M);
 }
 
 int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
@@ -296,10 +343,15 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
     poly::scale_inplace(f, d - 1, field::inv(f[d], M), M);
     f[d] = 1;
   }
+  // The roots the transform finds; the gcd below is that of the cofactor.
+  const int n = d >= 2 ? take_graeffe(f, d, roots, M) : 0;
+  d -= n;
   // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and
   // x^(p-1) = h^2 mod f formed in work[d..].
-  int g, kh = -2;
-  if (d == 1) {
+  int g = 0, kh = -2;
+  if (d == 0) {
+    g = 0;
+  } else if (d == 1) {
     g = 1;  // x + c with c != 0 divides x^(p-1) - 1
   } else {
     kh = powmod_lin(0, (M.p - 1) / 2, f, d, work, M);
@@ -322,11 +374,12 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
     if (g >= 1 && g < d)
       kh = poly::divrem_inplace(work, kh, poly::polymod_prepare(f, g, M));  // h mod the gcd
   }
-  if (g == 0) return found;
+  if (n + g == 0) return found;
   seed = 1;
   mult = 0x5851f42d4c957f2bULL;
-  split(f, g, roots, work, g >= 2 ? kh : -2, M);
-  return found + g;
+  if (g >= 1) find_set(f, g, roots + n, work, 0, g >= 2 ? kh : -2, M);
+  order(roots, n + g, work, M);
+  return found + n + g;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Defaults: p a prime below 2^63; values in [0, p); arrays pairwise disjoint.
 #include "base/scratch.hpp"
 #include "field/mod.hpp"
+#include "interp/lambda.hpp"
 #include "interp/lanes.hpp"
 #include "interp/tuning.hpp"
 #include "poly/dot.hpp"
@@ -30,7 +31,8 @@ void lambda_iter(const u64* m, int n, u64* L, Mod M) {
   }
 }
 
-// L[0..n] = prod (x - m_i) by halving; T holds n words.
+}  // namespace
+
 void lambda(const u64* m, int n, u64* L, u64* T, Mod M) {
   if (n <= 0) {
     L[0] = 1;
@@ -68,6 +70,8 @@ void lambda(const u64* m, int n, u64* L, u64* T, Mod M) {
   }
   L[n] = 1;
 }
+
+namespace {
 
 // The passes of B unknowns w[0..B-1] over Lambda (degree n >= 1, in L): the
 // quotient q = Lambda / (x - w) by synthetic division, its value at w by
