@@ -569,7 +569,7 @@ GCD6_API int BerlekampMassey64s(const long *a, int N, long *L, long *work, UINT6
 //          is returned.
 // Alias:   none: a, L and work are disjoint.
 // Scratch: work, 6m + 3 words (6 floor(N/2) + 3 always suffice); unread when
-//          m = 0. Its own from m = 1200 on (the half-GCD): about 96 words per
+//          m = 0. Its own from m = 900 on (the half-GCD): about 96 words per
 //          term in one heap block, freed before return; without it the
 //          classical steps, with the same result.
 // Returns: t = deg Lambda, 0 <= t <= m (0 with L[0] = 1 when m = 0); -1 when
