@@ -175,18 +175,24 @@ class HostSet {
       if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
         small_[q].resize(t);
     }
-    std::vector<std::vector<std::pair<UINT64, UINT64>>> pairs(jobs.size());
+    // The words of each DAG_POLY: the variables, then (packed monomial, coefficient) per term.
+    std::vector<std::vector<UINT64>> words(jobs.size());
     pool.run(jobs.size(), [&](std::size_t j) {
       const auto [q, c] = jobs[j];
       const Part& pt = parts_[q][c];
-      pairs[j].resize(pt.hi - pt.lo);
+      std::vector<UINT64>& w = words[j];
+      w.resize(1 + 2 * (pt.hi - pt.lo));
+      w[0] = seq_;
       for (std::size_t k = pt.lo; k < pt.hi; ++k) {
-        pairs[j][k - pt.lo] = {packed[q][k], stub::imm(0)};
+        w[1 + 2 * (k - pt.lo)] = packed[q][k];
+        w[2 + 2 * (k - pt.lo)] = stub::imm(0);
         if (!small_[q].empty()) small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
       }
     });
-    for (std::size_t j = 0; j < jobs.size(); ++j)
-      parts_[jobs[j].first][jobs[j].second].obj = dag_.poly_words(seq_, pairs[j]);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      parts_[jobs[j].first][jobs[j].second].obj = dag_.object(stub::kDagPoly, words[j]);
+      std::vector<UINT64>().swap(words[j]);
+    }
   }
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
@@ -1041,6 +1047,22 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   MPoly A1, B1;
   if (!pa) A1 = strip(A, ca, ma);
   if (!pb) B1 = strip(B, cb, mb);
+  // Equal once the contents are off (up to sign): the gcd is that polynomial.
+  {
+    const MPoly& a = pa ? A : A1;
+    const MPoly& b = pb ? B : B1;
+    if (a.size() == b.size() && a.exps == b.exps) {
+      const int sign = a.coefs[0] == b.coefs[0] ? 1 : (a.coefs[0] == -b.coefs[0] ? -1 : 0);
+      bool same = sign != 0;
+      for (std::size_t k = 1; same && k < a.size(); ++k)
+        same = sign > 0 ? a.coefs[k] == b.coefs[k] : a.coefs[k] == -b.coefs[k];
+      if (same) {
+        MPoly G = a;
+        make_leading_positive(G);
+        return plain(g, mg) ? G : mul(mono, G);
+      }
+    }
+  }
   MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
   return plain(g, mg) ? G : mul(mono, G);
 }
