@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common.hpp"
+#include "field/scalar.hpp"
 #include "gcd6.h"
 
 namespace {
@@ -384,7 +385,82 @@ void evaladd_flint(benchmark::State& st) {
   evaladd_loop(st, [](u64 a, u64 b) { return n_addmod(a, b, kP); });
 }
 
-// The two steps agree with the baseline loops and FLINT's.
+// evalinit64s on n exponents of 40 bits: ours (one table of alpha's powers by
+// digits, or powers one by one below kEvalinitTableMin), the powers one by one
+// (field::pow_signed, the loop it replaced), FLINT's n_powmod2_ui_preinv.
+const std::vector<long>& init_exponents(long n) {
+  static std::map<long, std::vector<long>> cache;
+  std::vector<long>& e = cache[n];
+  if (e.empty()) {
+    std::mt19937_64 g(900 + static_cast<u64>(n));
+    for (long i = 0; i < n; ++i) e.push_back(static_cast<long>(g() >> 24));
+  }
+  return e;
+}
+
+constexpr long kAlpha = 1234567890123456789L;
+
+void evalinit_ours(benchmark::State& st) {
+  const std::vector<long>& e = init_exponents(st.range(0));
+  std::vector<long> X;
+  for (auto _ : st) {
+    X = e;
+    evalinit64s(X.data(), static_cast<int>(X.size()), kAlpha, kP);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evalinit_baseline(benchmark::State& st) {
+  const std::vector<long>& e = init_exponents(st.range(0));
+  std::vector<long> X;
+  const gcd6::field::Mod M = field_mod(kP);
+  for (auto _ : st) {
+    X = e;
+    for (long& x : X) x = gcd6::field::pow_signed(kAlpha, x, M);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void evalinit_flint(benchmark::State& st) {
+  const std::vector<long>& e = init_exponents(st.range(0));
+  std::vector<long> X;
+  const mp_limb_t pinv = n_preinvert_limb(kP);
+  for (auto _ : st) {
+    X = e;
+    for (long& x : X) x = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(x), kP, pinv));
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+// evaladd64s on 4096 terms in groups of g: the crossover kEvaladdSumMin of
+// tuning.hpp (a bench build with -DGCD6_TUNE_EVALADD_SUM_MIN=1 shows the
+// two-word sums at every g beside the baseline's additions).
+void evaladd_groups(benchmark::State& st, bool ours) {
+  const SeqCase& c = seq_case(4096);
+  const int g = static_cast<int>(st.range(0));
+  std::vector<int> cnt(static_cast<std::size_t>(4096 / g), g);
+  std::vector<long> out(cnt.size());
+  for (auto _ : st) {
+    if (ours) {
+      benchmark::DoNotOptimize(evaladd64s(c.X.data(), 0, cnt.data(), static_cast<int>(cnt.size()) - 1, out.data(), kP));
+    } else {
+      long k = 0;
+      for (std::size_t j = 0; j < cnt.size(); ++j) {
+        u64 s = 0;
+        for (int t = 0; t < g; ++t, ++k) s = gcd6::field::add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k)]), kP);
+        out[j] = static_cast<long>(s);
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * static_cast<long>(cnt.size()) * g);
+}
+
+// The three steps agree with FLINT's.
 void check_evalseq() {
   for (long n : {256L, 4096L}) {
     const SeqCase& c = seq_case(n);
@@ -401,6 +477,10 @@ void check_evalseq() {
       for (int t = 0; t < c.cnt[j]; ++t, ++k)
         want[j] = static_cast<long>(n_addmod(static_cast<u64>(want[j]), static_cast<u64>(c.X[k]), kP));
     agree("evaladd", n, out, want);
+    std::vector<long> x = init_exponents(n), y = x;
+    evalinit64s(x.data(), static_cast<int>(n), kAlpha, kP);
+    for (long& v : y) v = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(v), kP, pinv));
+    agree("evalinit", n, x, y);
   }
 }
 
@@ -428,5 +508,10 @@ BENCHMARK(evalnext_flint)->Name("evalnext/flint")->Apply(seq_sizes);
 BENCHMARK(evaladd_ours)->Name("evaladd/ours")->Apply(seq_sizes);
 BENCHMARK(evaladd_baseline)->Name("evaladd/baseline")->Apply(seq_sizes);
 BENCHMARK(evaladd_flint)->Name("evaladd/flint")->Apply(seq_sizes);
+BENCHMARK(evalinit_ours)->Name("evalinit/ours")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
+BENCHMARK(evalinit_baseline)->Name("evalinit/baseline")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
+BENCHMARK(evalinit_flint)->Name("evalinit/flint")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
+BENCHMARK_CAPTURE(evaladd_groups, ours, true)->Name("evaladd_groups/ours")->Arg(4)->Arg(8)->DenseRange(11, 13, 1)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(evaladd_groups, baseline, false)->Name("evaladd_groups/baseline")->Arg(4)->Arg(8)->DenseRange(11, 13, 1)->Arg(16)->Arg(32);
 
 int main(int argc, char** argv) { return bench_main(argc, argv, check_evalseq, [] {}); }

@@ -37,7 +37,10 @@
 //            every path, unchanged ones included.
 //   Alias:   the arrays that may be the same array.
 //   Scratch: work arrays the caller passes and their sizes, and the memory a
-//            call takes for itself (always released before it returns).
+//            call takes for itself (released before it returns, but for the
+//            one block of the transform products that a thread keeps: see
+//            "Multiplication" below; "released before return" below allows
+//            for it).
 //   Returns: the result.
 //   Fatal:   the exact line printed before exit(1), and when.
 //   State:   process-wide state read or changed: the generator (seed, mult)
@@ -407,13 +410,19 @@ GCD6_API void poltranslate64s(const long *a, int d, long s, long *c, long p);
 // (a subquadratic method or the transforms): up to 16 KiB of stack and heap
 // blocks of O(da + db) words. When a block cannot be had they run the
 // classical method in place instead: the same result, never a stop.
+// The block of a transform product of 2 MiB to 64 MiB (operands of some 2^15
+// to 2^20 coefficients) is not freed at the end of the call: the thread keeps
+// the largest it has used for its next product (by any function of the
+// library), so that the pages need not be faulted in again, and frees it when
+// the thread exits. A thread keeps at most one such block, at most 64 MiB.
 
 GCD6_API int polmul64s(const long *a, const long *b, long *c, int da, int db, long p);
 // c = a * b.
 // Pre:     da, db >= -1; da + db <= 2^31 - 2.
 // Room:    c, da + db + 1 words; untouched when da or db is -1.
 // Alias:   c may be a, b, or both; a may be b.
-// Scratch: its own for long operands (above), released before return.
+// Scratch: its own for long operands (above), released before return, but
+//          for the block a thread keeps (above).
 // Returns: the trimmed degree of c, or -1.
 
 GCD6_API int polsqr64s(const long *a, long *c, int d, long p);
@@ -560,7 +569,7 @@ GCD6_API int BerlekampMassey64s(const long *a, int N, long *L, long *work, UINT6
 //          is returned.
 // Alias:   none: a, L and work are disjoint.
 // Scratch: work, 6m + 3 words (6 floor(N/2) + 3 always suffice); unread when
-//          m = 0. Its own from m = 1200 on (the half-GCD): about 96 words per
+//          m = 0. Its own from m = 900 on (the half-GCD): about 96 words per
 //          term in one heap block, freed before return; without it the
 //          classical steps, with the same result.
 // Returns: t = deg Lambda, 0 <= t <= m (0 with L[0] = 1 when m = 0); -1 when

@@ -2,7 +2,8 @@
 // nmod_poly_mul(a, a) for the square), on the same inputs, results checked
 // equal, at lengths 8 to 2^20.
 //
-//   taskset -c <core> build/bench/flint3/bench_flint3_poly [--reps R] [--max N] [--bits B]
+//   taskset -c <core> build/bench/flint3/bench_flint3_poly [--reps R] [--min N] [--max N]
+//                                                          [--bits B]
 //
 // Each length runs R rounds (default 9) of ours then FLINT's, each round
 // timing enough calls to fill about 20 ms, and prints the medians: nanoseconds
@@ -46,9 +47,9 @@ double median(std::vector<double> v) {
 
 void usage(const char* prog, int code) {
   std::fprintf(code ? stderr : stdout,
-               "usage: %s [--reps R] [--max N] [--bits B]\n"
+               "usage: %s [--reps R] [--min M] [--max N] [--bits B]\n"
                "  the product and square of two length-n polynomials, ours and FLINT 3's,\n"
-               "  n = 8, 16, ..., N (default 2^20), medians of R rounds (default 9)\n",
+               "  n = M, 2M, ..., N (default 8 to 2^20), medians of R rounds (default 9)\n",
                prog);
   std::exit(code);
 }
@@ -57,13 +58,14 @@ void usage(const char* prog, int code) {
 
 int main(int argc, char** argv) {
   int reps = 9, bits = 0;
-  long maxn = 1L << 20;
+  long minn = 8, maxn = 1L << 20;
   for (int i = 1; i < argc; ++i) {
     const std::string o = argv[i];
     if (o == "--help" || o == "-h") usage(argv[0], 0);
     if (i + 1 >= argc) usage(argv[0], 2);
     const long v = std::strtol(argv[++i], nullptr, 10);
     if (o == "--reps" && v >= 1) reps = static_cast<int>(v);
+    else if (o == "--min" && v >= 1) minn = v;
     else if (o == "--max" && v >= 8) maxn = v;
     else if (o == "--bits" && v >= 2 && v <= 63) bits = static_cast<int>(v);
     else usage(argv[0], 2);
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   std::printf("%8s %4s %14s %10s %14s %10s %8s\n", "n", "op", "ours", "/coef", "flint3", "/coef",
               "ratio");
   std::mt19937_64 g(12);
-  for (long n = 8; n <= maxn; n *= 2) {
+  for (long n = minn; n <= maxn; n *= 2) {
     std::vector<long> a(n), b(n), c(2 * n - 1);
     for (auto& x : a) x = static_cast<long>(g() % p);
     for (auto& x : b) x = static_cast<long>(g() % p);

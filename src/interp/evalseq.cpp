@@ -28,6 +28,7 @@ u64 pow_table(u64 a, long n, const u64* T, const recip_t& R) {
 struct Kernels {
   void (*mul)(u64*, const u64*, long, field::Mod);
   u128 (*sum)(const u64*, long);
+  void (*pow)(u64*, long, const u64*, int, field::Mod);
   const char* name;
 };
 
@@ -39,9 +40,9 @@ Kernels choose() {
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (!portable && !no512 && avx2 && __builtin_cpu_supports("avx512f") &&
       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Kernels{mul_terms_avx512, sum_terms_avx512, "avx512"};
-  if (!portable && avx2) return Kernels{mul_terms_avx2, sum_terms_avx2, "avx2"};
-  return Kernels{mul_terms_portable, sum_terms_portable, "portable"};
+    return Kernels{mul_terms_avx512, sum_terms_avx512, pow_terms_avx512, "avx512"};
+  if (!portable && avx2) return Kernels{mul_terms_avx2, sum_terms_avx2, pow_terms_avx2, "avx2"};
+  return Kernels{mul_terms_portable, sum_terms_portable, pow_terms_portable, "portable"};
 }
 
 const Kernels& kernels() {
@@ -54,6 +55,36 @@ u64 reduce_sum(u128 s, field::Mod M) {
   u64 hi = static_cast<u64>(s >> 64);
   if (hi >= M.p) hi %= M.p;  // only for p below 2^31
   return field::reduce(hi, static_cast<u64>(s), M);
+}
+
+// The digit width of the table of alpha's powers for n exponents of `bits`
+// bits: the least cost r (weight 2^w + n), r = ceil(bits / w) rows, the
+// table's chain of products weighing kEvalinitTableWeight per product.
+int table_width(long n, int bits) {
+  int best = 1;
+  double cost = 0;
+  for (int w = 1; w <= kEvalinitTableMaxWidth; ++w) {
+    const int rows = (bits + w - 1) / w;
+    const double c = rows * (kEvalinitTableWeight * static_cast<double>(1L << w) + static_cast<double>(n));
+    if (w == 1 || c < cost) {
+      best = w;
+      cost = c;
+    }
+  }
+  return best;
+}
+
+// T[(j << w) + d] = alpha^(d 2^(w j)) for j < rows, d < 2^w.
+void power_table(u64* T, u64 alpha, int w, int rows, field::Mod M) {
+  const long len = 1L << w;
+  u64 base = alpha;  // alpha^(2^(w j))
+  for (int j = 0; j < rows; ++j) {
+    u64* t = T + j * len;
+    t[0] = 1;
+    t[1] = base;
+    for (long d = 2; d < len; ++d) t[d] = field::mul(t[d - 1], base, M);
+    base = field::mul(t[len - 1], base, M);
+  }
 }
 
 }  // namespace
@@ -74,6 +105,20 @@ u128 sum_terms_portable(const u64* x, long n) {
   return s0 + s1;
 }
 
+void pow_terms_portable(u64* x, long n, const u64* T, int w, field::Mod M) {
+  const u64 digit = (u64{1} << w) - 1;
+  const long row = 1L << w;
+  for (long i = 0; i < n; ++i) {
+    const i64 s = static_cast<i64>(x[i]);
+    u64 e = s > 0 ? static_cast<u64>(s) : 0;
+    u64 r = T[e & digit];
+    e >>= w;
+    for (const u64* t = T + row; e != 0; e >>= w, t += row)
+      if ((e & digit) != 0) r = field::mul(r, t[e & digit], M);
+    x[i] = r;
+  }
+}
+
 const char* evalseq_path() { return kernels().name; }
 
 }  // namespace gcd6::interp
@@ -84,6 +129,23 @@ extern "C" {
 
 void evalinit64s(long* X, int n, long alpha, UINT64 p) {
   const field::Mod M = field::mod_prepare(p);
+  // Many exponents share one table of alpha's powers by digits; few, or an
+  // alpha outside [0, p), take their powers one by one.
+  long emax = 0;
+  if (n >= interp::kEvalinitTableMin && p >= 2 && alpha >= 0 && static_cast<u64>(alpha) < p)
+    for (int i = 0; i < n; ++i) emax = X[i] > emax ? X[i] : emax;
+  if (emax > 1) {
+    const int bits = 64 - field::clz(static_cast<u64>(emax));
+    const int w = interp::table_width(n, bits);
+    const int rows = (bits + w - 1) / w;
+    u64* T = static_cast<u64*>(std::malloc(static_cast<std::size_t>(rows) << w << 3));
+    if (T != nullptr) {
+      interp::power_table(T, static_cast<u64>(alpha), w, rows, M);
+      interp::kernels().pow(as_u64(X), n, T, w, M);
+      std::free(T);
+      return;
+    }
+  }
   for (int i = 0; i < n; ++i) X[i] = field::pow_signed(alpha, X[i], M);
 }
 

@@ -20,6 +20,15 @@ u128 sum_terms_portable(const u64* x, long n);
 u128 sum_terms_avx2(const u64* x, long n);
 u128 sum_terms_avx512(const u64* x, long n);
 
+// x[i] = alpha^e for the exponent e = x[i] read as a signed word (1 for
+// e <= 0), from the table T[(j << w) + d] = alpha^(d 2^(w j)), d < 2^w, of
+// alpha's powers by base-2^w digits: the product of T[(j << w) + digit j of e]
+// over the digits of e, one product per digit after the lowest.
+// Pre: 1 <= w <= 8; every e below 2^(w r) where T has r rows; p >= 2.
+void pow_terms_portable(u64* x, long n, const u64* T, int w, field::Mod M);
+void pow_terms_avx2(u64* x, long n, const u64* T, int w, field::Mod M);
+void pow_terms_avx512(u64* x, long n, const u64* T, int w, field::Mod M);
+
 // The name of the chosen set: "avx512", "avx2" or "portable".
 const char* evalseq_path();
 

@@ -73,7 +73,33 @@ void mul_terms_avx2(u64* x, const u64* y, long n, field::Mod M) {
     const V b = _mm256_loadu_si256(reinterpret_cast<const V*>(y + i));
     _mm256_storeu_si256(reinterpret_cast<V*>(x + i), mul_lanes(a, b, C));
   }
-  for (; i < n; ++i) x[i] = field::mul(x[i], y[i], M);
+  mul_terms_portable(x + i, y + i, n - i, M);
+}
+
+void pow_terms_avx2(u64* x, long n, const u64* T, int w, field::Mod M) {
+  const Consts C{_mm_cvtsi64_si128(static_cast<long long>(M.R.shift)),
+                 _mm256_set1_epi64x(static_cast<long long>(M.R.v)),
+                 _mm256_set1_epi64x(static_cast<long long>(M.R.v >> 32)),
+                 _mm256_set1_epi64x(static_cast<long long>(M.R.d0)),
+                 _mm256_set1_epi64x(static_cast<long long>(M.R.d0 >> 32))};
+  const V digit = _mm256_set1_epi64x((1LL << w) - 1);
+  const __m128i sw = _mm_cvtsi64_si128(w);
+  const long row = 1L << w;
+  long i = 0;
+  for (; i + 4 <= n; i += 4) {
+    V e = _mm256_loadu_si256(reinterpret_cast<const V*>(x + i));
+    e = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), e), e);  // e <= 0 as 0
+    const long long* t = reinterpret_cast<const long long*>(T);
+    V r = _mm256_i64gather_epi64(t, _mm256_and_si256(e, digit), 8);
+    e = _mm256_srl_epi64(e, sw);
+    while (!_mm256_testz_si256(e, e)) {
+      t += row;
+      r = mul_lanes(r, _mm256_i64gather_epi64(t, _mm256_and_si256(e, digit), 8), C);
+      e = _mm256_srl_epi64(e, sw);
+    }
+    _mm256_storeu_si256(reinterpret_cast<V*>(x + i), r);
+  }
+  pow_terms_portable(x + i, n - i, T, w, M);
 }
 
 u128 sum_terms_avx2(const u64* x, long n) {

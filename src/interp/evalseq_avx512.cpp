@@ -68,6 +68,30 @@ void mul_terms_avx512(u64* x, const u64* y, long n, field::Mod M) {
   }
 }
 
+void pow_terms_avx512(u64* x, long n, const u64* T, int w, field::Mod M) {
+  const Consts C{_mm_cvtsi64_si128(static_cast<long long>(M.R.shift)),
+                 _mm512_set1_epi64(static_cast<long long>(M.R.v)),
+                 _mm512_set1_epi64(static_cast<long long>(M.R.v >> 32)),
+                 _mm512_set1_epi64(static_cast<long long>(M.R.d0))};
+  const V digit = _mm512_set1_epi64((1LL << w) - 1);
+  const __m128i sw = _mm_cvtsi64_si128(w);
+  const long row = 1L << w;
+  for (long i = 0; i < n; i += 8) {
+    const __mmask8 k = n - i >= 8 ? 0xff : static_cast<__mmask8>((1u << (n - i)) - 1);
+    // Exponents of 0 and below as 0: their lanes gather the ones of column 0.
+    V e = _mm512_max_epi64(_mm512_maskz_loadu_epi64(k, x + i), _mm512_setzero_si512());
+    const long long* t = reinterpret_cast<const long long*>(T);
+    V r = _mm512_i64gather_epi64(_mm512_and_si512(e, digit), t, 8);
+    e = _mm512_srl_epi64(e, sw);
+    while (_mm512_test_epi64_mask(e, e) != 0) {  // up to the longest exponent of the eight
+      t += row;
+      r = mul_lanes(r, _mm512_i64gather_epi64(_mm512_and_si512(e, digit), t, 8), C);
+      e = _mm512_srl_epi64(e, sw);
+    }
+    _mm512_mask_storeu_epi64(x + i, k, r);
+  }
+}
+
 u128 sum_terms_avx512(const u64* x, long n) {
   // Two words per lane: the low word, and the count of its carries.
   V lo0 = _mm512_setzero_si512(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
@@ -86,15 +110,16 @@ u128 sum_terms_avx512(const u64* x, long n) {
     lo0 = _mm512_add_epi64(lo0, a);
     hi0 = _mm512_mask_sub_epi64(hi0, _mm512_cmplt_epu64_mask(lo0, a), hi0, ones);
   }
-  alignas(64) u64 l0[8], h0[8], l1[8], h1[8];
-  _mm512_store_si512(l0, lo0);
-  _mm512_store_si512(h0, hi0);
-  _mm512_store_si512(l1, lo1);
-  _mm512_store_si512(h1, hi1);
-  u128 s = 0;
-  for (int j = 0; j < 8; ++j)
-    s += ((static_cast<u128>(h0[j]) << 64) | l0[j]) + ((static_cast<u128>(h1[j]) << 64) | l1[j]);
-  return s;
+  // The second pair into the first, then the lanes: the high words are
+  // small, the low ones are summed by their 32-bit halves, exactly.
+  lo0 = _mm512_add_epi64(lo0, lo1);
+  hi0 = _mm512_add_epi64(hi0, hi1);
+  hi0 = _mm512_mask_sub_epi64(hi0, _mm512_cmplt_epu64_mask(lo0, lo1), hi0, ones);
+  const u64 h = static_cast<u64>(_mm512_reduce_add_epi64(hi0));
+  const u64 lh = static_cast<u64>(_mm512_reduce_add_epi64(_mm512_srli_epi64(lo0, 32)));
+  const u64 ll = static_cast<u64>(
+      _mm512_reduce_add_epi64(_mm512_and_si512(lo0, _mm512_set1_epi64(0xffffffffLL))));
+  return (static_cast<u128>(h) << 64) + (static_cast<u128>(lh) << 32) + ll;
 }
 
 }  // namespace gcd6::interp

@@ -25,4 +25,19 @@ inline void pow_lanes(u64* w, u64 s, field::Mod M) {
   for (int j = 0; j < B; ++j) w[j] = r[j];
 }
 
+// w[j] := w[j]^s in Montgomery's form (field/mod.hpp) for j < B, s >= 1, from
+// the top bit down: for the long exponents of the root classes, where a
+// Montgomery product has the shorter chain. Pre: M.pinv != 0.
+template <int B>
+inline void pow_lanes_redc(u64* w, u64 s, field::Mod M) {
+  u64 b[B], r[B];
+  for (int j = 0; j < B; ++j) r[j] = b[j] = w[j];
+  for (int bit = 62 - field::clz(s); bit >= 0; --bit) {
+    for (int j = 0; j < B; ++j) r[j] = field::mul_redc(r[j], r[j], M);
+    if ((s >> bit) & 1)
+      for (int j = 0; j < B; ++j) r[j] = field::mul_redc(r[j], b[j], M);
+  }
+  for (int j = 0; j < B; ++j) w[j] = r[j];
+}
+
 }  // namespace gcd6::interp

@@ -192,17 +192,26 @@ constexpr u64 kMark = u64{1} << 63;  // above every field element
 
 // Marks (sets bit 63 of) the a[i] with a[i] + r a non-residue, and tells
 // whether the split by r is useful: some but not all marked, and not all
-// a[i] + r in one class. Classes come from (a[i] + r)^e, four at a time.
+// a[i] + r in one class. Classes come from (a[i] + r)^e, eight at a time
+// in Montgomery's form when p is odd (M.pinv set), else by pow_lanes.
 bool classify(u64* a, int d, u64 r, int* marked, Mod M) {
+  constexpr int B = 8;
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
+  const bool redc = M.pinv != 0 && (p & 1) != 0;
+  const u64 one = redc ? field::to_redc(1, M) : 1;
   int cnt[3] = {0, 0, 0};  // zero, residue, non-residue
-  for (int i0 = 0; i0 < d; i0 += 4) {
-    u64 v[4];
-    for (int j = 0; j < 4; ++j) v[j] = i0 + j < d ? field::add(a[i0 + j], r, M) : 1;
-    pow_lanes<4>(v, e, M);
-    for (int j = 0; j < 4 && i0 + j < d; ++j) {
-      const int c = v[j] == 0 ? 0 : v[j] == 1 ? 1 : 2;
+  for (int i0 = 0; i0 < d; i0 += B) {
+    u64 v[B];
+    for (int j = 0; j < B; ++j) v[j] = i0 + j < d ? field::add(a[i0 + j], r, M) : 1;
+    if (redc) {
+      for (int j = 0; j < B; ++j) v[j] = field::to_redc(v[j], M);
+      pow_lanes_redc<B>(v, e, M);
+    } else {
+      pow_lanes<B>(v, e, M);
+    }
+    for (int j = 0; j < B && i0 + j < d; ++j) {
+      const int c = v[j] == 0 ? 0 : v[j] == one ? 1 : 2;
       ++cnt[c];
       if (c == 2) a[i0 + j] |= kMark;
     }

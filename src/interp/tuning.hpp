@@ -14,11 +14,28 @@ constexpr int kLambdaIterative = GCD6_TUNE_LAMBDA_ITERATIVE;
 
 // evaladd64s: groups of this many terms or more are summed by the vector
 // kernels in two words and reduced once; shorter ones by additions mod p.
-// (host evaladd; set below)
+// bench/interp.cpp evaladd_groups (built with GCD6_TUNE_EVALADD_SUM_MIN=1),
+// taskset -c 1, Zen 5: the two-word sums overtake the additions between 8 and
+// 12 terms per group on the AVX-512 path, near 8 on the portable one.
 #ifndef GCD6_TUNE_EVALADD_SUM_MIN
-#define GCD6_TUNE_EVALADD_SUM_MIN 8
+#define GCD6_TUNE_EVALADD_SUM_MIN 12
 #endif
 constexpr int kEvaladdSumMin = GCD6_TUNE_EVALADD_SUM_MIN;
+
+// evalinit64s: from this many exponents on, one table of alpha's powers by
+// base-2^w digits serves them all; the width is chosen per call by
+// kEvalinitTableWeight (what a product of the table's chain costs against a
+// product per term; not swept), at most kEvalinitTableMaxWidth bits (2^8
+// words per row). bench/interp.cpp evalinit (40-bit exponents, built with
+// GCD6_TUNE_EVALINIT_TABLE_MIN=1), taskset -c 1, Zen 5: the table is slower
+// at 4 exponents (800 ns against 560) and faster from 7 on, on the AVX-512
+// and the portable path alike.
+#ifndef GCD6_TUNE_EVALINIT_TABLE_MIN
+#define GCD6_TUNE_EVALINIT_TABLE_MIN 6
+#endif
+constexpr int kEvalinitTableMin = GCD6_TUNE_EVALINIT_TABLE_MIN;
+constexpr double kEvalinitTableWeight = 3;
+constexpr int kEvalinitTableMaxWidth = 8;
 
 // Vander: unknowns whose quotient passes run interleaved in one sweep, so that
 // their chains of dependent products overlap.
@@ -48,12 +65,13 @@ constexpr int kLambdaProductMin = GCD6_TUNE_LAMBDA_PRODUCT_MIN;
 constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 
 // BerlekampMassey64s: from this m = N'/2 on, the half-GCD of x^n and the
-// reversed sequence (poly/hgcd.hpp). bench/flint3/fast_b.cpp bm, taskset -c 7,
-// Zen 5, ratios to FLINT 3 on the transform products: classical 0.38 at
-// m = 512, 0.57 at 1024, 0.96 at 2048; half-GCD 0.52, 0.57, 0.61 (on the
-// Karatsuba products the classical steps led up to about 2500).
+// reversed sequence (poly/hgcd.hpp). Remeasured on the transform products
+// (libraries built with the half-GCD from m = 400 on and never; the third
+// fastest of 31 calls, three interleaved runs, p = 2^63 - 25, taskset -c 5,
+// Zen 5): classical 0.93, 1.20, 1.53, 1.85, 2.22, 2.63 ms at m = 700, 800,
+// 900, 1000, 1100, 1200; half-GCD 0.93, 1.28, 1.46, 1.60, 1.91, 2.05 ms.
 #ifndef GCD6_TUNE_BM_HALF_MIN
-#define GCD6_TUNE_BM_HALF_MIN 1200
+#define GCD6_TUNE_BM_HALF_MIN 900
 #endif
 constexpr int kBmHalfMin = GCD6_TUNE_BM_HALF_MIN;
 

@@ -8,15 +8,16 @@
 #include <cstdlib>
 
 #include "field/mod.hpp"
+#include "ntt/tuning.hpp"
 
 namespace gcd6::ntt {
 
+constexpr std::size_t kHuge = std::size_t{1} << 21;
+
 // A block of at least `bytes` bytes for the transforms, aligned to 64 bytes,
 // or null; released with std::free. Blocks of 2 MiB and more are aligned to
-// 2 MiB and offered huge pages: faulting in a few megabytes afresh on every
-// call costs a fifth of a product of 2^20 coefficients in 4 KiB pages.
+// 2 MiB and offered huge pages.
 inline void* take_block(std::size_t bytes) {
-  constexpr std::size_t kHuge = std::size_t{1} << 21;
   if (bytes < kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
   const std::size_t size = (bytes + kHuge - 1) / kHuge * kHuge;
   void* p = std::aligned_alloc(kHuge, size);
@@ -26,6 +27,65 @@ inline void* take_block(std::size_t bytes) {
   return p;
 }
 
+// The working block of one product, and the block each thread keeps for its
+// next product: a large block (kHuge to kKeepMax bytes) taken afresh on every
+// call is faulted in and zeroed by the kernel every time, which cost a fifth
+// of a product of 2^20 coefficients, and far more where the heap hands back
+// and takes again its top. A thread holds at most one such block between
+// calls, freed when the thread exits; smaller and larger blocks come from
+// malloc and go back to it at the end of the call.
+struct Lease {
+  void* p;
+  std::size_t size;  // in bytes, as kept
+};
+
+struct Kept {
+  void* p = nullptr;
+  std::size_t size = 0;
+  Kept() = default;
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  ~Kept() { std::free(p); }
+};
+
+inline Kept& kept() {
+  thread_local Kept k;
+  return k;
+}
+
+inline bool keepable(std::size_t size) { return size >= kHuge && size <= kKeepMax; }
+
+inline Lease lease_block(std::size_t bytes) {
+  const std::size_t size = bytes < kHuge ? bytes : (bytes + kHuge - 1) / kHuge * kHuge;
+  if (keepable(size)) {
+    Kept& k = kept();
+    if (k.p != nullptr && k.size >= size) {
+      const Lease l{k.p, k.size};
+      k.p = nullptr;
+      k.size = 0;
+      return l;
+    }
+    // Too small: no use keeping it beside the larger one.
+    std::free(k.p);
+    k.p = nullptr;
+    k.size = 0;
+  }
+  return Lease{take_block(bytes), size};
+}
+
+inline void return_block(const Lease& l) {
+  if (l.p != nullptr && keepable(l.size)) {
+    Kept& k = kept();
+    if (k.p == nullptr || k.size < l.size) {
+      std::free(k.p);
+      k.p = l.p;
+      k.size = l.size;
+      return;
+    }
+  }
+  std::free(l.p);
+}
+
 // Transform length N = 2^K or 3 * 2^K, K >= 6: the smallest at least len.
 struct Shape {
   int K;
@@ -33,11 +93,13 @@ struct Shape {
   long n() const { return three ? 3L << K : 1L << K; }
 };
 
+// The candidates in order: 64, 128, 192, 256, 384, 512, ... (3 * 2^(K - 1)
+// lies between 2^K and 2^(K + 1)).
 inline Shape shape_for(long len) {
-  int K = 6;
-  while ((1L << K) < len && (3L << K) < len) ++K;
-  if ((1L << K) >= len) return Shape{K, false};
-  return Shape{K, true};
+  for (int K = 6;; ++K) {
+    if ((1L << K) >= len) return Shape{K, false};
+    if (K > 6 && (3L << (K - 1)) >= len) return Shape{K - 1, true};
+  }
 }
 
 // The tables of primes 0 .. k - 1 at shape S into the plans P (fields q, w,

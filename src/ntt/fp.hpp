@@ -38,6 +38,15 @@ struct Ar {
   T canon(T x) const { return V::add_if_negative(red(x), p); }
 };
 
+// Where a pass reads its input: the array it writes (InPlace), or the words
+// a[0 .. na - 1] reduced on the fly, zeros above (Words), so that the first
+// pass of a transform also loads its operand.
+template <class V>
+struct InPlace {
+  const double* x;
+  typename V::T get(long i) const { return V::load(x + i); }
+};
+
 // Forward radix-2 step at level k (pairs at distance s = 2^(k-1)) on blocks
 // of 2s in x[0 .. len - 1].
 template <class V>
@@ -54,15 +63,17 @@ void fwd2(double* x, long len, int k, const double* w, double q) {
 }
 
 // Forward levels k and k - 1 in one pass: quadruples at distance s = 2^(k-2).
-template <class V>
-void fwd4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+template <class V, class Src = InPlace<V>>
+void fwd4(double* x, long len, int k, const double* wk, const double* wk1, double q,
+          const Src& src) {
   const Ar<V> A(q);
   const long s = 1L << (k - 2);
   for (long b = 0; b < len; b += 4 * s)
     for (long j = 0; j < s; j += V::L) {
       double* y = x + b + j;
-      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
-                 x3 = V::load(y + 3 * s);
+      const long o = b + j;
+      const auto x0 = src.get(o), x1 = src.get(o + s), x2 = src.get(o + 2 * s),
+                 x3 = src.get(o + 3 * s);
       const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
       const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);  // 5 q
       const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
@@ -196,8 +207,8 @@ constexpr int kLeafLog = 12;
 // each pass over memory costs more than its arithmetic. At sub-level q the
 // pairs are at distance 8 >> q (times s) and the twiddle of word t is
 // W_{2^(k-q)}^(j + (t mod 2d) s): contiguous in j.
-template <class V>
-void fwd16(double* x, long len, int k, const Plan& P) {
+template <class V, class Src = InPlace<V>>
+void fwd16(double* x, long len, int k, const Plan& P, const Src& src) {
   const Ar<V> A(P.q);
   const long s = 1L << (k - 4);
   for (long b = 0; b < len; b += 16 * s)
@@ -205,7 +216,7 @@ void fwd16(double* x, long len, int k, const Plan& P) {
       double* y = x + b + j;
       typename V::T r[16];
 #pragma GCC unroll 16
-      for (int t = 0; t < 16; ++t) r[t] = V::load(y + t * s);
+      for (int t = 0; t < 16; ++t) r[t] = src.get(b + j + t * s);
 #pragma GCC unroll 4
       for (int q = 0; q < 4; ++q) {
         const int d = 8 >> q;
@@ -264,17 +275,17 @@ static_assert(VB::L == 4 || VB::L == 8);
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   if (K > kRadix16Log) {
-    fwd16<VB>(x, len, K, P);
+    fwd16<VB>(x, len, K, P, InPlace<VB>{x});
     for (int i = 0; i < 16; ++i) fwd_pow2(x + i * (len >> 4), K - 4, P);
     return;
   }
   if (K > kLeafLog) {
-    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q);
+    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, InPlace<VB>{x});
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
     return;
   }
   int k = K;
-  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q);
+  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q, InPlace<VB>{x});
   if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
   fwd_last<VB>(x, len, P.w, P.q);
 }
@@ -303,11 +314,12 @@ void inv_pow2(double* x, int K, const Plan& P) {
 
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
 // three-point transform, the j-th output times W_{3M}^{ij}.
-void fwd3(double* x, long M, const double* w, double w3, double q) {
+template <class Src = InPlace<VB>>
+void fwd3(double* x, long M, const double* w, double w3, double q, const Src& src) {
   const Ar<VB> A(q);
   const auto om = VB::set1(w3);
   for (long i = 0; i < M; i += VB::L) {
-    const auto x0 = VB::load(x + i), x1 = VB::load(x + i + M), x2 = VB::load(x + i + 2 * M);
+    const auto x0 = src.get(i), x1 = src.get(i + M), x2 = src.get(i + 2 * M);
     const auto m = A.mul(VB::sub(x1, x2), om);  // K 0.9
     const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
     const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
@@ -337,15 +349,8 @@ void inv3(double* x, long M, const double* iw, double iw3, double q) {
 void forward(double* x, Shape S, const Plan& P) {
   if (!S.three) return fwd_pow2(x, S.K, P);
   const long M = 1L << S.K;
-  fwd3(x, M, P.w3, P.w3[M], P.q);
+  fwd3(x, M, P.w3, P.w3[M], P.q, InPlace<VB>{x});
   for (int i = 0; i < 3; ++i) fwd_pow2(x + i * M, S.K, P);
-}
-
-void inverse(double* x, Shape S, const Plan& P) {
-  if (!S.three) return inv_pow2(x, S.K, P);
-  const long M = 1L << S.K;
-  for (int i = 0; i < 3; ++i) inv_pow2(x + i * M, S.K, P);
-  inv3(x, M, P.iw3, P.iw3[M], P.q);
 }
 
 // x[0 .. N - 1] := a[0 .. na - 1] mod q, zeros above: a = hi 2^26 + lo with
@@ -376,6 +381,85 @@ void pointmul(double* x, const double* y, long N, double q, double s) {
   const auto S = VB::set1(s);
   for (long i = 0; i < N; i += VB::L)
     VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(y + i)), S));  // K 6.25, then 1.42
+}
+
+// The words a[0 .. na - 1] modulo q as a source of passes (as load()).
+struct Words {
+  const u64* a;
+  long na;
+  Ar<VB> A;
+  typename VB::T c;
+  Words(const u64* a_, long na_, double q, double c26) : a(a_), na(na_), A(q), c(VB::set1(c26)) {}
+  typename VB::T get(long i) const {
+    typename VB::T hi, lo;
+    if (i + VB::L <= na) {
+      VB::split26(a + i, hi, lo);
+    } else {
+      if (i >= na) return VB::set1(0.0);
+      u64 t[VB::L] = {};
+      for (long j = i; j < na; ++j) t[j - i] = a[j];
+      VB::split26(t, hi, lo);
+    }
+    return VB::add(A.mul(hi, c), lo);
+  }
+};
+
+// x[0 .. len - 1] from its source: nothing to do in place.
+inline void fill(double*, long, const InPlace<VB>&) {}
+inline void fill(double* x, long len, const Words& w) {
+  for (long i = 0; i < len; i += VB::L) VB::store(x + i, w.get(i));
+}
+
+// The cyclic convolution of x and y, both of length 2^K, into x, times s:
+// forward transforms, pointwise product and inverse, block by block, so that
+// each block of the two operands is transformed, multiplied and transformed
+// back while it is in cache, rather than each step passing over the whole
+// arrays. kMul transforms both (y is clobbered); kSqr squares x (y unused);
+// kPre takes y already transformed (forward()), and only reads it. The first
+// pass reads the operands from their sources.
+enum Mode { kMul, kSqr, kPre };
+
+template <int Mode, class SA, class SB>
+void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
+  const long len = 1L << K;
+  if (K > kLeafLog) {
+    const int r = K > kRadix16Log ? 4 : 2;
+    if (r == 4) {
+      fwd16<VB>(x, len, K, P, sa);
+      if (Mode == kMul) fwd16<VB>(y, len, K, P, sb);
+    } else {
+      fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, sa);
+      if (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
+    }
+    const long m = len >> r;
+    for (long i = 0; i < len; i += m)
+      conv_pow2<Mode>(x + i, y + i, K - r, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
+    if (r == 4)
+      inv16<VB>(x, len, K, P);
+    else
+      inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
+    return;
+  }
+  fill(x, len, sa);
+  fwd_pow2(x, K, P);
+  if (Mode == kMul) {
+    fill(y, len, sb);
+    fwd_pow2(y, K, P);
+  }
+  pointmul(x, Mode == kSqr ? x : y, len, P.q, s);
+  inv_pow2(x, K, P);
+}
+
+// conv_pow2 at any shape.
+template <int Mode, class SA, class SB>
+void conv(double* x, double* y, Shape S, const Plan& P, double s, const SA& sa, const SB& sb) {
+  if (!S.three) return conv_pow2<Mode>(x, y, S.K, P, s, sa, sb);
+  const long M = 1L << S.K;
+  fwd3(x, M, P.w3, P.w3[M], P.q, sa);
+  if (Mode == kMul) fwd3(y, M, P.w3, P.w3[M], P.q, sb);
+  for (long i = 0; i < 3 * M; i += M)
+    conv_pow2<Mode>(x + i, y + i, S.K, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
+  inv3(x, M, P.iw3, P.iw3[M], P.q);
 }
 
 // The residues r[0..k-1][0 .. len - 1] of the product modulo the primes to
@@ -418,33 +502,17 @@ void combine_all(u64* c, double* const* r, long len, const Combine& C) {
   }
 }
 
-// Up to four arrays of N doubles: one block for them all while they are
-// small, so that malloc keeps reusing it from call to call (four small frees
-// at once let it return the heap top, to be faulted in again on the next
-// call), and a block each from 2 MiB on, with huge pages (take_block).
+// Up to four arrays of N doubles in one block (lease_block).
 struct Blocks {
   double* x[4] = {nullptr, nullptr, nullptr, nullptr};
-  bool ok = true;
-  bool one = false;
-  Blocks(int count, long N) {
-    const std::size_t bytes = static_cast<std::size_t>(N) * 8;
-    one = bytes < (std::size_t{1} << 21);
-    if (one) {
-      double* b = static_cast<double*>(take_block(bytes * static_cast<std::size_t>(count)));
-      ok = b != nullptr;
-      for (int i = 0; ok && i < count; ++i) x[i] = b + i * N;
-      return;
-    }
-    for (int i = 0; i < count; ++i)
-      if ((x[i] = static_cast<double*>(take_block(bytes))) == nullptr) ok = false;
+  Lease l;
+  bool ok;
+  Blocks(int count, long N)
+      : l(lease_block(static_cast<std::size_t>(N) * 8 * static_cast<std::size_t>(count))),
+        ok(l.p != nullptr) {
+    for (int i = 0; ok && i < count; ++i) x[i] = static_cast<double*>(l.p) + i * N;
   }
-  ~Blocks() {
-    if (one) {
-      std::free(x[0]);
-      return;
-    }
-    for (double* p : x) std::free(p);
-  }
+  ~Blocks() { return_block(l); }
   Blocks(const Blocks&) = delete;
   Blocks& operator=(const Blocks&) = delete;
 };
@@ -523,11 +591,9 @@ bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, in
   Blocks B(k, N);
   if (!B.ok) return false;
   for (int i = 0; i < k; ++i) {
-    double* x = B.x[i];
-    load(x, a, na, N, P[i].q, constants().c26[i]);
-    forward(x, S, P[i]);
-    pointmul(x, y + i * N, N, P[i].q, constants().ninv[i][S.three][S.K]);
-    inverse(x, S, P[i]);
+    const Words w(a, na, P[i].q, constants().c26[i]);
+    double* z = const_cast<double*>(y + i * N);  // only read (kPre)
+    conv<kPre>(B.x[i], z, S, P[i], constants().ninv[i][S.three][S.K], w, w);
   }
   recombine(c, nc, B.x, k, M);
   return true;
@@ -547,19 +613,12 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   if (!B.ok) return false;
   double* y = B.x[k];
   for (int i = 0; i < k; ++i) {
-    const double c26 = K_.c26[i];
     const double s = K_.ninv[i][S.three][S.K];
-    double* x = B.x[i];
-    load(x, a, na, N, P[i].q, c26);
-    forward(x, S, P[i]);
-    if (square) {
-      pointmul(x, x, N, P[i].q, s);
-    } else {
-      load(y, b, nb, N, P[i].q, c26);
-      forward(y, S, P[i]);
-      pointmul(x, y, N, P[i].q, s);
-    }
-    inverse(x, S, P[i]);
+    const Words wa(a, na, P[i].q, K_.c26[i]), wb(b, nb, P[i].q, K_.c26[i]);
+    if (square)
+      conv<kSqr>(B.x[i], B.x[i], S, P[i], s, wa, wa);
+    else
+      conv<kMul>(B.x[i], y, S, P[i], s, wa, wb);
   }
   recombine(c, len, B.x, k, M);
   return true;

@@ -7,7 +7,9 @@
 //
 // Defaults: p < 2^63; coefficients in [0, p); lengths >= 1, leading zeros
 // allowed; the output disjoint from the operands. Scratch: about (k + 1) N
-// words for a transform length N < 2 (na + nb) and k primes, on the heap.
+// words for a transform length N < 2 (na + nb) and k primes, in one heap
+// block; from 2 MiB to kKeepMax (ntt/tuning.hpp) the thread keeps the largest
+// such block for its next product and frees it at its exit (ntt/crt.hpp).
 #pragma once
 
 #include "field/mod.hpp"

@@ -151,7 +151,8 @@ void recombine(u64* c, long len, const u64* buf, long N, int k, field::Mod M) {
   }
 }
 
-u64* take_words(long n) { return static_cast<u64*>(take_block(static_cast<size_t>(n) * 8)); }
+// A lease of n words (lease_block).
+Lease lease_words(long n) { return lease_block(static_cast<size_t>(n) * 8); }
 
 }  // namespace
 
@@ -163,7 +164,8 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
   const int k = primes_needed(na < nb ? na : nb, M.p, 61);
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
-  u64* buf = take_words((k + (square ? 0 : 1)) * N);
+  const Lease l = lease_words((k + (square ? 0 : 1)) * N);
+  u64* buf = static_cast<u64*>(l.p);
   if (buf == nullptr) return false;
   u64* y = buf + k * N;
   for (int i = 0; i < k; ++i) {
@@ -178,7 +180,7 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
     inverse(x, S, P[i]);
   }
   recombine(c, len, buf, N, k, M);
-  std::free(buf);
+  return_block(l);
   return true;
 }
 
@@ -199,7 +201,8 @@ bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shap
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   const long N = S.n();
-  u64* buf = take_words(k * N);
+  const Lease l = lease_words(k * N);
+  u64* buf = static_cast<u64*>(l.p);
   if (buf == nullptr) return false;
   const u64* z = static_cast<const u64*>(y);
   for (int i = 0; i < k; ++i) {
@@ -210,7 +213,7 @@ bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shap
     inverse(x, S, P[i]);
   }
   recombine(c, nc, buf, N, k, M);
-  std::free(buf);
+  return_block(l);
   return true;
 }
 

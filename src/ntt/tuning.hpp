@@ -8,6 +8,8 @@
 // bench/poly.cpp give the rows beside the peers.
 #pragma once
 
+#include <cstddef>
+
 namespace gcd6::ntt {
 
 // AVX-512: the product costs 0.84 of Karatsuba's at 80 (1.18 at 64); the
@@ -24,5 +26,12 @@ constexpr long kSqrMinAvx2 = 160;
 // (331 against 232 at 1024); squares break even at 1536.
 constexpr long kMulMinPortable = 1536;
 constexpr long kSqrMinPortable = 2048;
+
+// The largest block of a product that a thread keeps for its next product
+// (ntt/crt.hpp): 64 MiB, the four arrays of 2^21 doubles of a product of two
+// operands of 2^20 coefficients. bench/flint3/poly.cpp at 2^17 .. 2^20, core 3:
+// without it 0.95 .. 1.6 of FLINT 3's time as the heap took its top back or
+// not; with it 0.86 .. 0.95 (see the report of the change).
+constexpr std::size_t kKeepMax = std::size_t{64} << 20;
 
 }  // namespace gcd6::ntt

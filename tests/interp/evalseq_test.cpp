@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "interp/interp_support.hpp"
+#include "interp/tuning.hpp"
 #include "support/child.hpp"
 #include "support/guard.hpp"
 
@@ -131,7 +132,8 @@ TEST(EvalSeq, NextAgreesWithRemainderOnAnyWords) {
 // two-word sum; the largest words of each size make the sums carry.
 TEST(EvalSeq, AddAgreesWithExactSums) {
   Rng rng(test_seed(0x7403));
-  const int sizes[] = {-3, 0, 1, 2, 5, 7, 8, 9, 15, 16, 17, 23, 64, 65, 200, 1000};
+  const int k = interp::kEvaladdSumMin;
+  const int sizes[] = {-3, 0, 1, 2, 5, k - 1, k, k + 1, 15, 16, 17, 23, 64, 65, 200, 1000};
   for (UINT64 p : kernel_primes(rng.seed())) {
     for (int it = 0; it < scaled(3); ++it) {
       const int d = static_cast<int>(rng.below(12));
@@ -162,6 +164,38 @@ TEST(EvalSeq, AddAgreesWithExactSums) {
       ASSERT_EQ(std::vector<long>(out.data(), out.data() + cnt.size()), want) << in.str();
       ASSERT_EQ(ret, wd) << in.str();
       ASSERT_TRUE(out.intact()) << in.str();
+    }
+  }
+}
+
+// evalinit64s against FLINT's powers: exponents of every size (0, 1 and
+// negatives among them) over counts about the vector widths and the count
+// from which one table serves all exponents, alpha at its edges too.
+TEST(EvalSeq, InitAgreesWithFlintPowers) {
+  Rng rng(test_seed(0x7404));
+  const int k = interp::kEvalinitTableMin;
+  const int counts[] = {1, 3, k - 1, k, k + 1, 9, 16, 17, 100};
+  for (UINT64 p : kernel_primes(rng.seed())) {
+    for (int n : counts) {
+      const int bits = 1 + static_cast<int>(rng.below(63));  // the exponents' size
+      const UINT64 alpha = rng.below(4) == 0 ? (rng.below(2) ? p - 1 : rng.below(2)) : rng.biased(p);
+      Guarded X(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const UINT64 w = rng.word() >> (64 - bits);
+        const int kind = static_cast<int>(rng.below(8));
+        X[i] = kind == 0 ? -static_cast<long>(w) : kind == 1 ? static_cast<long>(rng.below(2))
+                                                              : static_cast<long>(w);
+      }
+      const std::vector<long> e(X.data(), X.data() + n);
+      evalinit64s(X.data(), n, static_cast<long>(alpha), p);
+      for (int i = 0; i < n; ++i) {
+        const UINT64 want = e[i] <= 0 ? 1 : n_powmod2_ui_preinv(alpha, static_cast<UINT64>(e[i]), p,
+                                                                 n_preinvert_limb(p));
+        ASSERT_EQ(static_cast<UINT64>(X[i]), want)
+            << "seed=" << rng.seed() << " p=" << p << " n=" << n << " alpha=" << alpha
+            << " e=" << e[i] << " exponents: " << join(e);
+      }
+      ASSERT_TRUE(X.intact()) << "p=" << p << " n=" << n;
     }
   }
 }

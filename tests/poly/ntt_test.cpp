@@ -9,12 +9,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "gcd6.h"
 #include "poly/poly_support.hpp"
+#include "ntt/crt.hpp"
 #include "ntt/tuning.hpp"
 #include "poly/tuning.hpp"
 #include "support/child.hpp"
@@ -131,6 +133,25 @@ TEST(NttMul, LargestLengthsMatchFlint) {
   if (big && !::testing::Test::HasFatalFailure()) {
     const Poly c = rand_poly(r, 1 << 20, p), d = rand_poly(r, (1 << 20) + 1, p);
     check_mul(c, d, p, replay(seed, 1, p) + "lengths 2^20 + 1 and 2^20 + 2\n");
+  }
+}
+
+// The transform length is the smallest of 2^K and 3 * 2^K (K >= 6) that holds
+// the product: one too long costs up to half as much again.
+TEST(NttShape, SmallestLengthThatHolds) {
+  std::vector<long> sizes;
+  for (int K = 6; K <= 24; ++K) sizes.insert(sizes.end(), {1L << K, 3L << K});
+  std::sort(sizes.begin(), sizes.end());
+  std::vector<long> lens;
+  for (long len = 1; len <= 5000; ++len) lens.push_back(len);
+  for (const long s : sizes)
+    for (long d = -2; d <= 2; ++d) lens.push_back(s + d);
+  for (const long len : lens) {
+    if (len > (1L << 24) || len < 1) continue;
+    const ntt::Shape S = ntt::shape_for(len);
+    const long want = *std::lower_bound(sizes.begin(), sizes.end(), len);
+    ASSERT_EQ(S.n(), want) << "len " << len;
+    ASSERT_GE(S.K, 6) << "len " << len;
   }
 }
 
