@@ -6,6 +6,7 @@
 
 #include "base/scratch.hpp"
 #include "ntt/ntt.hpp"
+#include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
 #include "poly/mul.hpp"
 #include "poly/tuning.hpp"
@@ -116,30 +117,53 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
   mullow_classical(c, a, na, b, nb, n, M);
 }
 
+namespace {
+
+// The middle product by one dot product per coefficient, two neighbours per
+// pass sharing their loads: (na - nb + 1) nb products, half of what the full
+// product costs classically, and no scratch.
+void mulmid_direct(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  const long nc = na - nb + 1;
+  long s = 0;
+  for (; s + 1 < nc; s += 2) {  // c[s + 1] and c[s]
+    Acc hi, lo;
+    dot2_rev_add(hi, lo, b, a + (nb + s), nb, M.p);
+    c[s + 1] = acc_mod(hi, M);
+    c[s] = acc_mod(lo, M);
+  }
+  if (s < nc) {
+    Acc acc;
+    dot_rev_add(acc, b, a + (nb - 1 + s), nb, M.p);
+    c[s] = acc_mod(acc, M);
+  }
+}
+
+}  // namespace
+
 void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
+  const long nc = na - nb + 1;
+  if (nb < kMulmidDirectMax || nc < kMulmidDirectMax) {
+    mulmid_direct(c, a, na, b, nb, M);
+    return;
+  }
   if (nb >= ntt::mul_min()) {
     // The cyclic product of length N >= na: coefficient i of a b for
     // nb - 1 <= i < na gets no wrapped term, since i + N >= na + nb - 1.
     ntt::Transformed T;
     Scratch t(na, std::nothrow);
     if (t.data() != nullptr && T.prepare(b, nb, na, M) && T.mul(t.data(), na, a, na)) {
-      for (long i = 0; i <= na - nb; ++i) c[i] = t.data()[nb - 1 + i];
+      for (long i = 0; i < nc; ++i) c[i] = t.data()[nb - 1 + i];
       return;
     }
   }
-  // The full product of the needed part of a, then the middle words of it.
+  // The full product, then its middle words; without a block, the dot products.
   Scratch t(na + nb - 1, std::nothrow);
-  if (t.data() != nullptr) {
-    mul(t.data(), a, na, b, nb, M);
-    for (long i = 0; i <= na - nb; ++i) c[i] = t.data()[nb - 1 + i];
+  if (t.data() == nullptr) {
+    mulmid_direct(c, a, na, b, nb, M);
     return;
   }
-  // No block: each middle coefficient as its own sum.
-  for (long k = nb - 1; k < na; ++k) {
-    u64 s = 0;
-    for (long j = 0; j < nb; ++j) s = field::add(s, field::mul(a[k - j], b[j], M), M);
-    c[k - nb + 1] = s;
-  }
+  mul(t.data(), a, na, b, nb, M);
+  for (long i = 0; i < nc; ++i) c[i] = t.data()[nb - 1 + i];
 }
 
 }  // namespace gcd6::poly

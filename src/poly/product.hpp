@@ -31,7 +31,9 @@ void sqr_inplace(u64* c, const u64* a, long n, field::Mod M);
 void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field::Mod M);
 
 // The middle product: c[0 .. na - nb] = coefficients nb - 1 .. na - 1 of
-// a[0 .. na - 1] * b[0 .. nb - 1]. Pre: na >= nb >= 1. Room: c holds
+// a[0 .. na - 1] * b[0 .. nb - 1], by a dot product per coefficient while nb
+// or na - nb + 1 is below kMulmidDirectMax (poly/tuning.hpp; no scratch), else
+// by the transforms or the full product. Pre: na >= nb >= 1. Room: c holds
 // na - nb + 1 words.
 void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
 

@@ -10,7 +10,6 @@
 // whose one coefficient is the value.
 #include "poly/tree.hpp"
 
-#include "poly/dot.hpp"
 #include "poly/product.hpp"
 #include "poly/tuning.hpp"
 
@@ -24,30 +23,8 @@ long min_l(long a, long b) { return a < b ? a : b; }
 // disjoint from a, b and add.
 void mulmid_add(u64* c, const u64* a, long na, const u64* b, long nb, const u64* add,
                 field::Mod M) {
-  const long nc = na - nb + 1;
-  if (nb < kTreeMulmidMin) {
-    long s = 0;
-    for (; s + 1 < nc; s += 2) {  // c[s + 1] and c[s] in one pass that shares the loads
-      Acc hi, lo;
-      dot2_rev_add(hi, lo, b, a + (nb + s), nb, M.p);
-      acc_add_word(hi, add[s + 1]);
-      acc_add_word(lo, add[s]);
-      acc_fold(hi, M.p);
-      acc_fold(lo, M.p);
-      c[s + 1] = acc_mod(hi, M);
-      c[s] = acc_mod(lo, M);
-    }
-    if (s < nc) {
-      Acc acc;
-      dot_rev_add(acc, b, a + (nb - 1 + s), nb, M.p);
-      acc_add_word(acc, add[s]);
-      acc_fold(acc, M.p);
-      c[s] = acc_mod(acc, M);
-    }
-    return;
-  }
   mulmid(c, a, na, b, nb, M);
-  for (long s = 0; s < nc; ++s) c[s] = field::add(c[s], add[s], M);
+  for (long s = 0; s <= na - nb; ++s) c[s] = field::add(c[s], add[s], M);
 }
 
 }  // namespace

@@ -138,15 +138,20 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 #endif
 constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
-// The tree's middle products take the products of poly/product.hpp from this
-// length of the shorter operand on, and a dot product per coefficient below
-// (half the products of the full product that poly::mulmid forms): with the
-// transform products at 200 and up, 32, 64, 128 and 256 gave 292, 279, 273
-// and 262 us for 512 points. (multieval)
-#ifndef GCD6_TUNE_TREE_MULMID_MIN
-#define GCD6_TUNE_TREE_MULMID_MIN 256
+// poly::mulmid forms its middle product by one dot product per coefficient
+// (half the products of the full product) while the shorter of the operand
+// b and the result has fewer than this many coefficients; from it on, by the
+// transform's cyclic product (or the full product below ntt::mul_min()). Set
+// with bench/builds.cpp, taskset -c 6, Zen 5, p = 2^63 - 25, on the AVX-512
+// path: polmultieval64s at n points with the constant at 1 (never), 64, 128
+// and 256, beside the tree's own dot products below 256 that it replaced
+// (first): 640, 777, 691, 631, 661 us at 1024; 3454, 3997, 3734, 3494, 3597 at
+// 4096; 17950, 20057, 18595, 17724, 18107 at 16384; poldiv64s 2n by n at 384
+// (its Newton inverse): 47.0, 49.1, 46.7, 46.6, 58.6. (bench_builds eval|div)
+#ifndef GCD6_TUNE_MULMID_DIRECT_MAX
+#define GCD6_TUNE_MULMID_DIRECT_MAX 128
 #endif
-constexpr long kTreeMulmidMin = GCD6_TUNE_TREE_MULMID_MIN;
+constexpr long kMulmidDirectMax = GCD6_TUNE_MULMID_DIRECT_MAX;
 
 // poltranslate64s shifts by one convolution with factorials from this degree
 // on (when d! is invertible mod p): 6.9 us against 7.9 at degree 95, 3.3
@@ -168,26 +173,32 @@ constexpr int kTranslateDivideMin = GCD6_TUNE_TRANSLATE_DIVIDE_MIN;
 #endif
 constexpr long kTranslateBlock = GCD6_TUNE_TRANSLATE_BLOCK;
 
-// The half-GCD (poly/hgcd.cpp), set with bench/flint3/fast_b.cpp (gcd, xgcd),
-// taskset -c 7, AMD EPYC Zen 5, g++ 12 -O2, p = 2^63 - 25, builds with every
-// call classical and with every call on the half-GCD, on the transform
-// products, ratios to FLINT 3 in the same run. Below kHalfGcdBase the half-GCD
-// takes the classical steps (64, 100, 150, 200 tried on the Karatsuba
-// products: 100 and 150 best from 512 to 4096). polgcd64s takes it when both
-// degrees reach kGcdHalfMin: classical 0.56 at 512, 0.59 at 1024, 0.94 at
-// 2048; half-GCD 0.87, 0.61, 0.65 (on the Karatsuba products the two met at
-// 2048). polgcdext64s from kGcdExtHalfMin: classical 0.76 at 256, 0.87 at
-// 512, 1.30 at 1024; half-GCD 0.89, 0.84, 0.78.
+// The half-GCD (poly/hgcd.cpp), set on the transform products with
+// bench/builds.cpp, taskset -c 6, AMD EPYC Zen 5 (shared VM), g++ 12 -O2,
+// p = 2^63 - 25, builds with the constants moved, interleaved (us per call).
+// Below kHalfGcdBase the half-GCD takes the classical steps; with every call
+// on the half-GCD, bases 100, 200, 256, 320, 400 gave polgcd64s 1029, 967,
+// 951, 927, 925 at 1024, 7012, 6726, 6650, 6662, 6624 at 4096, 41525, 40773,
+// 39732, 40155, 39938 at 16384; polgcdext64s 1913, 1862, 1839, 1815, 1841 at
+// 1024 and 63352, 63141, 62016, 63975, 62427 at 16384; BerlekampMassey64s
+// (base 256 against 100) 5685 against 5923 at 2048, 52654 against 53663 at
+// 16384. polgcd64s takes the half-GCD when both degrees reach kGcdHalfMin:
+// classical against half-GCD 524 against 563 at 704, 622 / 646 / 626 against
+// 614 / 635 / 638 at 767 / 768 / 769, 1085 against 970 at 1024 (and the
+// half-GCD's own loop stopping at 768 beat 1024 and 1200 by 2 to 7% from 2048
+// to 16384). polgcdext64s from kGcdExtHalfMin: 331 against 347 at 320,
+// 392 / 398 / 402 against 377 / 380 / 383 at 351 / 352 / 353, 471 against 429
+// at 384. (bench_builds gcd|xgcd|bm)
 #ifndef GCD6_TUNE_HALF_GCD_BASE
-#define GCD6_TUNE_HALF_GCD_BASE 100
+#define GCD6_TUNE_HALF_GCD_BASE 256
 #endif
 constexpr int kHalfGcdBase = GCD6_TUNE_HALF_GCD_BASE;
 #ifndef GCD6_TUNE_GCD_HALF_MIN
-#define GCD6_TUNE_GCD_HALF_MIN 1200
+#define GCD6_TUNE_GCD_HALF_MIN 768
 #endif
 constexpr int kGcdHalfMin = GCD6_TUNE_GCD_HALF_MIN;
 #ifndef GCD6_TUNE_GCD_EXT_HALF_MIN
-#define GCD6_TUNE_GCD_EXT_HALF_MIN 400
+#define GCD6_TUNE_GCD_EXT_HALF_MIN 352
 #endif
 constexpr int kGcdExtHalfMin = GCD6_TUNE_GCD_EXT_HALF_MIN;
 // Words of the half-GCD's one block per degree of the larger input.

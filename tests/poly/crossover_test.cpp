@@ -241,8 +241,9 @@ TEST(Crossover, ScaledEuclidPasses) {
 
 // Values at many points: kMultiEvalLanes points in one pass below the tree's
 // crossover, so n = k - 1, k, k + 1 points (and twice that, two passes); and
-// above it, trees whose halves hold kTreeMulmidMin - 1, kTreeMulmidMin and
-// kTreeMulmidMin + 1 points.
+// above it, n = 7t - 1, 7t, 7t + 1 points for t = kMulmidDirectMax: the tree's
+// last node above 4t points joins 2t points to t - 1, t and t + 1, the middle
+// products on either side of their switch.
 TEST(Crossover, ManyValues) {
   const std::uint64_t seed = test_seed(96);
   Rng r(seed);
@@ -253,10 +254,10 @@ TEST(Crossover, ManyValues) {
     std::vector<long> n;  // numbers of points
     int d;                // degree
   };
-  const long l = poly::kMultiEvalLanes, t = poly::kTreeMulmidMin;
+  const long l = poly::kMultiEvalLanes, t = poly::kMulmidDirectMax;
   const Row rows[] = {
       {"kMultiEvalLanes", l, {l - 1, l, l + 1, 2 * l - 1, 2 * l + 1}, 20},
-      {"kTreeMulmidMin", t, {2 * (t - 1), 2 * t, 2 * (t + 1)}, static_cast<int>(2 * t)},
+      {"kMulmidDirectMax", t, {7 * t - 1, 7 * t, 7 * t + 1}, static_cast<int>(7 * t)},
   };
   int it = 0;
   for (const Row& row : rows)
