@@ -36,7 +36,7 @@ inline u64 primitive_root() {
 // Logarithms in base a fixed primitive root g of kPrime.
 class DiscreteLog {
  public:
-  explicit DiscreteLog(u64 g) : R_(recip1(kPrime)) {
+  explicit DiscreteLog(u64 g) : R_(recip1(kPrime)), omega_(g) {
     const long p = static_cast<long>(kPrime);
     // Order 2^57 part: base b = g^29; gamma = b^(2^49) has order 2^8.
     const u64 b = pow(g, kOddPart);
@@ -68,6 +68,36 @@ class DiscreteLog {
     const u64 t = (u64{1} << kTwoPower) % kOddPart;
     for (u64 k = 1; k < kOddPart; ++k)
       if (t * k % kOddPart == 1) inv_two_power_ = k;
+  }
+
+  // The e in [0, 2^below) with g^e = h, knowing e = low mod 2^bits, or p - 1 when there is
+  // none. Pre: 0 < h < p; bits <= below <= 57. Below 2^57 the part of order 29 needs no
+  // digits, the known ones are unwound at once, and the digits stop at the bound.
+  u64 below(u64 h, int below_bits, u64 low, int bits) const {
+    const u64 B = static_cast<u64>(below_bits);
+    const u64 skip = static_cast<u64>(bits) / kDigit;  // whole digits known
+    u64 y = pow(h, kOddPart);
+    u64 x = 0;
+    for (u64 j = 0; j < skip; ++j) {
+      const u64 digit = (low >> (kDigit * j)) & (kRadix - 1);
+      x |= digit << (kDigit * j);
+      y = mul(y, unwind_[j][digit]);
+    }
+    for (u64 j = skip, done = skip * kDigit; done < B; ++j) {
+      const u64 width = std::min<u64>(kDigit, kTwoPower - done);
+      u64 z = y;
+      for (u64 s = 0; s < kTwoPower - done - width; ++s) z = mul(z, z);
+      auto it = std::lower_bound(table2_.begin(), table2_.end(), std::pair<u64, unsigned>{z, 0});
+      if (it == table2_.end() || it->first != z) return kPrime - 1;
+      const u64 digit = static_cast<u64>(it->second) >> (kDigit - width);
+      x |= digit << done;
+      y = mul(y, unwind_[j][digit]);
+      done += width;
+    }
+    // Every digit above the bound is 0 exactly when y is now 1; and h^29 = g^(29x) leaves the
+    // part of order 29 to check: h = g^x.
+    if (y != 1 || (B < 64 && (x >> B) != 0) || pow(omega_, x) != h) return kPrime - 1;
+    return x;
   }
 
   // The e in [0, p - 1) with g^e = h. Pre: 0 < h < p.
@@ -108,6 +138,7 @@ class DiscreteLog {
   }
 
   recip_t R_;
+  u64 omega_;
   std::vector<std::pair<u64, unsigned>> table2_;
   u64 unwind_[kDigits][kRadix];
   u64 table29_[kOddPart];

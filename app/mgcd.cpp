@@ -58,10 +58,11 @@ constexpr std::size_t kMaxSequenceWords = std::size_t{1} << 27;  // 1 GiB of val
 constexpr int kMaxVars = 32;        // the readers' limit
 constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
 constexpr std::size_t kBlock = 4096;           // terms advanced together through a batch of powers
+constexpr int kGraeffeDegree = 64;  // from this degree on polroots64s is the faster root finder
 
 const char* const kStageNames[kStages] = {
     "leading coefficients, content", "host objects (layout)", "probes (readers)",
-    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "roots (bits of the logs)",
+    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "roots (split, polroots64s)",
     "discrete logs",                 "Vander",                "CRT (GMP)",
     "primitive part, exact check"};
 
@@ -175,18 +176,24 @@ class HostSet {
       if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
         small_[q].resize(t);
     }
-    std::vector<std::vector<std::pair<UINT64, UINT64>>> pairs(jobs.size());
+    // The words of each DAG_POLY: the variables, then (packed monomial, coefficient) per term.
+    std::vector<std::vector<UINT64>> words(jobs.size());
     pool.run(jobs.size(), [&](std::size_t j) {
       const auto [q, c] = jobs[j];
       const Part& pt = parts_[q][c];
-      pairs[j].resize(pt.hi - pt.lo);
+      std::vector<UINT64>& w = words[j];
+      w.resize(1 + 2 * (pt.hi - pt.lo));
+      w[0] = seq_;
       for (std::size_t k = pt.lo; k < pt.hi; ++k) {
-        pairs[j][k - pt.lo] = {packed[q][k], stub::imm(0)};
+        w[1 + 2 * (k - pt.lo)] = packed[q][k];
+        w[2 + 2 * (k - pt.lo)] = stub::imm(0);
         if (!small_[q].empty()) small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
       }
     });
-    for (std::size_t j = 0; j < jobs.size(); ++j)
-      parts_[jobs[j].first][jobs[j].second].obj = dag_.poly_words(seq_, pairs[j]);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      parts_[jobs[j].first][jobs[j].second].obj = dag_.object(stub::kDagPoly, words[j]);
+      std::vector<UINT64>().swap(words[j]);
+    }
   }
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
@@ -408,6 +415,7 @@ class Engine {
   u64 omega_;
   kron::DiscreteLog dlog_;
   kron::Roots roots_;
+  std::mutex roots_mutex_;  // polroots64s shares the process-wide generator
   Progress progress_{opt_.progress};
   std::vector<u64> used_primes_;
 };
@@ -744,6 +752,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<char> ok(seq.size(), 1);
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
   std::mutex ms_mutex;
+  const int span_bits = P.span > 1 ? 64 - __builtin_clzll(P.span - 1) : 0;  // e < 2^span_bits
   // Largest first, so that the threads finish together.
   std::vector<std::size_t> by_size(seq.size());
   std::iota(by_size.begin(), by_size.end(), std::size_t{0});
@@ -755,8 +764,20 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     C.t = t;
     if (t == 0) return;
     auto t0 = Clock::now();
-    std::vector<u64> found;
-    const bool split = roots_(Lam[j].data(), t, found);
+    // polroots64s (the tangent Graeffe transform from degree 64) is the faster call for long
+    // factors, but it shares the generator: a thread takes it when no other holds it, and
+    // splits by the bits of the logarithms otherwise. Either way the same set of roots.
+    std::vector<u64> found, low;
+    std::vector<int> bits;
+    bool split = false, shared = false;
+    if (t >= kGraeffeDegree && roots_mutex_.try_lock()) {
+      std::lock_guard<std::mutex> lock(roots_mutex_, std::adopt_lock);
+      std::vector<long> f(Lam[j]), r(static_cast<std::size_t>(t)), work(3 * static_cast<std::size_t>(t));
+      split = polroots64s(f.data(), t, r.data(), work.data(), p) == t && r[0] != 0;
+      found.assign(r.begin(), r.end());
+      shared = true;
+    }
+    if (!shared) split = roots_(Lam[j].data(), t, found, &low, &bits);
     auto t1 = Clock::now();
     if (!split) {
       ok[j] = 0;
@@ -770,7 +791,10 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         ok[j] = 0;
         return;
       }
-      u64 e = dlog_(mi);
+      u64 e = span_bits <= static_cast<int>(kron::kTwoPower)
+                  ? dlog_.below(mi, span_bits, shared ? 0 : low[static_cast<std::size_t>(i)],
+                                shared ? 0 : std::min(bits[static_cast<std::size_t>(i)], span_bits))
+                  : dlog_(mi);
       if (e >= P.span) {
         ok[j] = 0;
         return;
@@ -1041,6 +1065,22 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   MPoly A1, B1;
   if (!pa) A1 = strip(A, ca, ma);
   if (!pb) B1 = strip(B, cb, mb);
+  // Equal once the contents are off (up to sign): the gcd is that polynomial.
+  {
+    const MPoly& a = pa ? A : A1;
+    const MPoly& b = pb ? B : B1;
+    if (a.size() == b.size() && a.exps == b.exps) {
+      const int sign = a.coefs[0] == b.coefs[0] ? 1 : (a.coefs[0] == -b.coefs[0] ? -1 : 0);
+      bool same = sign != 0;
+      for (std::size_t k = 1; same && k < a.size(); ++k)
+        same = sign > 0 ? a.coefs[k] == b.coefs[k] : a.coefs[k] == -b.coefs[k];
+      if (same) {
+        MPoly G = a;
+        make_leading_positive(G);
+        return plain(g, mg) ? G : mul(mono, G);
+      }
+    }
+  }
   MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
   return plain(g, mg) ? G : mul(mono, G);
 }

@@ -17,7 +17,7 @@ enum Stage {
   kStageProbes,      // evaluations through the readers (getsupport64s, evalnext64s, evaladd64s)
   kStageUnivariate,  // univariate gcds (polgcd64s)
   kStageBM,          // BerlekampMassey64s with its termination test
-  kStageRoots,       // roots, split by the bits of their logarithms
+  kStageRoots,       // roots: split by the bits of their logarithms, or polroots64s
   kStageLogs,        // discrete logarithms and exponents
   kStageVander,      // Vander, at every prime
   kStageCRT,         // Chinese remaindering with GMP

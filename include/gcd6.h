@@ -536,7 +536,7 @@ GCD6_API int polroots64s(long *f, int d, long *roots, long *work, UINT64 p);
 // Scratch: work, 3d - 1 words (unread when d <= 1). Its own for factors of
 //          degree 128 or more: about 12 words per degree, up to 16 KiB on the
 //          stack and heap blocks above, released before return; and for
-//          p = q 2^v + 1 with q odd, q <= 1023, from degree 64 on, one heap
+//          p = q 2^v + 1 with q odd, q <= 16 d, from degree 4 on, one heap
 //          block of about 14 words per degree (most roots at once, by the
 //          tangent Graeffe transform). Without them the classical steps run
 //          (same result, no stop).

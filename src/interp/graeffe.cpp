@@ -29,10 +29,10 @@ bool plan_for(int d, Mod M, Plan& P) {
   if (M.p < 3 || d < 1) return false;
   P.v = __builtin_ctzll(pm1);
   P.q = pm1 >> P.v;
-  if (P.q > static_cast<u64>(kGraeffeMaxOdd)) return false;
-  // The largest subgroup is q 2^v; fewer than 4 d points leave too many
-  // collisions to pay.
   const u64 want = static_cast<u64>(kGraeffeSpread) * static_cast<u64>(d);
+  // A subgroup of order q or more costs q d; the largest is q 2^v, and
+  // fewer than 4 d points leave too many collisions to pay.
+  if (P.q > want) return false;
   int k = 0;
   while (k < P.v && k < kGraeffeMaxLog && (P.q << k) < want) ++k;
   if ((P.q << k) < 4 * static_cast<u64>(d)) return false;

@@ -1,5 +1,5 @@
-// Most of the roots of a polynomial at once, for primes p = q 2^v + 1 with a
-// small odd q (interp/graeffe.cpp): the tangent Graeffe transform.
+// Most of the roots of a polynomial at once, for primes p = q 2^v + 1 with an
+// odd q small beside the degree (interp/graeffe.cpp): the tangent Graeffe transform.
 //
 // r Graeffe steps G(x^2) = g(x) g(-x) on g = f(x + eps) (eps^2 = 0) give
 // A + eps B whose roots are (m - eps)^N = m^N - eps N m^(N-1), N = 2^r; r is
@@ -19,8 +19,8 @@ namespace gcd6::interp {
 // Writes into out distinct roots of f (degree d, f[d] != 0, f[0] != 0) and
 // returns their number n, 0 <= n <= d: simple roots of f, n = d when f is a
 // product of distinct linear factors whose powers do not collide. Returns 0
-// when p is not of the form above (q <= kGraeffeMaxOdd, q 2^v >= 4 d) or when
-// memory cannot be had. Room: out holds d words. Memory: its own, about
+// when p is not of the form above (q <= kGraeffeSpread d, q 2^v >= 4 d) or
+// when memory cannot be had. Room: out holds d words. Memory: its own, about
 // 12 d + 3 s words in one heap block, freed before return.
 int graeffe_roots(const u64* f, int d, u64* out, field::Mod M);
 

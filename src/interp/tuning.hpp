@@ -75,22 +75,24 @@ constexpr int kVanderTreeMin = GCD6_TUNE_VANDER_TREE_MIN;
 #endif
 constexpr int kBmHalfMin = GCD6_TUNE_BM_HALF_MIN;
 
-// polroots64s, polsplit64s: from this degree on, for p = q 2^v + 1 with a small
-// odd q, most roots come at once from the tangent Graeffe transform
-// (interp/graeffe.hpp) and only the rest from the splitting by powers.
+// polroots64s, polsplit64s: for p = q 2^v + 1 with q odd, most roots come at
+// once from the tangent Graeffe transform (interp/graeffe.hpp) and only the
+// rest from the splitting by powers, from degree kGraeffeMin on and when
+// q <= kGraeffeSpread d. The transform evaluates on a subgroup of order about
+// s = max(q, kGraeffeSpread d) (the share of roots lost to collisions is about
+// d / s), so q beyond kGraeffeSpread d costs time in proportion to q d.
+// Measured with the libraries built with the transform from degree 2 on and
+// never (bench-style medians, distinct random roots, taskset -c 5, Zen 5), in
+// microseconds, transform / splitting:
+//   q = 1 (65537):        d = 2: 1.3 / 1.0, 3: 2.2 / 1.7, 4: 2.6 / 2.9, 8: 4.6 / 7.5
+//   q = 29 (29 2^57 + 1): d = 2: 6.0 / 9.4, 8: 17.6 / 45.6, 128: 574 / 2217
+//   q = 119 (998244353):  d = 8: 17.3 / 14.0, 16: 37.2 / 48.6, 128: 377 / 855
+//   q = 727, v = 52:      d = 32: 295 / 288, 48: 489 / 517, 128: 1389 / 2147
+//   q = 927, v = 50:      d = 48: 571 / 528, 64: 768 / 820, 128: 1638 / 2128
 #ifndef GCD6_TUNE_GRAEFFE_MIN
-#define GCD6_TUNE_GRAEFFE_MIN 64
+#define GCD6_TUNE_GRAEFFE_MIN 4
 #endif
 constexpr int kGraeffeMin = GCD6_TUNE_GRAEFFE_MIN;
-
-// ... the largest odd part q of p - 1 whose q transforms pay,
-#ifndef GCD6_TUNE_GRAEFFE_MAX_ODD
-#define GCD6_TUNE_GRAEFFE_MAX_ODD 1023
-#endif
-constexpr int kGraeffeMaxOdd = GCD6_TUNE_GRAEFFE_MAX_ODD;
-
-// ... the number of points per root (the order of the subgroup over the
-// degree; the share of roots lost to collisions is about its inverse),
 #ifndef GCD6_TUNE_GRAEFFE_SPREAD
 #define GCD6_TUNE_GRAEFFE_SPREAD 16
 #endif

@@ -31,8 +31,9 @@ UINT64 fft_prime(UINT64 q, int v) {
   }
 }
 
-// The primes: q = 1 (65537), small and large q, a p where the subgroups are
-// short for the degree (many collisions), and the chain's prime.
+// The primes: q = 1 (65537), small and large q (fft_prime(1001, 52) has
+// q = 1035), a p where the subgroups are short for the degree (many
+// collisions), and the chain's prime.
 std::vector<UINT64> primes() {
   return {65537ULL,          fft_prime(3, 12) /* 12289 */, 998244353ULL,
           fft_prime(3, 30),  fft_prime(1001, 52),           4179340454199820289ULL};
@@ -139,7 +140,8 @@ std::vector<long> run_roots(const std::vector<long>& f, UINT64 p, bool* room_ok)
 TEST(RootsGraeffe, SetOrderAndStateAcrossPrimesAndShapes) {
   Rng rng(test_seed(0x7301));
   const int k = kGraeffeMin;
-  std::vector<int> degrees = {k - 1, k, k + 1, 300};
+  // k - 1, k, k + 1, and 64, 65 where q = 1035 meets q <= kGraeffeSpread d.
+  std::vector<int> degrees = {k - 1, k, k + 1, 64, 65, 300};
   if (scaled(1) > 1) degrees.push_back(3000);
   for (UINT64 p : primes())
     for (int d : degrees)
@@ -159,6 +161,39 @@ TEST(RootsGraeffe, SetOrderAndStateAcrossPrimesAndShapes) {
         std::sort(got.begin(), got.end());
         ASSERT_EQ(got, flint_roots(f, p)) << where;
       }
+}
+
+// Primes whose subgroups hold few points: roots repeated, all of Z/p
+// (x^(p-1) - 1), and factors without roots.
+TEST(RootsGraeffe, TinyPrimes) {
+  Rng rng(test_seed(0x7304));
+  for (UINT64 p : {17ULL, 97ULL, 257ULL, 769ULL}) {
+    const long P = static_cast<long>(p);
+    for (int d = kGraeffeMin - 1; d <= 24 && d < P; ++d)
+      for (int it = 0; it < 3; ++it) {
+        std::vector<std::vector<long>> fs;
+        for (int i = 0; i < d; ++i) fs.push_back({static_cast<long>(rng.below(p)), 1});
+        if (it == 2) fs.push_back(rng.poly(3, p));
+        fs.push_back({static_cast<long>(1 + rng.below(p - 1))});
+        const std::vector<long> f = flint_mul(fs, p);
+        if (f.size() < 2) continue;
+        const std::string where = "p = " + std::to_string(p) + ", f = " + join(f);
+        bool ok = false;
+        std::vector<long> got = run_roots(f, p, &ok);
+        ASSERT_TRUE(ok) << where;
+        ASSERT_EQ(got, ref_order(f, p)) << where;
+      }
+    // Every nonzero element a root: x^(p-1) - 1, when p - 1 <= 300.
+    if (p <= 301) {
+      std::vector<long> f(p, 0);
+      f[0] = P - 1;
+      f[p - 1] = 1;
+      bool ok = false;
+      std::vector<long> got = run_roots(f, p, &ok);
+      ASSERT_TRUE(ok) << p;
+      ASSERT_EQ(got, ref_order(f, p)) << p;
+    }
+  }
 }
 
 // polsplit64s continues from the generator state it is given.

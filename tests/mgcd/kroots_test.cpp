@@ -48,6 +48,7 @@ std::string describe(const std::vector<u64>& es) {
 TEST(KroneckerRoots, EveryRootOfDistinctPowers) {
   const u64 omega = kron::primitive_root();
   const kron::Roots roots(omega);
+  const kron::DiscreteLog dlog(omega);
   std::mt19937_64 rng(base_seed());
   struct Shape {
     const char* name;
@@ -69,8 +70,23 @@ TEST(KroneckerRoots, EveryRootOfDistinctPowers) {
       std::vector<u64> want;
       for (u64 e : es) want.push_back(pw(omega, e));
       const std::vector<long> f = from_roots(want);
-      std::vector<u64> got;
-      ASSERT_TRUE(roots(f.data(), s.t, got)) << s.name << ", exponents" << describe(es);
+      std::vector<u64> got, low;
+      std::vector<int> bits;
+      ASSERT_TRUE(roots(f.data(), s.t, got, &low, &bits)) << s.name << ", exponents" << describe(es);
+      // Each root's known low bits of its logarithm, and the logarithm below the bound from them.
+      const int below = s.span > 1 ? 64 - __builtin_clzll(s.span - 1) : 0;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        const u64 e = es[static_cast<std::size_t>(std::find(want.begin(), want.end(), got[i]) - want.begin())];
+        ASSERT_LT(bits[i], 64);
+        EXPECT_EQ(e % (u64{1} << bits[i]), low[i]) << s.name << ", e = " << e;
+        if (below <= 57) {
+          const int b = std::min(bits[i], below);
+          EXPECT_EQ(dlog.below(got[i], below, low[i] % (u64{1} << b), b), e) << s.name << ", e = " << e;
+          EXPECT_EQ(dlog.below(got[i], 0, 0, 0), e == 0 ? 0 : p - 1) << "a bound below e = " << e;
+        } else {
+          EXPECT_EQ(dlog(got[i]), e);
+        }
+      }
       std::sort(got.begin(), got.end());
       std::sort(want.begin(), want.end());
       EXPECT_EQ(got, want) << s.name << ", exponents" << describe(es);

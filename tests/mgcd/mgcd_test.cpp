@@ -144,11 +144,35 @@ TEST(SparseGcd, UnluckyEvaluationsSkipped) {
 }
 
 TEST(SparseGcd, SameResultAtEveryThreadCount) {
-  RandomShape s{6, 6, 400, 10, 40, base_seed()};
-  const RandomInput in = random_input(s);
-  const MPoly one = ours(in.A, in.B, 1);
-  for (int t : {2, 3, 8}) EXPECT_TRUE(equal(ours(in.A, in.B, t), one)) << t << " threads";
-  EXPECT_TRUE(equal(one, flint_gcd(in.A, in.B)));
+  // The second shape has coefficients of 64 terms and more in the main variables: one thread
+  // finds their roots by polroots64s, several split most of them by the bits of the logarithms.
+  const RandomShape shapes[] = {{6, 6, 400, 10, 40, base_seed()}, {5, 9, 12000, 3, 30, base_seed()}};
+  for (const RandomShape& s : shapes) {
+    const RandomInput in = random_input(s);
+    GcdStats st;
+    const MPoly one = ours(in.A, in.B, 1, -1, &st);
+    for (int t : {2, 3, 8}) {
+      EXPECT_TRUE(equal(ours(in.A, in.B, t), one)) << t << " threads, " << s.gcd_terms;
+    }
+    EXPECT_TRUE(equal(one, flint_gcd(in.A, in.B))) << s.gcd_terms;
+    if (s.gcd_terms > 10000) {
+      EXPECT_GE(st.terms_max, 64);
+    }
+  }
+}
+
+TEST(SparseGcd, InputsEqualOnceTheirContentsAreOff) {
+  // 6 x^2 y^3 F and -4 x y^5 F: the gcd is 2 x y^3 F at once.
+  auto [F, unused] = texts("x^3*z + 5*x*y*z^2 - 7*y + 2", "1");
+  (void)unused;
+  auto [ma, mb] = texts("6*x^2*y^3", "-4*x*y^5");
+  widen(ma, F.vars);
+  widen(mb, F.vars);
+  const MPoly A = mul(ma, F), B = mul(mb, F);
+  GcdStats st;
+  const MPoly got = ours(A, B, 2, -1, &st);
+  EXPECT_TRUE(equal(got, flint_gcd(A, B))) << to_text(got);
+  EXPECT_EQ(st.probes, 0);
 }
 
 TEST(SparseGcd, InputsThatDoNotFit) {
