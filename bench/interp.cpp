@@ -485,7 +485,7 @@ void check_evalseq() {
 }
 
 void seq_sizes(benchmark::internal::Benchmark* b) {
-  for (long n : {256L, 4096L, 65536L, 1000000L}) b->Arg(n);
+  for (long n : {64L, 256L, 4096L, 65536L, 1000000L}) b->Arg(n);
 }
 
 }  // namespace
