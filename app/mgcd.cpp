@@ -317,6 +317,8 @@ class Engine {
  private:
   MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
+  // True when a and b, without content, are shown coprime by their images.
+  bool coprime(const MPoly& a, const MPoly& b);
   // The coefficients of f in x of degrees 0 .. top - 1.
   struct CoeffsOf {
     const MPoly* f;
@@ -686,6 +688,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
+  std::vector<long> due(seq.size(), 0);  // values a sequence waits for before its next test
   u64 seq_start = s;   // power of the point of seq[.][0]
   u64 next_power = s;  // power of the next evaluation
   int restarts = 0;
@@ -710,6 +713,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         if (++restarts > kMaxRestarts) return false;
         for (auto& q : seq) q.clear();
         std::fill(done.begin(), done.end(), 0);
+        due.assign(seq.size(), 0);
         seq_start = next_power + 1;
         N = 0;
         next_check = kStable + 2;
@@ -721,8 +725,15 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     }
     if (N >= next_check) {
       Timer t(*this, kStageBM, depth);
+      // While many sequences are open, each is tested again only once it has grown by an
+      // eighth and can be accepted; the last few open ones, which decide when the probes end,
+      // at every check.
+      std::size_t open = 0;
+      for (char c : done) open += c == 0;
+      const bool every = open * 16 <= seq.size();
+      due.resize(seq.size(), 0);
       run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N), [&](std::size_t j) {
-        if (done[j]) return;
+        if (done[j] || (!every && N < due[j])) return;
         const std::vector<long>& a = seq[j];
         const int Nn = static_cast<int>(a.size());
         std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1), work(6 * static_cast<std::size_t>(Nn / 2) + 3);
@@ -732,6 +743,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
           Lam[j] = std::move(L);
           tdeg[j] = tt;
           done[j] = 1;
+        } else {
+          due[j] = std::max<long>(2 * static_cast<long>(tt) + kStable, Nn + std::max<long>(kStable, Nn / 8));
         }
       });
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
@@ -740,7 +753,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
                        " evaluations: a coefficient of the gcd has more terms than this run can "
                        "afford to interpolate");
       next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
-      std::size_t open = 0;
+      open = 0;
       for (char c : done) open += c == 0;
       progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
     }
@@ -977,12 +990,35 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
   h.vars = P.A->vars;
   if (dG == 0) return certify(constant(h.vars, 1));
   auto candidate = [&] {
+    // H's terms are distinct: one sort by a mixed-radix key of the exponents (the first
+    // variable most significant) puts them in the polynomial's order.
+    std::vector<u64> radix(static_cast<std::size_t>(P.n), 1);
+    for (const Coeff& C : H)
+      for (std::size_t k = 0; k < C.exps.size(); ++k) {
+        u64& r = radix[k % static_cast<std::size_t>(P.n)];
+        r = std::max<u64>(r, u64{C.exps[k]} + 1);
+      }
+    struct Term {
+      u128 key;
+      const Coeff* C;
+      int i;
+    };
+    std::vector<Term> ts;
+    ts.reserve(total_terms(H));
+    for (const Coeff& C : H)
+      for (int i = 0; i < C.t; ++i) {
+        const std::uint32_t* e = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+        u128 key = 0;
+        for (int v = 0; v < P.n; ++v) key = key * radix[static_cast<std::size_t>(v)] + e[v];
+        ts.push_back({key, &C, i});
+      }
+    std::sort(ts.begin(), ts.end(), [](const Term& a, const Term& b) { return a.key > b.key; });
     MPoly c;
     c.vars = P.A->vars;
-    for (const Coeff& C : H)
-      for (int i = 0; i < C.t; ++i)
-        c.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
-    normalise(c);
+    c.exps.reserve(ts.size() * static_cast<std::size_t>(P.n));
+    c.coefs.reserve(ts.size());
+    for (const Term& t : ts)
+      c.push(t.C->exps.data() + static_cast<std::size_t>(t.i) * static_cast<std::size_t>(P.n), t.C->coefs[static_cast<std::size_t>(t.i)]);
     return c;
   };
   // The exact check is the certificate: it is tried as soon as the coefficients look settled,
@@ -1039,6 +1075,50 @@ MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<std::u
   return g;
 }
 
+bool Engine::coprime(const MPoly& a, const MPoly& b) {
+  // D = gcd(a, b) divides a, so at a point where lc_v(a) does not vanish the image of D in v
+  // keeps its degree and divides the images of a and b: images coprime in v mean deg_v D = 0.
+  // Coprime images in every variable that both depend on leave D a constant. Any doubt (a
+  // common factor of the images, or no good point in three draws) answers false.
+  const u64 p = kP0;
+  const recip_t R = recip1(p);
+  const std::size_t n = a.vars.size();
+  const auto da = degrees(a), db = degrees(b);
+  std::vector<std::vector<u64>> pw(n);
+  std::vector<long> ia, ib;
+  auto image = [&](const MPoly& f, std::size_t v, std::vector<long>& out, std::uint32_t d) {
+    out.assign(static_cast<std::size_t>(d) + 1, 0);
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      u64 m = residue(f.coefs[k], p);
+      const std::uint32_t* e = f.exp(k);
+      for (std::size_t u = 0; u < n; ++u)
+        if (u != v && e[u]) m = mulrec64(m, pw[u][e[u]], R);
+      long& o = out[e[v]];
+      o = static_cast<long>(modp::add(static_cast<u64>(o), m, p));
+    }
+    int top = static_cast<int>(d);
+    while (top >= 0 && out[static_cast<std::size_t>(top)] == 0) --top;
+    return top;
+  };
+  for (std::size_t v = 0; v < n; ++v) {
+    if (da[v] == 0 || db[v] == 0) continue;
+    bool shown = false;
+    for (int tries = 0; tries < 3 && !shown; ++tries) {
+      for (std::size_t u = 0; u < n; ++u) {
+        const u64 z = 1 + rng_.below(p - 1);
+        pw[u].assign(static_cast<std::size_t>(std::max(da[u], db[u])) + 1, 1);
+        for (std::size_t e = 1; e < pw[u].size(); ++e) pw[u][e] = mulrec64(pw[u][e - 1], z, R);
+      }
+      const int ea = image(a, v, ia, da[v]), eb = image(b, v, ib, db[v]);
+      if (ea != static_cast<int>(da[v]) || eb < 0) continue;
+      if (polgcd64s(ia.data(), ib.data(), ea, eb, static_cast<long>(p)) > 0) return false;
+      shown = true;
+    }
+    if (!shown) return false;
+  }
+  return true;
+}
+
 MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   const std::vector<std::string>& vars = A.vars;
   if (depth > 0) ++st_.nested;
@@ -1065,6 +1145,8 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   MPoly A1, B1;
   if (!pa) A1 = strip(A, ca, ma);
   if (!pb) B1 = strip(B, cb, mb);
+  // Coprime (a nested gcd, most often): said by the images in each variable.
+  if (depth > 0 && coprime(pa ? A : A1, pb ? B : B1)) return mono;
   // Equal once the contents are off (up to sign): the gcd is that polynomial.
   {
     const MPoly& a = pa ? A : A1;
