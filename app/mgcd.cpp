@@ -1147,10 +1147,21 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   if (!pb) B1 = strip(B, cb, mb);
   // Coprime (a nested gcd, most often): said by the images in each variable.
   if (depth > 0 && coprime(pa ? A : A1, pb ? B : B1)) return mono;
-  // Equal once the contents are off (up to sign): the gcd is that polynomial.
+  // Equal once the contents are off (up to sign): the gcd is that polynomial. In a nested gcd,
+  // also when the smaller divides the other.
   {
     const MPoly& a = pa ? A : A1;
     const MPoly& b = pb ? B : B1;
+    if (depth > 0) {
+      const MPoly& s = a.size() <= b.size() ? a : b;
+      const MPoly& l = a.size() <= b.size() ? b : a;
+      MPoly q;
+      if (divide_exact(l, s, q)) {
+        MPoly G = s;
+        make_leading_positive(G);
+        return plain(g, mg) ? G : mul(mono, G);
+      }
+    }
     if (a.size() == b.size() && a.exps == b.exps) {
       const int sign = a.coefs[0] == b.coefs[0] ? 1 : (a.coefs[0] == -b.coefs[0] ? -1 : 0);
       bool same = sign != 0;
