@@ -176,6 +176,29 @@ class HostSet {
       if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
         small_[q].resize(t);
     }
+    // Wider ones: their limbs in the layout order, one block per polynomial.
+    wide_.resize(polys.size());
+    for (std::size_t q = 0; q < polys.size(); ++q) {
+      if (!small_[q].empty()) continue;
+      const std::size_t t = polys[q]->size();
+      Wide& wd = wide_[q];
+      wd.at.assign(t + 1, 0);
+      wd.neg.assign(t, 0);
+      const std::size_t slice = 16384, slices = (t + slice - 1) / slice;
+      pool.run(slices, [&](std::size_t c) {
+        for (std::size_t k = c * slice; k < std::min(t, (c + 1) * slice); ++k)
+          wd.at[k + 1] = mpz_size(polys[q]->coefs[order[q][k]].get_mpz_t());
+      });
+      for (std::size_t k = 0; k < t; ++k) wd.at[k + 1] += wd.at[k];
+      wd.limbs.resize(wd.at[t]);
+      pool.run(slices, [&](std::size_t c) {
+        for (std::size_t k = c * slice; k < std::min(t, (c + 1) * slice); ++k) {
+          const mpz_srcptr z = polys[q]->coefs[order[q][k]].get_mpz_t();
+          for (std::size_t i = 0; i < wd.at[k + 1] - wd.at[k]; ++i) wd.limbs[wd.at[k] + i] = mpz_getlimbn(z, static_cast<mp_size_t>(i));
+          wd.neg[k] = mpz_sgn(z) < 0;
+        }
+      });
+    }
     // The words of each DAG_POLY: the variables, then (packed monomial, coefficient) per term.
     std::vector<std::vector<UINT64>> words(jobs.size());
     pool.run(jobs.size(), [&](std::size_t j) {
@@ -198,6 +221,13 @@ class HostSet {
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
     const long half = static_cast<long>((p - 1) / 2), lp = static_cast<long>(p);
+    // Products by 2^(64 i) mod p, for the limbs of the wide coefficients.
+    std::size_t most = 0;
+    for (const Wide& wd : wide_)
+      for (std::size_t k = 0; k + 1 < wd.at.size(); ++k) most = std::max(most, wd.at[k + 1] - wd.at[k]);
+    std::vector<modp::Fixed> radix(most);
+    const u64 base = static_cast<u64>((static_cast<u128>(1) << 64) % p);
+    for (std::size_t i = 0; i < most; ++i) radix[i] = modp::Fixed(i == 0 ? 1 : modp::mul(radix[i - 1].w, base, p), p);
     std::vector<std::pair<std::size_t, std::size_t>> jobs;
     for (std::size_t q = 0; q < parts_.size(); ++q)
       for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
@@ -216,7 +246,12 @@ class HostSet {
             if (r < -half) r += lp;
           }
         } else {
-          r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
+          const Wide& wd = wide_[q];
+          u64 m = 0;
+          for (std::size_t i = wd.at[k]; i < wd.at[k + 1]; ++i)
+            m = modp::add(m, radix[i - wd.at[k]].mul(wd.limbs[i], p), p);
+          if (wd.neg[k] && m) m = p - m;
+          r = static_cast<long>(m);
           if (r > half) r -= lp;
         }
         w[3 + 2 * (k - pt.lo)] = stub::imm(r);
@@ -232,6 +267,12 @@ class HostSet {
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;
   std::vector<std::vector<long>> small_;  // per polynomial, empty when a coefficient is wider
+  struct Wide {
+    std::vector<mp_limb_t> limbs;  // |coefficient k| at limbs[at[k] .. at[k+1])
+    std::vector<std::size_t> at;
+    std::vector<char> neg;
+  };
+  std::vector<Wide> wide_;  // per polynomial whose small_ is empty
 };
 
 // One host polynomial read through getsupport64s: the value of each term (coefficient times its
