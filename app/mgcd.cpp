@@ -357,6 +357,8 @@ class Engine {
 
  private:
   MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
+  MPoly gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
+                         bool carried);
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
   // True when a and b, without content, are shown coprime by their images.
   bool coprime(const MPoly& a, const MPoly& b);
@@ -1182,17 +1184,33 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   auto plain = [](const mpz_class& c, const std::vector<std::uint32_t>& m) {
     return c == 1 && std::all_of(m.begin(), m.end(), [](std::uint32_t e) { return e == 0; });
   };
+  // At the top, with no integer content, the monomial content may stay in (a copy of A and B
+  // costs more than it saves): the images share it, the content in the main variable takes
+  // it out, and the gcd found holds it. When the larger degrees do not fit, it comes off.
+  if (depth == 0 && ca == 1 && cb == 1 && !(plain(ca, ma) && plain(cb, mb))) {
+    try {
+      return gcd_contents_off(A, B, mono, depth, true);
+    } catch (const GcdError&) {
+    }
+  }
   const bool pa = plain(ca, ma), pb = plain(cb, mb);
   MPoly A1, B1;
   if (!pa) A1 = strip(A, ca, ma);
   if (!pb) B1 = strip(B, cb, mb);
+  return gcd_contents_off(pa ? A : A1, pb ? B : B1, mono, depth, false);
+}
+
+MPoly Engine::gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
+                               bool carried) {
+  // a and b: the inputs without their contents (or with the monomial content carried); mono
+  // the gcd of the contents.
+  const bool one = is_constant(mono) && mono.coefs[0] == 1;
+  auto times_mono = [&](MPoly G) { return carried || one ? G : mul(mono, G); };
   // Coprime (a nested gcd, most often): said by the images in each variable.
-  if (depth > 0 && coprime(pa ? A : A1, pb ? B : B1)) return mono;
+  if (depth > 0 && coprime(a, b)) return mono;
   // Equal once the contents are off (up to sign): the gcd is that polynomial. In a nested gcd,
   // also when the smaller divides the other.
   {
-    const MPoly& a = pa ? A : A1;
-    const MPoly& b = pb ? B : B1;
     if (depth > 0) {
       const MPoly& s = a.size() <= b.size() ? a : b;
       const MPoly& l = a.size() <= b.size() ? b : a;
@@ -1200,7 +1218,7 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
       if (divide_exact(l, s, q)) {
         MPoly G = s;
         make_leading_positive(G);
-        return plain(g, mg) ? G : mul(mono, G);
+        return times_mono(std::move(G));
       }
     }
     if (a.size() == b.size() && a.exps == b.exps) {
@@ -1211,12 +1229,11 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
       if (same) {
         MPoly G = a;
         make_leading_positive(G);
-        return plain(g, mg) ? G : mul(mono, G);
+        return times_mono(std::move(G));
       }
     }
   }
-  MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
-  return plain(g, mg) ? G : mul(mono, G);
+  return times_mono(gcd_primitive(a, b, depth));
 }
 
 MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int depth) {
@@ -1278,7 +1295,7 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
 }
 
 MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
-  // A and B: no integer content, no monomial content, two terms or more.
+  // A and B: no integer content, two terms or more; no monomial content but at the top.
   const std::vector<std::string>& vars = A.vars;
   const int n = A.n();
   const auto dA = degrees(A), dB = degrees(B);
@@ -1314,6 +1331,9 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     }
     if (is_constant(C)) {
       C = constant(vars, 1);
+    } else if (C.size() == 1) {
+      // A monomial (the monomial content carried from the top): A, B and Gamma stay whole; the
+      // gcd of the images holds it, and the primitive part of H in x leaves it out.
     } else if (!divide_exact(A, C, A2) || !divide_exact(B, C, B2) ||
                !divide_exact(Gamma, C, Gamma2)) {
       throw GcdError("internal: the content does not divide");
@@ -1321,7 +1341,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
 
   Problem P;
-  const bool whole = is_constant(C);
+  const bool whole = C.size() == 1;
   P.A = whole ? &A : &A2;
   P.B = whole ? &B : &B2;
   P.Gamma = whole ? &Gamma : &Gamma2;
