@@ -3,6 +3,7 @@
 #include "interp/graeffe.hpp"
 
 #include "base/scratch.hpp"
+#include "interp/lanes.hpp"
 #include "interp/tuning.hpp"
 #include "poly/product.hpp"
 
@@ -45,7 +46,13 @@ bool plan_for(int d, Mod M, Plan& P) {
   return true;
 }
 
-// An element of order exactly q: u^(2^v) for the first u that gives one.
+// Candidates tried for the elements below before the search is given up (a
+// prime has half its elements non-residues and a share phi(q)/q of generators
+// of the order-q part; a p outside the contract may have none).
+constexpr u64 kSearchLimit = 4096;
+
+// An element of order exactly q: u^(2^v) for the first u that gives one; 0
+// when none is found.
 u64 order_q_element(const Plan& P, Mod M) {
   if (P.q == 1) return 1;
   u64 primes[16];
@@ -57,21 +64,23 @@ u64 order_q_element(const Plan& P, Mod M) {
       while (m % l == 0) m /= l;
     }
   if (m > 1) primes[np++] = m;
-  for (u64 u = 2;; ++u) {
+  for (u64 u = 2; u < M.p && u < kSearchLimit; ++u) {
     u64 c = u;
     for (int i = 0; i < P.v; ++i) c = field::mul(c, c, M);
     bool full = true;
     for (int i = 0; i < np && full; ++i) full = field::pow(c, P.q / primes[i], M) != 1;
     if (full) return c;
   }
+  return 0;
 }
 
-// An element of order exactly K = 2^k: z^(q 2^(v-k)) for a non-residue z.
+// An element of order exactly K = 2^k: z^(q 2^(v-k)) for a non-residue z; 0
+// when none is found.
 u64 order_two_power_element(const Plan& P, Mod M) {
   if (P.k == 0) return 1;
-  u64 z = 2;
-  while (field::pow(z, (M.p - 1) / 2, M) != M.p - 1) ++z;
-  return field::pow(z, P.q << (P.v - P.k), M);
+  for (u64 z = 2; z < M.p && z < kSearchLimit; ++z)
+    if (field::pow(z, (M.p - 1) / 2, M) == M.p - 1) return field::pow(z, P.q << (P.v - P.k), M);
+  return 0;
 }
 
 // In place, x[pos] := sum_i x[i] w^(i bitrev(pos)), length K = 2^k: the
@@ -165,6 +174,7 @@ int graeffe_roots(const u64* f, int d, u64* out, Mod M) {
 
   // zeta of order s = q K; w = zeta^Q of order L.
   const u64 zeta = field::mul(order_two_power_element(P, M), order_q_element(P, M), M);
+  if (zeta == 0) return 0;
   const u64 w = field::pow(zeta, P.Q, M), c = zeta;
   {
     u64 x = 1;
@@ -192,9 +202,15 @@ int graeffe_roots(const u64* f, int d, u64* out, Mod M) {
       // once per block).
       dft(vd, K, tw, twq, M);
       dft(vb, K, tw, twq, M);
-      for (long l = i; l < K; ++l)
-        if (va[l] == 0 && vd[l] != 0 && vb[l] != 0 && found < d)
-          out[found++] = field::mul(vd[l], field::inv(vb[l], M), M);
+      // The numerators into out, the denominators packed into vb (never
+      // past the place read), then one inversion for the block.
+      const int first = found;
+      for (long l = i; l < K && found < d; ++l)
+        if (va[l] == 0 && vd[l] != 0 && vb[l] != 0) {
+          vb[found - first] = vb[l];
+          out[found++] = vd[l];
+        }
+      divide_batch(out + first, out + first, vb, found - first, va, M);
       break;
     }
   }

@@ -117,26 +117,6 @@ void vander_last_quotient(u64* Q, u64* D, const u64* L, const u64* m, int n, Mod
   D[0] = field::neg(m[n - 1], M);
 }
 
-// c[j] = num[j] / den[j] for j < n, 0 where den[j] is 0, with one inversion
-// for all of them (pre: n words of running products). c may be num.
-void divide_batch(u64* c, const u64* num, const u64* den, int n, u64* pre, Mod M) {
-  u64 run = 1;
-  for (int j = 0; j < n; ++j) {
-    pre[j] = run;
-    if (den[j] != 0) run = field::mul(run, den[j], M);
-  }
-  u64 ir = field::inv(run, M);
-  for (int j = n - 1; j >= 0; --j) {
-    if (den[j] == 0) {
-      c[j] = 0;
-      continue;
-    }
-    const u64 dinv = field::mul(ir, pre[j], M);
-    ir = field::mul(ir, den[j], M);
-    c[j] = field::mul(num[j], dinv, M);
-  }
-}
-
 // c[i] = num[i] / (den[i] m_i^s), 0 where that denominator is 0, with one
 // inversion for all of them; den is overwritten.
 void vander_finish(u64* c, const u64* num, u64* den, const u64* m, int n, u64 s, u64* pre, Mod M) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "ntt/backends.hpp"
 #include "ntt/crt.hpp"

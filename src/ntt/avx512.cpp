@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "ntt/backends.hpp"
 #include "ntt/crt.hpp"
@@ -66,6 +67,23 @@ struct V8 {
     const __m512i low = _mm512_and_si512(v, _mm512_set1_epi64((1LL << 26) - 1));
     lo = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(low, magic)), m);
   }
+  using I = __m512i;
+  static T floor(T x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+  static I word(T x) {
+    const T m = _mm512_set1_pd(4503599627370496.0);
+    return _mm512_xor_si512(_mm512_castpd_si512(_mm512_add_pd(x, m)), _mm512_castpd_si512(m));
+  }
+  static I set1i(u64 x) { return _mm512_set1_epi64(static_cast<long long>(x)); }
+  static I iadd(I a, I b) { return _mm512_add_epi64(a, b); }
+  static I isub(I a, I b) { return _mm512_sub_epi64(a, b); }
+  static I mullo(I a, I b, I) { return _mm512_mullo_epi64(a, b); }
+  static I window(I r, I p) {
+    const I big = _mm512_set1_epi64(-(1LL << 61));
+    r = _mm512_mask_sub_epi64(r, _mm512_cmpgt_epi64_mask(big, r), r, p);
+    r = _mm512_mask_add_epi64(r, _mm512_cmpgt_epi64_mask(_mm512_setzero_si512(), r), r, p);
+    return _mm512_mask_sub_epi64(r, _mm512_cmpge_epi64_mask(r, p), r, p);
+  }
+  static void storei(u64* p, I x) { _mm512_storeu_si512(p, x); }
   static void store_word(double* p, T x) {
     const T m = _mm512_set1_pd(4503599627370496.0);
     const __m512i v =

@@ -125,24 +125,24 @@ void inv4(double* x, long len, int k, const double* wk, const double* wk1, doubl
 // The last log2(L) levels (blocks of L = V::L) on L blocks at a time,
 // transposed so that each vector holds one position of L blocks.
 template <class V>
-void fwd_last(double* x, long len, const double* const* w, double q) {
-  const Ar<V> A(q);
-  constexpr int L = V::L;
-  constexpr int LG = L == 8 ? 3 : 2;
-  typename V::T tw[LG + 1][L / 2];
-  for (int k = 1; k <= LG; ++k)
-    for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(w[k][j]);
-  for (long b = 0; b < len; b += L * L) {
-    typename V::T r[L];
-#pragma GCC unroll 8
-    for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
-    V::transpose(r);
+struct Last {
+  using T = typename V::T;
+  static constexpr int L = V::L;
+  static constexpr int LG = L == 8 ? 3 : 2;
+  Ar<V> A;
+  T tw[LG + 1][L / 2];
+  Last(const double* const* w, double q) : A(q) {
+    for (int k = 1; k <= LG; ++k)
+      for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(w[k][j]);
+  }
+  // The forward levels on the rows r (transposed), w the forward tables.
+  void fwd(T (&r)[L]) const {
 #pragma GCC unroll 8
     for (int k = LG; k >= 1; --k) {
       const int s = 1 << (k - 1);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
       for (int c = 0; c < L; c += 2 * s)
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int j = 0; j < s; ++j) {
           const auto u = r[c + j], v = r[c + j + s];  // 2.5 q
           r[c + j] = A.red(V::add(u, v));
@@ -150,31 +150,15 @@ void fwd_last(double* x, long len, const double* const* w, double q) {
                                 : A.mul(V::sub(u, v), tw[k][j]);  // K 2.5: 1.44 q
         }
     }
-    V::transpose(r);
-#pragma GCC unroll 8
-    for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
   }
-}
-
-template <class V>
-void inv_last(double* x, long len, const double* const* iw, double q) {
-  const Ar<V> A(q);
-  constexpr int L = V::L;
-  constexpr int LG = L == 8 ? 3 : 2;
-  typename V::T tw[LG + 1][L / 2];
-  for (int k = 1; k <= LG; ++k)
-    for (int j = 0; j < (1 << (k - 1)); ++j) tw[k][j] = V::set1(iw[k][j]);
-  for (long b = 0; b < len; b += L * L) {
-    typename V::T r[L];
-#pragma GCC unroll 8
-    for (int i = 0; i < L; ++i) r[i] = V::load(x + b + i * L);
-    V::transpose(r);
+  // The inverse levels, w the inverse tables.
+  void inv(T (&r)[L]) const {
 #pragma GCC unroll 8
     for (int k = 1; k <= LG; ++k) {
       const int s = 1 << (k - 1);
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
       for (int c = 0; c < L; c += 2 * s)
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int j = 0; j < s; ++j) {
           const auto u = r[c + j];
           const auto t = j == 0 ? r[c + j + s] : A.mul(r[c + j + s], tw[k][j]);  // K 0.55
@@ -182,9 +166,27 @@ void inv_last(double* x, long len, const double* const* iw, double q) {
           r[c + j + s] = A.red(V::sub(u, t));
         }
     }
+  }
+  static void load(T (&r)[L], const double* x) {
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) r[i] = V::load(x + i * L);
+    V::transpose(r);
+  }
+  static void store(double* x, T (&r)[L]) {
     V::transpose(r);
 #pragma GCC unroll 8
-    for (int i = 0; i < L; ++i) V::store(x + b + i * L, r[i]);
+    for (int i = 0; i < L; ++i) V::store(x + i * L, r[i]);
+  }
+};
+
+template <class V>
+void fwd_last(double* x, long len, const double* const* w, double q) {
+  const Last<V> F(w, q);
+  for (long b = 0; b < len; b += V::L * V::L) {
+    typename V::T r[V::L];
+    F.load(r, x + b);
+    F.fwd(r);
+    F.store(x + b, r);
   }
 }
 
@@ -271,6 +273,35 @@ constexpr int kRadix16Log = 16;
 constexpr int kLastLog = VB::L == 8 ? 3 : 2;
 static_assert(VB::L == 4 || VB::L == 8);
 
+// The levels K .. kLastLog + 1 of a leaf, K <= kLeafLog, forward and inverse.
+void fwd_upper(double* x, int K, const Plan& P) {
+  const long len = 1L << K;
+  int k = K;
+  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q, InPlace<VB>{x});
+  if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
+}
+
+void inv_upper(double* x, int K, const Plan& P) {
+  const long len = 1L << K;
+  int k = kLastLog;
+  if ((K - k) & 1) {
+    ++k;
+    inv2<VB>(x, len, k, P.iw[k], P.q);
+  }
+  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
+}
+
+// The last levels of the inverse.
+void inv_last(double* x, long len, const Plan& P) {
+  const Last<VB> I(P.iw, P.q);
+  for (long b = 0; b < len; b += VB::L * VB::L) {
+    typename VB::T r[VB::L];
+    I.load(r, x + b);
+    I.inv(r);
+    I.store(x + b, r);
+  }
+}
+
 // Forward transform of x[0 .. 2^K - 1], K >= 2 kLastLog.
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
@@ -284,9 +315,7 @@ void fwd_pow2(double* x, int K, const Plan& P) {
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
     return;
   }
-  int k = K;
-  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q, InPlace<VB>{x});
-  if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
+  fwd_upper(x, K, P);
   fwd_last<VB>(x, len, P.w, P.q);
 }
 
@@ -303,13 +332,8 @@ void inv_pow2(double* x, int K, const Plan& P) {
     inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
     return;
   }
-  inv_last<VB>(x, len, P.iw, P.q);
-  int k = kLastLog;
-  if ((K - k) & 1) {
-    ++k;
-    inv2<VB>(x, len, k, P.iw[k], P.q);
-  }
-  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
+  inv_last(x, len, P);
+  inv_upper(x, K, P);
 }
 
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
@@ -375,14 +399,6 @@ void load(double* x, const u64* a, long na, long N, double q, double c26) {
   for (; i < N; i += VB::L) VB::store(x + i, VB::set1(0.0));
 }
 
-// x := x y s pointwise (s = 1/N, folding in the inverse's scale).
-void pointmul(double* x, const double* y, long N, double q, double s) {
-  const Ar<VB> A(q);
-  const auto S = VB::set1(s);
-  for (long i = 0; i < N; i += VB::L)
-    VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(y + i)), S));  // K 6.25, then 1.42
-}
-
 // The words a[0 .. na - 1] modulo q as a source of passes (as load()).
 struct Words {
   const u64* a;
@@ -419,6 +435,44 @@ inline void fill(double* x, long len, const Words& w) {
 // pass reads the operands from their sources.
 enum Mode { kMul, kSqr, kPre };
 
+// Whether the last levels and the pointwise product share one pass in
+// registers (ntt/tuning.hpp).
+constexpr bool kFuseLast = VB::L == 8 ? kFuseLastAvx512 : kFuseLastAvx2;
+
+// The last forward levels of x (and of y for kMul), the pointwise product
+// times s (y already transformed for kPre, x itself for kSqr) and the first
+// inverse levels, on L blocks of L at a time in registers.
+template <int Mode>
+void last_conv(double* x, const double* y, long len, const Plan& P, double s) {
+  if constexpr (!kFuseLast) {
+    fwd_last<VB>(x, len, P.w, P.q);
+    if (Mode == kMul) fwd_last<VB>(const_cast<double*>(y), len, P.w, P.q);
+    const Ar<VB> A(P.q);
+    const auto S = VB::set1(s);
+    const double* z = Mode == kSqr ? x : y;
+    for (long i = 0; i < len; i += VB::L)
+      VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(z + i)), S));  // K 6.25, then 1.42
+    inv_last(x, len, P);
+    return;
+  }
+  const Last<VB> F(P.w, P.q), I(P.iw, P.q);
+  const auto S = VB::set1(s);
+  for (long b = 0; b < len; b += VB::L * VB::L) {
+    typename VB::T r[VB::L], u[VB::L];
+    F.load(r, x + b);
+    F.fwd(r);
+    if (Mode != kSqr) {
+      F.load(u, y + b);
+      if (Mode == kMul) F.fwd(u);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < VB::L; ++i)
+      r[i] = F.A.mul(F.A.mul(r[i], Mode == kSqr ? r[i] : u[i]), S);  // K 6.25, then 1.42
+    I.inv(r);
+    I.store(x + b, r);
+  }
+}
+
 template <int Mode, class SA, class SB>
 void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
   const long len = 1L << K;
@@ -441,13 +495,13 @@ void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& s
     return;
   }
   fill(x, len, sa);
-  fwd_pow2(x, K, P);
+  fwd_upper(x, K, P);
   if (Mode == kMul) {
     fill(y, len, sb);
-    fwd_pow2(y, K, P);
+    fwd_upper(y, K, P);
   }
-  pointmul(x, Mode == kSqr ? x : y, len, P.q, s);
-  inv_pow2(x, K, P);
+  last_conv<Mode>(x, y, len, P, s);
+  inv_upper(x, K, P);
 }
 
 // conv_pow2 at any shape.
@@ -462,43 +516,123 @@ void conv(double* x, double* y, Shape S, const Plan& P, double s, const SA& sa, 
   inv3(x, M, P.iw3, P.iw3[M], P.q);
 }
 
-// The residues r[0..k-1][0 .. len - 1] of the product modulo the primes to
-// their mixed-radix digits, stored in place as words: x1 = r0,
-// x2 = (r1 - x1) / q0 mod q1, x3 = (r2 - x1 - q0 x2) / (q0 q1) mod q2, each
-// in [0, q_i). len is rounded up to the vector width (the arrays have room).
+// The residues r[0..k-1][j] of a coefficient of the product modulo the primes
+// go to their mixed-radix digits: x1 = r0, x2 = (r1 - x1) / q0 mod q1,
+// x3 = (r2 - x1 - q0 x2) / (q0 q1) mod q2, each in [0, q_i). The arrays are
+// read in whole vectors past len (they have room).
 struct Digits {
   double c01;   // 1/q0 mod q1
   double q0m2;  // q0 mod q2
   double c012;  // 1/(q0 q1) mod q2
 };
 
-void digits(double* r0, double* r1, double* r2, long len, int k, const Digits& D) {
+// The recombination in vectors: with c1 = q0 mod p and c2 = q0 q1 mod p,
+// S = x1 + x2 c1 + x3 c2 is the coefficient modulo p. The quotient
+// t = floor(S / p) is estimated in doubles from 1/p, c1/p and c2/p (each
+// within 2^-54 relatively, so each of the three terms, below 2^51, within
+// 2^-4): the products split exactly into integer parts, fractions and fused
+// remainders, which add up exactly but for rounding of the small ones, so
+// S / p - t is in (-0.19, 1.19). Then r = S - t p, formed modulo 2^64 by
+// products of words, lies in (-0.19 p, 1.19 p), a window narrower than 2^64
+// whose place tells r itself; three corrections bring it into [0, p).
+template <class V>
+struct Wide {
+  typename V::T pinv, f1, f2;
+  typename V::I p, ph, c1, c1h, c2, c2h;
+  explicit Wide(u64 P) {
+    const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1];
+    const u64 a = q0 % P, b = static_cast<u64>((static_cast<u128>(q0) * q1) % P);
+    const long double lp = static_cast<long double>(P);
+    pinv = V::set1(static_cast<double>(1.0L / lp));
+    f1 = V::set1(static_cast<double>(static_cast<long double>(a) / lp));
+    f2 = V::set1(static_cast<double>(static_cast<long double>(b) / lp));
+    p = V::set1i(P);
+    ph = V::set1i(P >> 32);
+    c1 = V::set1i(a);
+    c1h = V::set1i(a >> 32);
+    c2 = V::set1i(b);
+    c2h = V::set1i(b >> 32);
+  }
+  // The coefficients of the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0
+  // for fewer primes).
+  typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
+    const auto h1 = V::mul(x1, pinv), l1 = V::fmsub(x1, pinv, h1);
+    const auto h2 = V::mul(x2, f1), l2 = V::fmsub(x2, f1, h2);
+    const auto h3 = V::mul(x3, f2), l3 = V::fmsub(x3, f2, h3);
+    const auto n1 = V::floor(h1), n2 = V::floor(h2), n3 = V::floor(h3);
+    const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)),
+                            V::add(V::add(l1, l2), l3));
+    const auto t = V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
+    const auto S = V::iadd(V::iadd(V::word(x1), V::mullo(V::word(x2), c1, c1h)),
+                            V::mullo(V::word(x3), c2, c2h));
+    return V::window(V::isub(S, V::mullo(V::word(t), p, ph)), p);
+  }
+  // The m >= 1 coefficients of the digits into c[0 .. min(m, L) - 1].
+  void store(u64* c, long m, typename V::T x1, typename V::T x2, typename V::T x3) const {
+    const auto z = combine(x1, x2, x3);
+    if (m >= V::L) {
+      V::storei(c, z);
+      return;
+    }
+    u64 t[V::L];
+    V::storei(t, z);
+    for (long j = 0; j < m; ++j) c[j] = t[j];
+  }
+};
+
+// Whether the coefficients come from the digits in vectors (Wide) or one by
+// one in words (combine(), kChunk at a time from a buffer in the first-level
+// cache), per code path (ntt/tuning.hpp).
+constexpr bool kWideCombine = VB::L == 8 ? kWideCombineAvx512 : kWideCombineAvx2;
+constexpr long kChunk = 256;
+
+struct NoWide {
+  explicit NoWide(u64) {}
+};
+using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, NoWide>;
+
+// c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], reading them once
+// and writing nothing back: the digits of L coefficients at a time in
+// vectors, then their coefficients.
+template <int k, class Wd>
+void recombine_k(u64* c, long len, double* const* r, const Digits& D, field::Mod M, const Wd& W) {
   const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
   const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
   const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
   const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
-  for (long i = 0; i < len; i += VB::L) {
-    const auto x1 = A0.canon(VB::load(r0 + i));
-    VB::store_word(r0 + i, x1);
-    if (k == 1) continue;
-    const auto x2 = A1.canon(A1.mul(VB::sub(VB::load(r1 + i), x1), c01));  // K 1.05
-    VB::store_word(r1 + i, x2);
-    if (k == 2) continue;
-    const auto t = A2.mul(x2, q0m2);  // K 2^-14
-    const auto s = A2.red(VB::sub(VB::sub(VB::load(r2 + i), x1), t));
-    VB::store_word(r2 + i, A2.canon(A2.mul(s, c012)));  // K 0.25
-  }
-}
-
-// c[j] from the k digits of coefficient j, stored as words at r[i] + j.
-template <int k>
-void combine_all(u64* c, double* const* r, long len, const Combine& C) {
-  for (long j = 0; j < len; ++j) {
-    u64 x1, x2 = 0, x3 = 0;
-    std::memcpy(&x1, r[0] + j, 8);
-    if (k > 1) std::memcpy(&x2, r[1] + j, 8);
-    if (k > 2) std::memcpy(&x3, r[2] + j, 8);
-    c[j] = combine(x1, x2, x3, C);
+  const auto zero = VB::set1(0.0);
+  const Combine C = combine_prepare(kFpPrimes, M);
+  alignas(64) double w[3][kChunk];
+  for (long b = 0; b < len; b += kChunk) {
+    const long m = len - b < kChunk ? len - b : kChunk;
+    for (long i = 0; i < m; i += VB::L) {
+      const double* const y[3] = {r[0] + b + i, r[1] + b + i, r[2] + b + i};
+      const auto x1 = A0.canon(VB::load(y[0]));
+      auto x2 = zero, x3 = zero;
+      if (k > 1) x2 = A1.canon(A1.mul(VB::sub(VB::load(y[1]), x1), c01));  // K 1.05
+      if (k > 2) {
+        const auto t = A2.mul(x2, q0m2);  // K 2^-14
+        const auto s = A2.red(VB::sub(VB::sub(VB::load(y[2]), x1), t));
+        x3 = A2.canon(A2.mul(s, c012));  // K 0.25
+      }
+      if constexpr (kWideCombine) {
+        W.store(c + b + i, m - i, x1, x2, x3);
+      } else {
+        VB::store_word(w[0] + i, x1);
+        VB::store_word(w[1] + i, x2);
+        VB::store_word(w[2] + i, x3);
+      }
+    }
+    if constexpr (!kWideCombine) {
+#pragma GCC unroll 4
+      for (long j = 0; j < m; ++j) {
+        u64 x[3];
+        std::memcpy(x, w[0] + j, 8);
+        std::memcpy(x + 1, w[1] + j, 8);
+        std::memcpy(x + 2, w[2] + j, 8);
+        c[b + j] = combine(x[0], x[1], x[2], C);
+      }
+    }
   }
 }
 
@@ -559,14 +693,14 @@ bool make_plans(Plan* P, Shape S, int k) {
 
 // c[0 .. len - 1] from the inverse transforms r[i] of the k primes.
 void recombine(u64* c, long len, double* const* r, int k, field::Mod M) {
-  digits(r[0], r[1], r[2], len, k, constants().D);
-  const Combine C = combine_prepare(kFpPrimes, M);
+  const Digits& D = constants().D;
+  const WideOrNot W(M.p);
   if (k == 3)
-    combine_all<3>(c, r, len, C);
+    recombine_k<3>(c, len, r, D, M, W);
   else if (k == 2)
-    combine_all<2>(c, r, len, C);
+    recombine_k<2>(c, len, r, D, M, W);
   else
-    combine_all<1>(c, r, len, C);
+    recombine_k<1>(c, len, r, D, M, W);
 }
 
 // y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.

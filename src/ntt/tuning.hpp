@@ -27,6 +27,23 @@ constexpr long kSqrMinAvx2 = 160;
 constexpr long kMulMinPortable = 1536;
 constexpr long kSqrMinPortable = 2048;
 
+// The last levels of the forward transforms, the pointwise product and the
+// first levels of the inverse in one pass in registers (fp.hpp last_conv), or
+// in three. Two builds side by side in one process, interleaved, medians of
+// 15, core 2, 256 .. 65536: fused 0.96 .. 0.98 of the three passes' time on
+// AVX-512, 1.01 .. 1.03 on AVX2 (sixteen registers hold too little).
+constexpr bool kFuseLastAvx512 = true;
+constexpr bool kFuseLastAvx2 = false;
+
+// The coefficients from their digits in vectors, the quotient by p estimated
+// in doubles (fp.hpp Wide), or one by one in words. Two builds side by side,
+// interleaved, medians of 9, core 2, 256 .. 2^20: in vectors 0.88 .. 0.96 of
+// the time of words on AVX-512 (eight lanes, products of words in one
+// instruction), 1.02 .. 1.08 on AVX2 (four lanes, each product of words in
+// three of halves).
+constexpr bool kWideCombineAvx512 = true;
+constexpr bool kWideCombineAvx2 = false;
+
 // The largest block of a product that a thread keeps for its next product
 // (ntt/crt.hpp): 64 MiB, the four arrays of 2^21 doubles of a product of two
 // operands of 2^20 coefficients. bench/flint3/poly.cpp at 2^17 .. 2^20, core 3:
