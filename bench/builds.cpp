@@ -14,6 +14,7 @@
 //   xgcd   polgcdext64s, degrees n and n - 1, with S and T
 //   bm     BerlekampMassey64s, 2n values of a sum of n powers
 //   eval   polmultieval64s, degree n - 1 at n points
+//   taylor poltranslate64s, degree n - 1
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ struct Build {
   void (*xgcd)(long*, long*, int, int, long*, long*, long*, int*, int*, int*, long*, long);
   int (*bm)(const long*, int, long*, long*, u64);
   void (*eval)(const long*, int, const long*, long*, int, long);
+  void (*taylor)(const long*, int, long, long*, long);
 };
 
 // The inputs of one size and the call that leaves its result in out.
@@ -72,7 +74,7 @@ struct Case {
           w = w * m % kP;
         }
       }
-    } else if (op == "eval") {
+    } else if (op == "eval" || op == "taylor") {
       a = random(n);
       b = random(n);
     } else {
@@ -104,6 +106,9 @@ struct Case {
     } else if (op == "eval") {
       B0.eval(a.data(), n - 1, b.data(), G.data(), n, kP);
       out.assign(G.begin(), G.begin() + n);
+    } else if (op == "taylor") {
+      B0.taylor(a.data(), n - 1, b[0], G.data(), kP);
+      out.assign(G.begin(), G.begin() + n);
     } else {
       d = B0.bm(a.data(), 2 * n, G.data(), W.data(), static_cast<u64>(kP));
       out.assign(G.begin(), G.begin() + d + 1);
@@ -113,7 +118,7 @@ struct Case {
 
 int usage(const char* argv0, int code) {
   std::fprintf(code ? stderr : stdout,
-               "usage: %s div|gcd|xgcd|bm|eval DIR[,DIR...] N [N...]\n"
+               "usage: %s div|gcd|xgcd|bm|eval|taylor DIR[,DIR...] N [N...]\n"
                "Times the operation at each size N >= 2 with the libgcd6.so of each build\n"
                "directory, interleaved; pin it with taskset.\n",
                argv0);
@@ -126,7 +131,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) return usage(argv[0], 0);
   if (argc < 4) return usage(argv[0], 2);
   const std::string op = argv[1];
-  if (op != "div" && op != "gcd" && op != "xgcd" && op != "bm" && op != "eval") {
+  if (op != "div" && op != "gcd" && op != "xgcd" && op != "bm" && op != "eval" &&
+      op != "taylor") {
     std::fprintf(stderr, "%s: unknown operation %s\n", argv[0], op.c_str());
     return 2;
   }
@@ -141,13 +147,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[0], dlerror());
       return 2;
     }
-    Build b{dir, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Build b{dir, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     b.div = reinterpret_cast<decltype(b.div)>(dlsym(h, "poldiv64s"));
     b.gcd = reinterpret_cast<decltype(b.gcd)>(dlsym(h, "polgcd64s"));
     b.xgcd = reinterpret_cast<decltype(b.xgcd)>(dlsym(h, "polgcdext64s"));
     b.bm = reinterpret_cast<decltype(b.bm)>(dlsym(h, "BerlekampMassey64s"));
     b.eval = reinterpret_cast<decltype(b.eval)>(dlsym(h, "polmultieval64s"));
-    if (!b.div || !b.gcd || !b.xgcd || !b.bm || !b.eval) {
+    b.taylor = reinterpret_cast<decltype(b.taylor)>(dlsym(h, "poltranslate64s"));
+    if (!b.div || !b.gcd || !b.xgcd || !b.bm || !b.eval || !b.taylor) {
       std::fprintf(stderr, "%s: %s lacks an exported operation\n", argv[0], lib.c_str());
       return 2;
     }

@@ -290,7 +290,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 // ---- Evaluation sequences: one step of every term, the sums by groups ----------
 // n terms, X and Y in [0, p), at p = 2^63 - 25; evaladd's groups are of 700
-// terms (the size of a group of the gcd6 program's probes at 8 variables).
+// terms (about the mean group of the gcd6 program's probes on its 8-variable
+// example: 680 000 terms over degrees up to 30 in x and in y).
 // ours: the exported calls (the kernel set of this processor, or GCD6_CPU's);
 // baseline: the loops they replaced (the reciprocal product term by term, one
 // addition mod p at a time); flint: n_mulmod2_preinv and n_addmod term by term.
@@ -485,7 +486,7 @@ void check_evalseq() {
 }
 
 void seq_sizes(benchmark::internal::Benchmark* b) {
-  for (long n : {256L, 4096L, 65536L, 1000000L}) b->Arg(n);
+  for (long n : {64L, 256L, 4096L, 65536L, 1000000L}) b->Arg(n);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
     return;
   }
   const long m = na < nb ? na : nb;
-  if (m >= ntt::mul_min()) {
+  if (m >= ntt::mul_min() && m >= kMullowTransformMin) {
     // The full product on the transforms (they cost the same up to the
     // transform length), then its low words.
     Scratch t(full, std::nothrow);

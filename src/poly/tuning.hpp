@@ -138,6 +138,20 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 #endif
 constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
+// poly::mullow takes the transforms' full product from ntt::mul_min() and
+// this length of the shorter operand on: below it the Karatsuba low product,
+// which forms about half the full product, costs less. Set with
+// bench/builds.cpp, taskset -c 6, Zen 5, p = 2^63 - 25, AVX-512 path (mul_min
+// 80), the constant at 0, 96, 112, 128, 160: poltranslate64s (its one low
+// product) at n = 80: 6.78, 4.79, 4.73, 4.86, 4.81 us; 88: 6.99, 5.46, 5.62,
+// 5.61, 5.45; 96: 7.13, 7.27, 7.24, 7.12, 7.30; 112: 7.93, 8.08, 7.98, 8.55,
+// 8.91; 128: 8.65, 8.60, 8.63, 8.54, 10.30; poldiv64s 2n by n at 160: 19.07,
+// 17.39, 17.00, 16.83, 16.85, equal from 192 to 1024. (bench_builds taylor|div)
+#ifndef GCD6_TUNE_MULLOW_TRANSFORM_MIN
+#define GCD6_TUNE_MULLOW_TRANSFORM_MIN 96
+#endif
+constexpr long kMullowTransformMin = GCD6_TUNE_MULLOW_TRANSFORM_MIN;
+
 // poly::mulmid forms its middle product by one dot product per coefficient
 // (half the products of the full product) while the shorter of the operand
 // b and the result has fewer than this many coefficients; from it on, by the
@@ -154,10 +168,14 @@ constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 constexpr long kMulmidDirectMax = GCD6_TUNE_MULMID_DIRECT_MAX;
 
 // poltranslate64s shifts by one convolution with factorials from this degree
-// on (when d! is invertible mod p): 6.9 us against 7.9 at degree 95, 3.3
-// against 3.4 at 63. Below, the triangular scheme. (taylor)
+// on (when d! is invertible mod p); below, the triangular scheme. Set with
+// bench/builds.cpp as kMullowTransformMin above, triangular against
+// convolution at n = d + 1 coefficients (two runs): 2.46 / 2.54 against 2.71 /
+// 2.57 us at 64, 3.21 / 2.78 against 3.06 / 2.85 at 68, 3.13 / 3.58 against
+// 2.99 / 3.30 at 72, 3.94 / 4.43 against 3.82 / 3.72 at 80, 8.51 / 6.38
+// against 7.23 / 5.65 at 104. (bench_builds taylor)
 #ifndef GCD6_TUNE_TRANSLATE_CONV_MIN
-#define GCD6_TUNE_TRANSLATE_CONV_MIN 80
+#define GCD6_TUNE_TRANSLATE_CONV_MIN 72
 #endif
 constexpr int kTranslateConvMin = GCD6_TUNE_TRANSLATE_CONV_MIN;
 

@@ -179,7 +179,9 @@ void check_translate(const std::vector<long>& a, long s, std::uint64_t p, const 
 
 // Degrees k - 1, k, k + 1 of both crossovers (the convolution, and divide and
 // conquer where d! is not invertible) over primes of every bit size, and
-// moduli that are not prime: with a factor below d and with all factors above.
+// moduli that are not prime: with a factor below d and with all factors above;
+// and the convolution's low product of d + 1 coefficients at the length k - 1,
+// k, k + 1 of the low product's switch to the transforms.
 TEST(FastTranslate, MatchesFlintAtCrossover) {
   const std::uint64_t seed = test_seed(0x7a10);
   Rng r(seed);
@@ -188,7 +190,8 @@ TEST(FastTranslate, MatchesFlintAtCrossover) {
   ps.push_back(1000003ULL * 999983ULL);         // both factors above d
   ps.push_back(1ULL << 62);
   int it = 0;
-  for (int k : {gcd6::poly::kTranslateConvMin, gcd6::poly::kTranslateDivideMin})
+  for (int k : {gcd6::poly::kTranslateConvMin, gcd6::poly::kTranslateDivideMin,
+                static_cast<int>(gcd6::poly::kMullowTransformMin) - 1})
     for (std::uint64_t p : ps)
       for (int dd = -1; dd <= 1; ++dd, ++it) {
         const int d = k + dd;
