@@ -536,36 +536,50 @@ struct Digits {
 // products of words, lies in (-0.19 p, 1.19 p), a window narrower than 2^64
 // whose place tells r itself; three corrections bring it into [0, p).
 template <class V>
-struct Wide {
+struct Quotient {
   typename V::T pinv, f1, f2;
-  typename V::I p, ph, c1, c1h, c2, c2h;
-  explicit Wide(u64 P) {
-    const u64 q0 = kFpPrimes[0], q1 = kFpPrimes[1];
-    const u64 a = q0 % P, b = static_cast<u64>((static_cast<u128>(q0) * q1) % P);
+  u64 p, c1, c2;
+  explicit Quotient(u64 P)
+      : p(P), c1(kFpPrimes[0] % P),
+        c2(static_cast<u64>((static_cast<u128>(kFpPrimes[0]) * kFpPrimes[1]) % P)) {
     const long double lp = static_cast<long double>(P);
     pinv = V::set1(static_cast<double>(1.0L / lp));
-    f1 = V::set1(static_cast<double>(static_cast<long double>(a) / lp));
-    f2 = V::set1(static_cast<double>(static_cast<long double>(b) / lp));
-    p = V::set1i(P);
-    ph = V::set1i(P >> 32);
-    c1 = V::set1i(a);
-    c1h = V::set1i(a >> 32);
-    c2 = V::set1i(b);
-    c2h = V::set1i(b >> 32);
+    f1 = V::set1(static_cast<double>(static_cast<long double>(c1) / lp));
+    f2 = V::set1(static_cast<double>(static_cast<long double>(c2) / lp));
   }
-  // The coefficients of the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0
-  // for fewer primes).
-  typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
+  // t for the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0 for fewer
+  // primes), an exact integer below 2^52.
+  typename V::T quotient(typename V::T x1, typename V::T x2, typename V::T x3) const {
     const auto h1 = V::mul(x1, pinv), l1 = V::fmsub(x1, pinv, h1);
     const auto h2 = V::mul(x2, f1), l2 = V::fmsub(x2, f1, h2);
     const auto h3 = V::mul(x3, f2), l3 = V::fmsub(x3, f2, h3);
     const auto n1 = V::floor(h1), n2 = V::floor(h2), n3 = V::floor(h3);
     const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)),
-                            V::add(V::add(l1, l2), l3));
-    const auto t = V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
-    const auto S = V::iadd(V::iadd(V::word(x1), V::mullo(V::word(x2), c1, c1h)),
-                            V::mullo(V::word(x3), c2, c2h));
-    return V::window(V::isub(S, V::mullo(V::word(t), p, ph)), p);
+                           V::add(V::add(l1, l2), l3));
+    return V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
+  }
+  // The coefficient from its digits and t, in words: r = S - t p modulo 2^64,
+  // then into [0, p) as in V::window.
+  u64 remainder(u64 x1, u64 x2, u64 x3, u64 t) const {
+    u64 r = x1 + x2 * c1 + x3 * c2 - t * p;
+    if (static_cast<std::int64_t>(r) < -(std::int64_t{1} << 61)) r -= p;
+    if (static_cast<std::int64_t>(r) < 0) r += p;
+    return r >= p ? r - p : r;
+  }
+};
+
+// The same in vectors of words throughout.
+template <class V>
+struct Wide : Quotient<V> {
+  typename V::I vp, vph, v1, v1h, v2, v2h;
+  explicit Wide(u64 P)
+      : Quotient<V>(P), vp(V::set1i(P)), vph(V::set1i(P >> 32)), v1(V::set1i(this->c1)),
+        v1h(V::set1i(this->c1 >> 32)), v2(V::set1i(this->c2)), v2h(V::set1i(this->c2 >> 32)) {}
+  typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
+    const auto t = this->quotient(x1, x2, x3);
+    const auto S = V::iadd(V::iadd(V::word(x1), V::mullo(V::word(x2), v1, v1h)),
+                           V::mullo(V::word(x3), v2, v2h));
+    return V::window(V::isub(S, V::mullo(V::word(t), vp, vph)), vp);
   }
   // The m >= 1 coefficients of the digits into c[0 .. min(m, L) - 1].
   void store(u64* c, long m, typename V::T x1, typename V::T x2, typename V::T x3) const {
@@ -580,29 +594,25 @@ struct Wide {
   }
 };
 
-// Whether the coefficients come from the digits in vectors (Wide) or one by
-// one in words (combine(), kChunk at a time from a buffer in the first-level
-// cache), per code path (ntt/tuning.hpp).
+// Whether the remainders S - t p are formed in vectors of words (Wide) or one
+// by one in words (Quotient::remainder, kChunk at a time from a buffer in
+// the first-level cache), per code path (ntt/tuning.hpp).
 constexpr bool kWideCombine = VB::L == 8 ? kWideCombineAvx512 : kWideCombineAvx2;
 constexpr long kChunk = 256;
 
-struct NoWide {
-  explicit NoWide(u64) {}
-};
-using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, NoWide>;
+using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, Quotient<VB>>;
 
 // c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], reading them once
 // and writing nothing back: the digits of L coefficients at a time in
 // vectors, then their coefficients.
 template <int k, class Wd>
-void recombine_k(u64* c, long len, double* const* r, const Digits& D, field::Mod M, const Wd& W) {
+void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& W) {
   const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
   const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
   const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
   const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
   const auto zero = VB::set1(0.0);
-  const Combine C = combine_prepare(kFpPrimes, M);
-  alignas(64) double w[3][kChunk];
+  alignas(64) double w[4][kChunk];
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
     for (long i = 0; i < m; i += VB::L) {
@@ -621,16 +631,15 @@ void recombine_k(u64* c, long len, double* const* r, const Digits& D, field::Mod
         VB::store_word(w[0] + i, x1);
         VB::store_word(w[1] + i, x2);
         VB::store_word(w[2] + i, x3);
+        VB::store_word(w[3] + i, W.quotient(x1, x2, x3));
       }
     }
     if constexpr (!kWideCombine) {
 #pragma GCC unroll 4
       for (long j = 0; j < m; ++j) {
-        u64 x[3];
-        std::memcpy(x, w[0] + j, 8);
-        std::memcpy(x + 1, w[1] + j, 8);
-        std::memcpy(x + 2, w[2] + j, 8);
-        c[b + j] = combine(x[0], x[1], x[2], C);
+        u64 x[4];
+        for (int l = 0; l < 4; ++l) std::memcpy(x + l, w[l] + j, 8);
+        c[b + j] = W.remainder(x[0], x[1], x[2], x[3]);
       }
     }
   }
@@ -696,11 +705,11 @@ void recombine(u64* c, long len, double* const* r, int k, field::Mod M) {
   const Digits& D = constants().D;
   const WideOrNot W(M.p);
   if (k == 3)
-    recombine_k<3>(c, len, r, D, M, W);
+    recombine_k<3>(c, len, r, D, W);
   else if (k == 2)
-    recombine_k<2>(c, len, r, D, M, W);
+    recombine_k<2>(c, len, r, D, W);
   else
-    recombine_k<1>(c, len, r, D, M, W);
+    recombine_k<1>(c, len, r, D, W);
 }
 
 // y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.

@@ -35,12 +35,13 @@ constexpr long kSqrMinPortable = 2048;
 constexpr bool kFuseLastAvx512 = true;
 constexpr bool kFuseLastAvx2 = false;
 
-// The coefficients from their digits in vectors, the quotient by p estimated
-// in doubles (fp.hpp Wide), or one by one in words. Two builds side by side,
-// interleaved, medians of 9, core 2, 256 .. 2^20: in vectors 0.88 .. 0.96 of
-// the time of words on AVX-512 (eight lanes, products of words in one
-// instruction), 1.02 .. 1.08 on AVX2 (four lanes, each product of words in
-// three of halves).
+// The coefficients from their digits: the quotient by p estimated in doubles
+// in vectors (fp.hpp Quotient), then the remainder in vectors of words (Wide)
+// or one by one in words. Two builds side by side, interleaved, medians of 9,
+// core 2, 256 .. 2^20: on AVX-512 vectors throughout 0.88 .. 0.96 of the time
+// of the division of each coefficient by the reciprocal of p; on AVX2 they
+// took 1.02 .. 1.08 of it (four lanes, each product of words from three of
+// halves), the remainder in words 0.95 .. 0.98.
 constexpr bool kWideCombineAvx512 = true;
 constexpr bool kWideCombineAvx2 = false;
 

@@ -34,6 +34,7 @@ struct V4 {
     const __m256i low = _mm256_and_si256(v, _mm256_set1_epi64x((1LL << 26) - 1));
     lo = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(low, magic)), m);
   }
+  static T floor(T x) { return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   // Integers in [0, 2^52) stored as words.
   static void store_word(double* p, T x) {
     const T m = _mm256_set1_pd(4503599627370496.0);
