@@ -18,8 +18,9 @@
 // start from the same values. Both chains must recover the input.
 // One benchmark per (chain, t) runs the whole chain per iteration; the table printed at the end
 // holds the fastest time of each stage and the ratio ours / FLINT; "total" is the sum of the
-// stages. GCD6_CHAIN_TERMS=10000,100000 picks the numbers of terms. bench/flint3/chain.cpp
-// builds this same source against FLINT 3.
+// stages. GCD6_CHAIN_TERMS=10000,100000 picks the numbers of terms; GCD6_CHAIN_ROOTS=1 runs
+// the root stage alone at n = 8 .. 65536 (roots_rows). bench/flint3/chain.cpp builds this same
+// source against FLINT 3.
 #include <benchmark/benchmark.h>
 #include <flint/fmpz.h>
 #include <flint/fmpz_mod.h>
@@ -438,9 +439,66 @@ void print_table() {
   }
 }
 
+// The root stage alone at this prime, where the roots come from the tangent Graeffe transform:
+// polroots64s beside nmod_poly_roots on n distinct random roots, n = 8 .. 65536, the median of
+// interleaved repetitions (fewer for the long ones), the root sets checked equal.
+// GCD6_CHAIN_ROOTS=1 runs these rows in place of the chain.
+void roots_rows() {
+  std::printf("%-7s %6s  %-7s %12s  %12s  %6s\n", "op", "size", "peer", "ours us", "peer us",
+              "ratio");
+  nmod_t mod;
+  nmod_init(&mod, kP);
+  u64 s = 0x853c49e6748fea9bULL;
+  for (int n = 8; n <= 65536; n *= 2) {
+    std::vector<mp_limb_t> m;
+    std::set<u64> seen;
+    while (static_cast<int>(m.size()) < n) {
+      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+      const u64 x = 1 + (s >> 1) % (kP - 1);
+      if (seen.insert(x).second) m.push_back(x);
+    }
+    nmod_poly_t F;
+    nmod_poly_init(F, kP);
+    nmod_poly_product_roots_nmod_vec(F, m.data(), n);
+    std::vector<long> f0(n + 1), f(n + 1), r(n), w(3 * n);
+    for (int i = 0; i <= n; ++i) f0[i] = static_cast<long>(nmod_poly_get_coeff_ui(F, i));
+    nmod_poly_factor_t fac;
+    nmod_poly_factor_init(fac);
+    std::vector<double> a, b;
+    double spent = 0;
+    for (int rep = 0; rep < 41 && (rep < 3 || spent < 1.0); ++rep) {
+      f = f0;
+      auto t0 = Clock::now();
+      polroots64s(f.data(), n, r.data(), w.data(), kP);
+      a.push_back(ms_since(t0));
+      t0 = Clock::now();
+      nmod_poly_roots(fac, F, 0);
+      b.push_back(ms_since(t0));
+      spent += (a.back() + b.back()) / 1e3;
+    }
+    std::vector<u64> ours(r.begin(), r.end()), theirs;
+    for (slong i = 0; i < fac->num; ++i)
+      theirs.push_back(nmod_neg(nmod_poly_get_coeff_ui(fac->p + i, 0), mod));
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    const double ma = a[a.size() / 2] * 1e3, mb = b[b.size() / 2] * 1e3;
+    std::printf("%-7s %6d  %-7s %12.1f  %12.1f  %6.2f  %s\n", "roots", n, "flint", ma, mb, ma / mb,
+                ours == theirs ? "equal" : "DIFFER");
+    std::fflush(stdout);
+    nmod_poly_factor_clear(fac);
+    nmod_poly_clear(F);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::getenv("GCD6_CHAIN_ROOTS") != nullptr) {
+    roots_rows();
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

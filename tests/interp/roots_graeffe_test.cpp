@@ -163,6 +163,38 @@ TEST(RootsGraeffe, SetOrderAndStateAcrossPrimesAndShapes) {
       }
 }
 
+// At a degree where the Graeffe steps and the cofactor's powers run on the
+// transforms (on every code path the CTest variants choose): the set against
+// FLINT and the order against the splitting's definition, whose draws follow
+// from the set.
+TEST(RootsGraeffe, OnTheTransforms) {
+  Rng rng(test_seed(0x7305));
+  for (UINT64 p : {4179340454199820289ULL, 998244353ULL})
+    for (Shape shape : {kDistinct, kMixed}) {
+      const std::vector<long> f = flint_mul(factors(rng, shape, 2048, p), p);
+      const std::string where = std::string(kShapeName[shape]) + ", p = " + std::to_string(p);
+      bool ok = false;
+      const std::vector<long> got = run_roots(f, p, &ok);
+      ASSERT_TRUE(ok) << where;
+      std::vector<long> sorted = got;
+      std::sort(sorted.begin(), sorted.end());
+      ASSERT_EQ(sorted, flint_roots(f, p)) << where;
+      // polsplit64s on the nonzero roots' product from the reset state writes
+      // the same order.
+      std::vector<long> nz(got.begin() + (got[0] == 0 ? 1 : 0), got.end());
+      std::vector<std::vector<long>> fs;
+      for (long r : nz) fs.push_back({static_cast<long>(p) - r, 1});
+      const std::vector<long> g = flint_mul(fs, p);
+      const int d = static_cast<int>(nz.size());
+      seed = 1;
+      mult = kMult;
+      Guarded G(g.size()), roots(d), work(3 * d - 1);
+      std::copy(g.begin(), g.end(), G.data());
+      polsplit64s(G.data(), d, roots.data(), work.data(), p);
+      ASSERT_EQ(std::vector<long>(roots.data(), roots.data() + d), nz) << where;
+    }
+}
+
 // Primes whose subgroups hold few points: roots repeated, all of Z/p
 // (x^(p-1) - 1), and factors without roots.
 TEST(RootsGraeffe, TinyPrimes) {
