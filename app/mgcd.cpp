@@ -1462,7 +1462,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       } else if (!divide_exact(H, c, G2)) {
         return std::nullopt;
       }
-      MPoly g = mul(C, G2);
+      MPoly g = C.size() == 1 && is_constant(C) && C.coefs[0] == 1 ? std::move(G2) : mul(C, G2);
       make_leading_positive(g);
       MPoly qa, qb;
       bool okA = false, okB = false;
