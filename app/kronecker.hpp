@@ -11,6 +11,7 @@
 #include <gcd6.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ inline u64 primitive_root() {
 // Logarithms in base a fixed primitive root g of kPrime.
 class DiscreteLog {
  public:
-  explicit DiscreteLog(u64 g) : R_(recip1(kPrime)), omega_(g) {
+  explicit DiscreteLog(u64 g) : R_(recip1(kPrime)) {
     const long p = static_cast<long>(kPrime);
     // Order 2^57 part: base b = g^29; gamma = b^(2^49) has order 2^8.
     const u64 b = pow(g, kOddPart);
@@ -57,6 +58,15 @@ class DiscreteLog {
       for (u64 d = 1; d < kRadix; ++d) row[d] = mul(row[d - 1], step);
       for (u64 s = 0; s < kDigit; ++s) step = mul(step, step);
     }
+    // shifted_[s][d] = b^(-(d << s)).
+    shifted_.resize(kTwoPower);
+    u64 unit = binv;  // b^(-(2^s))
+    for (u64 sh = 0; sh < kTwoPower; ++sh) {
+      auto& row = shifted_[sh];
+      row[0] = 1;
+      for (u64 d = 1; d < kRadix; ++d) row[d] = mul(row[d - 1], unit);
+      unit = mul(unit, unit);
+    }
     // Order 29 part: base g^(2^57).
     const u64 c = pow(g, u64{1} << kTwoPower);
     u64 w = 1;
@@ -70,33 +80,38 @@ class DiscreteLog {
       if (t * k % kOddPart == 1) inv_two_power_ = k;
   }
 
-  // The e in [0, 2^below) with g^e = h, knowing e = low mod 2^bits, or p - 1 when there is
-  // none. Pre: 0 < h < p; bits <= below <= 57. Below 2^57 the part of order 29 needs no
-  // digits, the known ones are unwound at once, and the digits stop at the bound.
+  // The e in [0, 2^below) with g^e = h, knowing e = low mod 2^bits, or p - 1 when no such e
+  // has h^29 = g^(29 e). Pre: 0 < h < p; bits <= below <= 57. With e below 2^57 the part of
+  // order 29 needs no digits (the caller knows e is below 2^below or h is no value it can use);
+  // the squares of h^29 are formed once, and each digit's power comes from them and the
+  // digits below it by a table of shifted unwinding factors.
   u64 below(u64 h, int below_bits, u64 low, int bits) const {
     const u64 B = static_cast<u64>(below_bits);
     const u64 skip = static_cast<u64>(bits) / kDigit;  // whole digits known
-    u64 y = pow(h, kOddPart);
-    u64 x = 0;
-    for (u64 j = 0; j < skip; ++j) {
-      const u64 digit = (low >> (kDigit * j)) & (kRadix - 1);
-      x |= digit << (kDigit * j);
-      y = mul(y, unwind_[j][digit]);
-    }
-    for (u64 j = skip, done = skip * kDigit; done < B; ++j) {
+    u64 sq[kTwoPower];
+    sq[0] = pow(h, kOddPart);
+    const u64 top = B > skip * kDigit ? kTwoPower - skip * kDigit - std::min<u64>(kDigit, kTwoPower - skip * kDigit) : 0;
+    for (u64 s = 1; s <= top; ++s) sq[s] = mul(sq[s - 1], sq[s - 1]);
+    u64 x = 0, digits[kDigits] = {};
+    u64 j = 0, done = 0;
+    for (; j < skip; ++j, done += kDigit) digits[j] = (low >> done) & (kRadix - 1);
+    for (; done < B; ++j) {
       const u64 width = std::min<u64>(kDigit, kTwoPower - done);
-      u64 z = y;
-      for (u64 s = 0; s < kTwoPower - done - width; ++s) z = mul(z, z);
+      const u64 m = kTwoPower - done - width;
+      u64 z = sq[m];
+      for (u64 i = 0; i < j; ++i) z = mul(z, shifted_[kDigit * i + m][digits[i]]);
       auto it = std::lower_bound(table2_.begin(), table2_.end(), std::pair<u64, unsigned>{z, 0});
       if (it == table2_.end() || it->first != z) return kPrime - 1;
-      const u64 digit = static_cast<u64>(it->second) >> (kDigit - width);
-      x |= digit << done;
-      y = mul(y, unwind_[j][digit]);
+      digits[j] = static_cast<u64>(it->second) >> (kDigit - width);
       done += width;
     }
-    // Every digit above the bound is 0 exactly when y is now 1; and h^29 = g^(29x) leaves the
-    // part of order 29 to check: h = g^x.
-    if (y != 1 || (B < 64 && (x >> B) != 0) || pow(omega_, x) != h) return kPrime - 1;
+    // Every digit above is 0 exactly when unwinding the digits found leaves 1.
+    u64 y = sq[0];
+    for (u64 i = 0; i < j; ++i) {
+      x |= digits[i] << (kDigit * i);
+      y = mul(y, shifted_[kDigit * i][digits[i]]);
+    }
+    if (y != 1 || (B < 64 && (x >> B) != 0)) return kPrime - 1;
     return x;
   }
 
@@ -138,9 +153,9 @@ class DiscreteLog {
   }
 
   recip_t R_;
-  u64 omega_;
   std::vector<std::pair<u64, unsigned>> table2_;
   u64 unwind_[kDigits][kRadix];
+  std::vector<std::array<u64, kRadix>> shifted_;
   u64 table29_[kOddPart];
   u64 inv_two_power_ = 0;
 };

@@ -176,6 +176,29 @@ class HostSet {
       if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
         small_[q].resize(t);
     }
+    // Wider ones: their limbs in the layout order, one block per polynomial.
+    wide_.resize(polys.size());
+    for (std::size_t q = 0; q < polys.size(); ++q) {
+      if (!small_[q].empty()) continue;
+      const std::size_t t = polys[q]->size();
+      Wide& wd = wide_[q];
+      wd.at.assign(t + 1, 0);
+      wd.neg.assign(t, 0);
+      const std::size_t slice = 16384, slices = (t + slice - 1) / slice;
+      pool.run(slices, [&](std::size_t c) {
+        for (std::size_t k = c * slice; k < std::min(t, (c + 1) * slice); ++k)
+          wd.at[k + 1] = mpz_size(polys[q]->coefs[order[q][k]].get_mpz_t());
+      });
+      for (std::size_t k = 0; k < t; ++k) wd.at[k + 1] += wd.at[k];
+      wd.limbs.resize(wd.at[t]);
+      pool.run(slices, [&](std::size_t c) {
+        for (std::size_t k = c * slice; k < std::min(t, (c + 1) * slice); ++k) {
+          const mpz_srcptr z = polys[q]->coefs[order[q][k]].get_mpz_t();
+          for (std::size_t i = 0; i < wd.at[k + 1] - wd.at[k]; ++i) wd.limbs[wd.at[k] + i] = mpz_getlimbn(z, static_cast<mp_size_t>(i));
+          wd.neg[k] = mpz_sgn(z) < 0;
+        }
+      });
+    }
     // The words of each DAG_POLY: the variables, then (packed monomial, coefficient) per term.
     std::vector<std::vector<UINT64>> words(jobs.size());
     pool.run(jobs.size(), [&](std::size_t j) {
@@ -198,6 +221,13 @@ class HostSet {
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {
     const long half = static_cast<long>((p - 1) / 2), lp = static_cast<long>(p);
+    // Products by 2^(64 i) mod p, for the limbs of the wide coefficients.
+    std::size_t most = 0;
+    for (const Wide& wd : wide_)
+      for (std::size_t k = 0; k + 1 < wd.at.size(); ++k) most = std::max(most, wd.at[k + 1] - wd.at[k]);
+    std::vector<modp::Fixed> radix(most);
+    const u64 base = static_cast<u64>((static_cast<u128>(1) << 64) % p);
+    for (std::size_t i = 0; i < most; ++i) radix[i] = modp::Fixed(i == 0 ? 1 : modp::mul(radix[i - 1].w, base, p), p);
     std::vector<std::pair<std::size_t, std::size_t>> jobs;
     for (std::size_t q = 0; q < parts_.size(); ++q)
       for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
@@ -216,7 +246,12 @@ class HostSet {
             if (r < -half) r += lp;
           }
         } else {
-          r = static_cast<long>(residue(polys_[q]->coefs[order_[q][k]], p));
+          const Wide& wd = wide_[q];
+          u64 m = 0;
+          for (std::size_t i = wd.at[k]; i < wd.at[k + 1]; ++i)
+            m = modp::add(m, radix[i - wd.at[k]].mul(wd.limbs[i], p), p);
+          if (wd.neg[k] && m) m = p - m;
+          r = static_cast<long>(m);
           if (r > half) r -= lp;
         }
         w[3 + 2 * (k - pt.lo)] = stub::imm(r);
@@ -232,6 +267,12 @@ class HostSet {
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;
   std::vector<std::vector<long>> small_;  // per polynomial, empty when a coefficient is wider
+  struct Wide {
+    std::vector<mp_limb_t> limbs;  // |coefficient k| at limbs[at[k] .. at[k+1])
+    std::vector<std::size_t> at;
+    std::vector<char> neg;
+  };
+  std::vector<Wide> wide_;  // per polynomial whose small_ is empty
 };
 
 // One host polynomial read through getsupport64s: the value of each term (coefficient times its
@@ -316,7 +357,11 @@ class Engine {
 
  private:
   MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
+  MPoly gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
+                         bool carried);
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
+  // True when a and b, without content, are shown coprime by their images.
+  bool coprime(const MPoly& a, const MPoly& b);
   // The coefficients of f in x of degrees 0 .. top - 1.
   struct CoeffsOf {
     const MPoly* f;
@@ -686,6 +731,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
+  std::vector<long> due(seq.size(), 0);  // values a sequence waits for before its next test
   u64 seq_start = s;   // power of the point of seq[.][0]
   u64 next_power = s;  // power of the next evaluation
   int restarts = 0;
@@ -710,6 +756,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         if (++restarts > kMaxRestarts) return false;
         for (auto& q : seq) q.clear();
         std::fill(done.begin(), done.end(), 0);
+        due.assign(seq.size(), 0);
         seq_start = next_power + 1;
         N = 0;
         next_check = kStable + 2;
@@ -721,8 +768,15 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     }
     if (N >= next_check) {
       Timer t(*this, kStageBM, depth);
+      // While many sequences are open, each is tested again only once it has grown by an
+      // eighth and can be accepted; the last few open ones, which decide when the probes end,
+      // at every check.
+      std::size_t open = 0;
+      for (char c : done) open += c == 0;
+      const bool every = open * 16 <= seq.size();
+      due.resize(seq.size(), 0);
       run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N), [&](std::size_t j) {
-        if (done[j]) return;
+        if (done[j] || (!every && N < due[j])) return;
         const std::vector<long>& a = seq[j];
         const int Nn = static_cast<int>(a.size());
         std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1), work(6 * static_cast<std::size_t>(Nn / 2) + 3);
@@ -732,6 +786,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
           Lam[j] = std::move(L);
           tdeg[j] = tt;
           done[j] = 1;
+        } else {
+          due[j] = std::max<long>(2 * static_cast<long>(tt) + kStable, Nn + std::max<long>(kStable, Nn / 8));
         }
       });
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
@@ -740,7 +796,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
                        " evaluations: a coefficient of the gcd has more terms than this run can "
                        "afford to interpolate");
       next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
-      std::size_t open = 0;
+      open = 0;
       for (char c : done) open += c == 0;
       progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
     }
@@ -977,12 +1033,35 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
   h.vars = P.A->vars;
   if (dG == 0) return certify(constant(h.vars, 1));
   auto candidate = [&] {
+    // H's terms are distinct: one sort by a mixed-radix key of the exponents (the first
+    // variable most significant) puts them in the polynomial's order.
+    std::vector<u64> radix(static_cast<std::size_t>(P.n), 1);
+    for (const Coeff& C : H)
+      for (std::size_t k = 0; k < C.exps.size(); ++k) {
+        u64& r = radix[k % static_cast<std::size_t>(P.n)];
+        r = std::max<u64>(r, u64{C.exps[k]} + 1);
+      }
+    struct Term {
+      u128 key;
+      const Coeff* C;
+      int i;
+    };
+    std::vector<Term> ts;
+    ts.reserve(total_terms(H));
+    for (const Coeff& C : H)
+      for (int i = 0; i < C.t; ++i) {
+        const std::uint32_t* e = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+        u128 key = 0;
+        for (int v = 0; v < P.n; ++v) key = key * radix[static_cast<std::size_t>(v)] + e[v];
+        ts.push_back({key, &C, i});
+      }
+    std::sort(ts.begin(), ts.end(), [](const Term& a, const Term& b) { return a.key > b.key; });
     MPoly c;
     c.vars = P.A->vars;
-    for (const Coeff& C : H)
-      for (int i = 0; i < C.t; ++i)
-        c.push(C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n), C.coefs[static_cast<std::size_t>(i)]);
-    normalise(c);
+    c.exps.reserve(ts.size() * static_cast<std::size_t>(P.n));
+    c.coefs.reserve(ts.size());
+    for (const Term& t : ts)
+      c.push(t.C->exps.data() + static_cast<std::size_t>(t.i) * static_cast<std::size_t>(P.n), t.C->coefs[static_cast<std::size_t>(t.i)]);
     return c;
   };
   // The exact check is the certificate: it is tried as soon as the coefficients look settled,
@@ -1039,6 +1118,50 @@ MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<std::u
   return g;
 }
 
+bool Engine::coprime(const MPoly& a, const MPoly& b) {
+  // D = gcd(a, b) divides a, so at a point where lc_v(a) does not vanish the image of D in v
+  // keeps its degree and divides the images of a and b: images coprime in v mean deg_v D = 0.
+  // Coprime images in every variable that both depend on leave D a constant. Any doubt (a
+  // common factor of the images, or no good point in three draws) answers false.
+  const u64 p = kP0;
+  const recip_t R = recip1(p);
+  const std::size_t n = a.vars.size();
+  const auto da = degrees(a), db = degrees(b);
+  std::vector<std::vector<u64>> pw(n);
+  std::vector<long> ia, ib;
+  auto image = [&](const MPoly& f, std::size_t v, std::vector<long>& out, std::uint32_t d) {
+    out.assign(static_cast<std::size_t>(d) + 1, 0);
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      u64 m = residue(f.coefs[k], p);
+      const std::uint32_t* e = f.exp(k);
+      for (std::size_t u = 0; u < n; ++u)
+        if (u != v && e[u]) m = mulrec64(m, pw[u][e[u]], R);
+      long& o = out[e[v]];
+      o = static_cast<long>(modp::add(static_cast<u64>(o), m, p));
+    }
+    int top = static_cast<int>(d);
+    while (top >= 0 && out[static_cast<std::size_t>(top)] == 0) --top;
+    return top;
+  };
+  for (std::size_t v = 0; v < n; ++v) {
+    if (da[v] == 0 || db[v] == 0) continue;
+    bool shown = false;
+    for (int tries = 0; tries < 3 && !shown; ++tries) {
+      for (std::size_t u = 0; u < n; ++u) {
+        const u64 z = 1 + rng_.below(p - 1);
+        pw[u].assign(static_cast<std::size_t>(std::max(da[u], db[u])) + 1, 1);
+        for (std::size_t e = 1; e < pw[u].size(); ++e) pw[u][e] = mulrec64(pw[u][e - 1], z, R);
+      }
+      const int ea = image(a, v, ia, da[v]), eb = image(b, v, ib, db[v]);
+      if (ea != static_cast<int>(da[v]) || eb < 0) continue;
+      if (polgcd64s(ia.data(), ib.data(), ea, eb, static_cast<long>(p)) > 0) return false;
+      shown = true;
+    }
+    if (!shown) return false;
+  }
+  return true;
+}
+
 MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   const std::vector<std::string>& vars = A.vars;
   if (depth > 0) ++st_.nested;
@@ -1061,14 +1184,43 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   auto plain = [](const mpz_class& c, const std::vector<std::uint32_t>& m) {
     return c == 1 && std::all_of(m.begin(), m.end(), [](std::uint32_t e) { return e == 0; });
   };
+  // At the top, with no integer content, the monomial content may stay in (a copy of A and B
+  // costs more than it saves): the images share it, the content in the main variable takes
+  // it out, and the gcd found holds it. When the larger degrees do not fit, it comes off.
+  if (depth == 0 && ca == 1 && cb == 1 && !(plain(ca, ma) && plain(cb, mb))) {
+    try {
+      return gcd_contents_off(A, B, mono, depth, true);
+    } catch (const GcdError&) {
+    }
+  }
   const bool pa = plain(ca, ma), pb = plain(cb, mb);
   MPoly A1, B1;
   if (!pa) A1 = strip(A, ca, ma);
   if (!pb) B1 = strip(B, cb, mb);
-  // Equal once the contents are off (up to sign): the gcd is that polynomial.
+  return gcd_contents_off(pa ? A : A1, pb ? B : B1, mono, depth, false);
+}
+
+MPoly Engine::gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
+                               bool carried) {
+  // a and b: the inputs without their contents (or with the monomial content carried); mono
+  // the gcd of the contents.
+  const bool one = is_constant(mono) && mono.coefs[0] == 1;
+  auto times_mono = [&](MPoly G) { return carried || one ? G : mul(mono, G); };
+  // Coprime (a nested gcd, most often): said by the images in each variable.
+  if (depth > 0 && coprime(a, b)) return mono;
+  // Equal once the contents are off (up to sign): the gcd is that polynomial. In a nested gcd,
+  // also when the smaller divides the other.
   {
-    const MPoly& a = pa ? A : A1;
-    const MPoly& b = pb ? B : B1;
+    if (depth > 0) {
+      const MPoly& s = a.size() <= b.size() ? a : b;
+      const MPoly& l = a.size() <= b.size() ? b : a;
+      MPoly q;
+      if (divide_exact(l, s, q)) {
+        MPoly G = s;
+        make_leading_positive(G);
+        return times_mono(std::move(G));
+      }
+    }
     if (a.size() == b.size() && a.exps == b.exps) {
       const int sign = a.coefs[0] == b.coefs[0] ? 1 : (a.coefs[0] == -b.coefs[0] ? -1 : 0);
       bool same = sign != 0;
@@ -1077,12 +1229,11 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
       if (same) {
         MPoly G = a;
         make_leading_positive(G);
-        return plain(g, mg) ? G : mul(mono, G);
+        return times_mono(std::move(G));
       }
     }
   }
-  MPoly G = gcd_primitive(pa ? A : A1, pb ? B : B1, depth);
-  return plain(g, mg) ? G : mul(mono, G);
+  return times_mono(gcd_primitive(a, b, depth));
 }
 
 MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int depth) {
@@ -1144,7 +1295,7 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
 }
 
 MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
-  // A and B: no integer content, no monomial content, two terms or more.
+  // A and B: no integer content, two terms or more; no monomial content but at the top.
   const std::vector<std::string>& vars = A.vars;
   const int n = A.n();
   const auto dA = degrees(A), dB = degrees(B);
@@ -1180,6 +1331,9 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     }
     if (is_constant(C)) {
       C = constant(vars, 1);
+    } else if (C.size() == 1) {
+      // A monomial (the monomial content carried from the top): A, B and Gamma stay whole; the
+      // gcd of the images holds it, and the primitive part of H in x leaves it out.
     } else if (!divide_exact(A, C, A2) || !divide_exact(B, C, B2) ||
                !divide_exact(Gamma, C, Gamma2)) {
       throw GcdError("internal: the content does not divide");
@@ -1187,7 +1341,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
 
   Problem P;
-  const bool whole = is_constant(C);
+  const bool whole = C.size() == 1;
   P.A = whole ? &A : &A2;
   P.B = whole ? &B : &B2;
   P.Gamma = whole ? &Gamma : &Gamma2;

@@ -11,7 +11,7 @@ namespace gcd6::poly {
 
 // The monic gcd of A (degree dA) and B (degree dB >= 0) into A[0..g], g
 // returned, the contract of polgcd64s: the half-GCD (poly/hgcd.hpp) from
-// kGcdHalfMin on, else (or without its heap block) the classical remainder
+// gcd_half_min() on (poly/tuning.hpp), else (or without its heap block) the classical remainder
 // sequence in place in the two arrays, both overwritten; a nonzero constant
 // gives A[0] = 1. Room: A and B hold max(dA, dB) + 1 words.
 // Inline, so that a short gcd copies the handle once.
@@ -21,7 +21,8 @@ inline int gcd(u64* A, u64* B, int dA, int dB, field::Mod M);
 int gcd_classical(u64* A, u64* B, int dA, int dB, field::Mod M);
 
 inline int gcd(u64* A, u64* B, int dA, int dB, field::Mod M) {
-  if (dA >= kGcdHalfMin && dB >= kGcdHalfMin) {
+  // The least of the crossovers first: a short call makes no other test.
+  if (dA >= kGcdHalfMin && dB >= kGcdHalfMin && dA >= gcd_half_min() && dB >= gcd_half_min()) {
     int g;
     if (gcd_half(A, dA, B, dB, A, &g, M)) return g;
   }

@@ -358,7 +358,8 @@ bool gcd_half(const u64* A, int dA, const u64* B, int dB, u64* g, int* dg, Mod M
   if (!ar.ok()) return false;
   Pol X{ar.take(n + 2)}, Y{ar.take(n + 2)};
   order_pair(A, dA, B, dB, X, Y, nullptr, nullptr, 0, M);
-  while (Y.d >= kGcdHalfMin) {
+  const int kmin = gcd_half_min();
+  while (Y.d >= kmin) {
     const long mk = ar.mark();
     Mat R;
     Pol c, d;
@@ -417,7 +418,8 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   }
   u64* t = ar.take(2L * n + 4);
   order_pair(A, dA, B, dB, X, Y, cx, cy, 2, M);
-  while (Y.d >= kGcdExtHalfMin) {
+  const int kmin = gcd_ext_half_min();
+  while (Y.d >= kmin) {
     const long mk = ar.mark();
     Mat R;
     Pol c, d;

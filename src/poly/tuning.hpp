@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ntt/ntt.hpp"
+#include "ntt/tuning.hpp"
 
 namespace gcd6::poly {
 
@@ -219,6 +220,29 @@ constexpr int kGcdHalfMin = GCD6_TUNE_GCD_HALF_MIN;
 #define GCD6_TUNE_GCD_EXT_HALF_MIN 352
 #endif
 constexpr int kGcdExtHalfMin = GCD6_TUNE_GCD_EXT_HALF_MIN;
+// The same two on the slower transform paths, whose products gain later (the
+// constants above are the AVX-512 path's and the least of each): classical
+// against half-GCD with GCD6_CPU=avx2, polgcd64s 1677 against 1665 at 1280,
+// 1988 against 1874 at 1408, 1391 against 1498 at 1152; polgcdext64s 818
+// against 816 at 512, 629 against 665 at 448, 1013 against 985 at 576; with
+// GCD6_CPU=portable, polgcd64s 4839 against 4910 at 1792, 6335 against 5885
+// at 2048; polgcdext64s 1832 against 1895 at 768, 3592 against 3451 at 896.
+#ifndef GCD6_TUNE_GCD_HALF_MIN_AVX2
+#define GCD6_TUNE_GCD_HALF_MIN_AVX2 1280
+#endif
+constexpr int kGcdHalfMinAvx2 = GCD6_TUNE_GCD_HALF_MIN_AVX2;
+#ifndef GCD6_TUNE_GCD_EXT_HALF_MIN_AVX2
+#define GCD6_TUNE_GCD_EXT_HALF_MIN_AVX2 512
+#endif
+constexpr int kGcdExtHalfMinAvx2 = GCD6_TUNE_GCD_EXT_HALF_MIN_AVX2;
+#ifndef GCD6_TUNE_GCD_HALF_MIN_PORTABLE
+#define GCD6_TUNE_GCD_HALF_MIN_PORTABLE 1920
+#endif
+constexpr int kGcdHalfMinPortable = GCD6_TUNE_GCD_HALF_MIN_PORTABLE;
+#ifndef GCD6_TUNE_GCD_EXT_HALF_MIN_PORTABLE
+#define GCD6_TUNE_GCD_EXT_HALF_MIN_PORTABLE 832
+#endif
+constexpr int kGcdExtHalfMinPortable = GCD6_TUNE_GCD_EXT_HALF_MIN_PORTABLE;
 // Words of the half-GCD's one block per degree of the larger input.
 #ifndef GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE
 #define GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE 48
@@ -267,6 +291,19 @@ inline long inverse_newton_min() {
 }
 inline long multi_eval_tree_min() {
   return fast_transforms() ? kMultiEvalTreeMinNtt : kMultiEvalTreeMin;
+}
+// The half-GCD's crossovers on the path in use, told by its product crossover.
+inline int gcd_half_min() {
+  const long m = ntt::mul_min();
+  return m >= ntt::kMulMinPortable ? kGcdHalfMinPortable
+         : m >= ntt::kMulMinAvx2   ? kGcdHalfMinAvx2
+                                   : kGcdHalfMin;
+}
+inline int gcd_ext_half_min() {
+  const long m = ntt::mul_min();
+  return m >= ntt::kMulMinPortable ? kGcdExtHalfMinPortable
+         : m >= ntt::kMulMinAvx2   ? kGcdExtHalfMinAvx2
+                                   : kGcdExtHalfMin;
 }
 
 }  // namespace gcd6::poly

@@ -103,8 +103,9 @@ void xgcd_classical(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int*
 
 void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT, u64* W,
           field::Mod M) {
-  if (dA >= kGcdExtHalfMin && dB >= kGcdExtHalfMin &&
-      gcdext_half(A, dA, B, dB, G, S, T, dG, dS, dT, M))
+  // The least of the crossovers first: a short call makes no other test.
+  if (dA >= kGcdExtHalfMin && dB >= kGcdExtHalfMin && dA >= gcd_ext_half_min() &&
+      dB >= gcd_ext_half_min() && gcdext_half(A, dA, B, dB, G, S, T, dG, dS, dT, M))
     return;
   xgcd_classical(A, B, dA, dB, G, S, T, dG, dS, dT, W, M);
 }

@@ -8,7 +8,7 @@
 namespace gcd6::poly {
 
 // g = s A + t B with g monic, the contract of polgcdext64s for dA, dB >= 0:
-// the half-GCD (poly/hgcd.hpp) from kGcdExtHalfMin on, else (or without its
+// the half-GCD (poly/hgcd.hpp) from gcd_ext_half_min() on, else (or without its
 // heap block) the classical sequence in place in A and B, with the cofactors
 // in W (2 (max(dA, dB) + 1) words). S or T null: that cofactor is not formed.
 void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT, u64* W,

@@ -108,6 +108,8 @@ TEST(SparseGcd, OrdinaryCases) {
       {"negative leading coefficients", "-x^2*y + y^3", "-x*y + y^2"},
       {"no common variable", "x^2 + 1", "y^3 - 2"},
       {"variable in one input only", "x^2*y - y", "x^3 - x"},
+      {"monomial contents (kept in at the top)", "x^3*y^2*z^4 + x*y^4*z^2 - 3*x^2*y^2*z^2",
+       "2*x^2*y^3*z^2 - y^5*z^2*x^4 + x*y^3*z^5"},
   };
   for (const auto& c : cases) {
     auto [A, B] = texts(c.a, c.b);

@@ -126,19 +126,21 @@ std::string context(std::uint64_t seed, int it, std::uint64_t p, const Pair& in)
   return replay(seed, it, p) + show("A", in.a) + show("B", in.b);
 }
 
-// Degrees at the crossovers (k - 1, k, k + 1) of the gcd and of the half-GCD's
-// base case (whose recursion starts at twice it), every bit size of p.
+// Degrees at the crossovers (k - 1, k, k + 1) of the gcd on each transform
+// path and of the half-GCD's base case (whose recursion starts at twice it),
+// every bit size of p.
 TEST(HalfGcd, MatchesFlintAtCrossovers) {
   const std::uint64_t seed = test_seed(131);
   Rng rng(seed);
-  const int ks[] = {poly::kGcdHalfMin, poly::kGcdExtHalfMin, 2 * poly::kHalfGcdBase,
-                    4 * poly::kHalfGcdBase};
+  const int ks[] = {poly::kGcdHalfMin,          poly::kGcdHalfMinAvx2,    poly::kGcdHalfMinPortable,
+                    poly::kGcdExtHalfMin,       poly::kGcdExtHalfMinAvx2, poly::kGcdExtHalfMinPortable,
+                    2 * poly::kHalfGcdBase,     4 * poly::kHalfGcdBase};
   int it = 0;
   const auto& ps = every_bit_size();
   for (std::size_t ip = 0; ip < ps.size(); ++ip)
     for (int k : ks) {
       // The large crossovers at every eighth size of p: each case costs more.
-      if (k > 1000 && ip % 8 != 0 && ip + 1 != ps.size()) continue;
+      if (k > 600 && ip % 8 != 0 && ip + 1 != ps.size()) continue;
       const std::uint64_t p = ps[ip];
       for (int d = k - 1; d <= k + 1; ++d, ++it) {
         Pair in = input(rng, d + 1, p, it);
