@@ -1350,7 +1350,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
   P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
   {
-    const auto d2a = degrees(*P.A), d2b = degrees(*P.B), dg = degrees(*P.Gamma);
+    const auto d2a = whole ? dA : degrees(*P.A), d2b = whole ? dB : degrees(*P.B), dg = degrees(*P.Gamma);
     // y: the other variable of largest degree in both, kept in the images as a second main
     // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
     // evaluations of A and B are needed.
@@ -1462,7 +1462,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       } else if (!divide_exact(H, c, G2)) {
         return std::nullopt;
       }
-      MPoly g = mul(C, G2);
+      MPoly g = C.size() == 1 && is_constant(C) && C.coefs[0] == 1 ? std::move(G2) : mul(C, G2);
       make_leading_positive(g);
       MPoly qa, qb;
       bool okA = false, okB = false;

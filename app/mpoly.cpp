@@ -18,32 +18,35 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// Mixed-radix numbering of monomials with exponent i below radix[i].
-struct Numbering {
-  std::vector<u128> weight;  // weight[i] = product of radix[i+1..n-1]
+// Mixed-radix numbering of monomials with exponent i below radix[i], in K (u128, or a word when
+// the product of the radices fits one).
+template <class K>
+struct NumberingT {
+  std::vector<K> weight;  // weight[i] = product of radix[i+1..n-1]
   std::vector<std::uint64_t> radix;
 
-  explicit Numbering(const std::vector<std::uint64_t>& r) : weight(r.size()), radix(r) {
-    u128 w = 1;
+  explicit NumberingT(const std::vector<std::uint64_t>& r) : weight(r.size()), radix(r) {
+    K w = 1;
     for (std::size_t i = r.size(); i-- > 0;) {
       weight[i] = w;
-      if (r[i] != 0 && w > (~u128{0} >> 1) / r[i])
+      if (r[i] != 0 && w > (~K{0} >> 1) / r[i])
         throw std::length_error("the monomials are too large to number in 128 bits");
       w *= r[i];
     }
   }
-  u128 key(const std::uint32_t* e) const {
-    u128 k = 0;
+  K key(const std::uint32_t* e) const {
+    K k = 0;
     for (std::size_t i = 0; i < weight.size(); ++i) k += weight[i] * e[i];
     return k;
   }
-  void digits(u128 k, std::uint32_t* e) const {
+  void digits(K k, std::uint32_t* e) const {
     for (std::size_t i = 0; i < weight.size(); ++i) {
       e[i] = static_cast<std::uint32_t>(k / weight[i]);
       k %= weight[i];
     }
   }
 };
+using Numbering = NumberingT<u128>;
 
 }  // namespace
 
@@ -210,37 +213,37 @@ bool fits(const MPoly& f, std::size_t bits) {
 }
 
 // 1: divides (quotient in q); 0: does not; -1: the small arithmetic cannot hold the quotient.
-template <class Ops>
-int divide_with(const MPoly& a, const MPoly& b, MPoly& q) {
+template <class Ops, class K>
+int divide_with(const MPoly& a, const MPoly& b, MPoly& q, const std::vector<std::uint32_t>& da) {
   const std::size_t n = a.vars.size();
   const Ops ops(a, b);
   q = MPoly{};
   q.vars = a.vars;
-  const auto da = degrees(a), db = degrees(b);
+  const auto db = degrees(b);
   std::vector<std::uint64_t> r(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (db[i] > da[i]) return 0;
     r[i] = std::uint64_t{da[i]} + 1;
   }
-  const Numbering num(r);
-  std::vector<u128> kb(b.size());
+  const NumberingT<K> num(r);
+  std::vector<K> kb(b.size());
   for (std::size_t j = 0; j < b.size(); ++j) kb[j] = num.key(b.exp(j));
   const std::uint32_t* lead = b.exp(0);
   struct Entry {
-    u128 key;
+    K key;
     std::uint32_t bi, qj;
     bool operator<(const Entry& o) const { return key < o.key; }
   };
   std::priority_queue<Entry> heap;
-  std::vector<u128> kq;
+  std::vector<K> kq;
   std::vector<typename Ops::Coef> qc;
   std::vector<std::uint32_t> e(n);
   typename Ops::Acc c;
   typename Ops::Coef quo;
   std::size_t ai = 0;
   while (ai < a.size() || !heap.empty()) {
-    const u128 ka = ai < a.size() ? num.key(a.exp(ai)) : 0;
-    u128 k;
+    const K ka = ai < a.size() ? num.key(a.exp(ai)) : 0;
+    K k;
     if (ai < a.size() && (heap.empty() || ka >= heap.top().key)) {
       k = ka;
       c = ops.a[ai++];
@@ -283,11 +286,16 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
   for (const mpz_class& c : b.coefs) bb = std::max(bb, mpz_sizeinbase(c.get_mpz_t(), 2));
   std::size_t lg = 1;
   while ((std::size_t{1} << lg) <= b.size()) ++lg;
+  // Monomial numbers in a word when the radices allow it.
+  const auto da = degrees(a);
+  u128 span = 1;
+  for (std::uint32_t d : da) span = std::min<u128>(span * (u128{d} + 1), u128{1} << 64);
+  const bool word = span < (u128{1} << 63);
   if (fits(a, 120) && bb <= 62 && bb + 62 + lg <= 125) {
-    const int r = divide_with<SmallOps>(a, b, q);
+    const int r = word ? divide_with<SmallOps, std::uint64_t>(a, b, q, da) : divide_with<SmallOps, u128>(a, b, q, da);
     if (r >= 0) return r == 1;
   }
-  return divide_with<BigOps>(a, b, q) == 1;
+  return (word ? divide_with<BigOps, std::uint64_t>(a, b, q, da) : divide_with<BigOps, u128>(a, b, q, da)) == 1;
 }
 
 }  // namespace gcd6::app

@@ -6,8 +6,8 @@
 //
 // Defaults: p a prime below 2^63; values in [0, p).
 #include <cstdlib>
-#include <cstring>
 
+#include "base/cpu.hpp"
 #include "field/scalar.hpp"
 #include "interp/evalseq.hpp"
 #include "interp/tuning.hpp"
@@ -33,15 +33,14 @@ struct Kernels {
 };
 
 Kernels choose() {
-  const char* env = std::getenv("GCD6_CPU");
-  const bool portable = env != nullptr && std::strcmp(env, "portable") == 0;
-  const bool no512 = env != nullptr && std::strcmp(env, "avx2") == 0;
-  __builtin_cpu_init();
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (!portable && !no512 && avx2 && __builtin_cpu_supports("avx512f") &&
-      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Kernels{mul_terms_avx512, sum_terms_avx512, pow_terms_avx512, "avx512"};
-  if (!portable && avx2) return Kernels{mul_terms_avx2, sum_terms_avx2, pow_terms_avx2, "avx2"};
+  switch (cpu_level()) {
+    case CpuLevel::kAvx512:
+      return Kernels{mul_terms_avx512, sum_terms_avx512, pow_terms_avx512, "avx512"};
+    case CpuLevel::kAvx2:
+      return Kernels{mul_terms_avx2, sum_terms_avx2, pow_terms_avx2, "avx2"};
+    case CpuLevel::kPortable:
+      break;
+  }
   return Kernels{mul_terms_portable, sum_terms_portable, pow_terms_portable, "portable"};
 }
 

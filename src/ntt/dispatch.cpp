@@ -1,8 +1,6 @@
 // The choice of transform code for this processor, made once per process, and
 // the split of products whose shorter operand is too long for three primes.
-#include <cstdlib>
-#include <cstring>
-
+#include "base/cpu.hpp"
 #include "ntt/backends.hpp"
 #include "ntt/ntt.hpp"
 #include "ntt/tuning.hpp"
@@ -24,17 +22,15 @@ struct Path {
 };
 
 Path choose() {
-  const char* env = std::getenv("GCD6_CPU");
-  const bool portable = env != nullptr && std::strcmp(env, "portable") == 0;
-  const bool no512 = env != nullptr && std::strcmp(env, "avx2") == 0;
-  __builtin_cpu_init();
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (!portable && !no512 && avx2 && __builtin_cpu_supports("avx512f") &&
-      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Path{product_avx512, transform_avx512, cyclic_avx512, "avx512",
-                kMulMinAvx512,  kSqrMinAvx512,    49};
-  if (!portable && avx2)
-    return Path{product_avx2, transform_avx2, cyclic_avx2, "avx2", kMulMinAvx2, kSqrMinAvx2, 49};
+  switch (cpu_level()) {
+    case CpuLevel::kAvx512:
+      return Path{product_avx512, transform_avx512, cyclic_avx512, "avx512",
+                  kMulMinAvx512,  kSqrMinAvx512,    49};
+    case CpuLevel::kAvx2:
+      return Path{product_avx2, transform_avx2, cyclic_avx2, "avx2", kMulMinAvx2, kSqrMinAvx2, 49};
+    case CpuLevel::kPortable:
+      break;
+  }
   return Path{product_portable, transform_portable, cyclic_portable, "portable",
               kMulMinPortable,  kSqrMinPortable,    61};
 }

@@ -204,71 +204,6 @@ struct Plan {
 // Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
 constexpr int kLeafLog = 12;
 
-// Forward levels k .. k - 3 in one pass (radix 16: sixteen words at
-// distance s = 2^(k-4)), for the arrays beyond the second-level cache, where
-// each pass over memory costs more than its arithmetic. At sub-level q the
-// pairs are at distance 8 >> q (times s) and the twiddle of word t is
-// W_{2^(k-q)}^(j + (t mod 2d) s): contiguous in j.
-template <class V, class Src = InPlace<V>>
-void fwd16(double* x, long len, int k, const Plan& P, const Src& src) {
-  const Ar<V> A(P.q);
-  const long s = 1L << (k - 4);
-  for (long b = 0; b < len; b += 16 * s)
-    for (long j = 0; j < s; j += V::L) {
-      double* y = x + b + j;
-      typename V::T r[16];
-#pragma GCC unroll 16
-      for (int t = 0; t < 16; ++t) r[t] = src.get(b + j + t * s);
-#pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q) {
-        const int d = 8 >> q;
-        const double* w = P.w[k - q] + j;
-#pragma GCC unroll 16
-        for (int t0 = 0; t0 < 16; t0 += 2 * d)
-#pragma GCC unroll 8
-          for (int u = 0; u < d; ++u) {
-            const auto a = r[t0 + u], c = r[t0 + u + d];  // 2.5 q
-            r[t0 + u] = A.red(V::add(a, c));
-            r[t0 + u + d] = A.mul(V::sub(a, c), V::load(w + u * s));  // K 2.5: 1.44 q
-          }
-      }
-#pragma GCC unroll 16
-      for (int t = 0; t < 16; ++t) V::store(y + t * s, r[t]);
-    }
-}
-
-template <class V>
-void inv16(double* x, long len, int k, const Plan& P) {
-  const Ar<V> A(P.q);
-  const long s = 1L << (k - 4);
-  for (long b = 0; b < len; b += 16 * s)
-    for (long j = 0; j < s; j += V::L) {
-      double* y = x + b + j;
-      typename V::T r[16];
-#pragma GCC unroll 16
-      for (int t = 0; t < 16; ++t) r[t] = V::load(y + t * s);
-#pragma GCC unroll 4
-      for (int q = 3; q >= 0; --q) {
-        const int d = 8 >> q;
-        const double* w = P.iw[k - q] + j;
-#pragma GCC unroll 16
-        for (int t0 = 0; t0 < 16; t0 += 2 * d)
-#pragma GCC unroll 8
-          for (int u = 0; u < d; ++u) {
-            const auto a = r[t0 + u];
-            const auto c = A.mul(r[t0 + u + d], V::load(w + u * s));  // K 0.55
-            r[t0 + u] = A.red(V::add(a, c));
-            r[t0 + u + d] = A.red(V::sub(a, c));
-          }
-      }
-#pragma GCC unroll 16
-      for (int t = 0; t < 16; ++t) V::store(y + t * s, r[t]);
-    }
-}
-
-// Arrays of more than 2^kRadix16Log words take the radix-16 passes.
-constexpr int kRadix16Log = 16;
-
 // log2 of the vector width: the levels that fwd_last does.
 constexpr int kLastLog = VB::L == 8 ? 3 : 2;
 static_assert(VB::L == 4 || VB::L == 8);
@@ -305,11 +240,6 @@ void inv_last(double* x, long len, const Plan& P) {
 // Forward transform of x[0 .. 2^K - 1], K >= 2 kLastLog.
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
-  if (K > kRadix16Log) {
-    fwd16<VB>(x, len, K, P, InPlace<VB>{x});
-    for (int i = 0; i < 16; ++i) fwd_pow2(x + i * (len >> 4), K - 4, P);
-    return;
-  }
   if (K > kLeafLog) {
     fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, InPlace<VB>{x});
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
@@ -317,23 +247,6 @@ void fwd_pow2(double* x, int K, const Plan& P) {
   }
   fwd_upper(x, K, P);
   fwd_last<VB>(x, len, P.w, P.q);
-}
-
-// The inverse of fwd_pow2, times 2^K.
-void inv_pow2(double* x, int K, const Plan& P) {
-  const long len = 1L << K;
-  if (K > kRadix16Log) {
-    for (int i = 0; i < 16; ++i) inv_pow2(x + i * (len >> 4), K - 4, P);
-    inv16<VB>(x, len, K, P);
-    return;
-  }
-  if (K > kLeafLog) {
-    for (int i = 0; i < 4; ++i) inv_pow2(x + i * (len >> 2), K - 2, P);
-    inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
-    return;
-  }
-  inv_last(x, len, P);
-  inv_upper(x, K, P);
 }
 
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
@@ -432,7 +345,10 @@ inline void fill(double* x, long len, const Words& w) {
 // back while it is in cache, rather than each step passing over the whole
 // arrays. kMul transforms both (y is clobbered); kSqr squares x (y unused);
 // kPre takes y already transformed (forward()), and only reads it. The first
-// pass reads the operands from their sources.
+// pass reads the operands from their sources. Radix 4 throughout: passes of
+// radix 16 over the arrays beyond the second-level cache (four levels per
+// pass over memory) took 1.05 .. 1.22 of this time at 2^17 .. 2^20 on both
+// paths (builds side by side, interleaved, medians of 11, core 2).
 enum Mode { kMul, kSqr, kPre };
 
 // Whether the last levels and the pointwise product share one pass in
@@ -477,21 +393,12 @@ template <int Mode, class SA, class SB>
 void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
   const long len = 1L << K;
   if (K > kLeafLog) {
-    const int r = K > kRadix16Log ? 4 : 2;
-    if (r == 4) {
-      fwd16<VB>(x, len, K, P, sa);
-      if (Mode == kMul) fwd16<VB>(y, len, K, P, sb);
-    } else {
-      fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, sa);
-      if (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
-    }
-    const long m = len >> r;
+    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, sa);
+    if (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
+    const long m = len >> 2;
     for (long i = 0; i < len; i += m)
-      conv_pow2<Mode>(x + i, y + i, K - r, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
-    if (r == 4)
-      inv16<VB>(x, len, K, P);
-    else
-      inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
+      conv_pow2<Mode>(x + i, y + i, K - 2, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
+    inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
     return;
   }
   fill(x, len, sa);

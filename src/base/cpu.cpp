@@ -1,0 +1,28 @@
+#include "base/cpu.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace gcd6 {
+namespace {
+
+CpuLevel detect() noexcept {
+  const char* env = std::getenv("GCD6_CPU");
+  if (env != nullptr && std::strcmp(env, "portable") == 0) return CpuLevel::kPortable;
+  const bool cap_avx2 = env != nullptr && std::strcmp(env, "avx2") == 0;
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return CpuLevel::kPortable;
+  if (!cap_avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx512vl"))
+    return CpuLevel::kAvx512;
+  return CpuLevel::kAvx2;
+}
+
+}  // namespace
+
+CpuLevel cpu_level() noexcept {
+  static const CpuLevel level = detect();
+  return level;
+}
+
+}  // namespace gcd6
