@@ -7,6 +7,7 @@
 #include "base/scratch.hpp"
 #include "field/scalar.hpp"
 #include "interp/graeffe.hpp"
+#include "interp/tuning.hpp"
 #include "interp/lambda.hpp"
 #include "interp/lanes.hpp"
 #include "poly/basic.hpp"
@@ -279,31 +280,81 @@ void order_roots(u64* a, int d, u64* out, Mod M) {
   }
 }
 
-// Takes from f (monic of degree d, f[0] != 0) the roots that the tangent
-// Graeffe transform finds: writes them into out and leaves in f[0..d - n] the
-// cofactor f / prod (x - out_i), monic. Returns n; 0, with f unchanged, when
-// the transform does not apply or memory cannot be had.
-int take_graeffe(u64* f, int d, u64* out, Mod M) {
-  if (!graeffe_applies(d, M)) return 0;
-  const int n = graeffe_roots(f, d, out, M);
-  if (n <= 0) return 0;
+// f := f / prod (x - m_i), i < n, in place (f monic of degree d >= n, the m_i
+// distinct roots of f): the quotient moved down to f[0..d - n]. False, with f
+// unchanged, when memory cannot be had (or the division leaves a remainder,
+// which the roots of f do not).
+bool divide_out(u64* f, int d, const u64* m, int n, Mod M) {
   if (n == d) {
     f[0] = 1;
-    return d;
+    return true;
   }
   Scratch mem(2L * n + 1 + (d + 1L), std::nothrow);
   u64* L = mem.data();
-  if (L == nullptr) return 0;
+  if (L == nullptr) return false;
   u64* T = L + (n + 1);
   u64* keep = T + n;
-  lambda(out, n, L, T, M);
+  lambda(m, n, L, T, M);
   poly::copy(f, d, keep);
   if (poly::divrem_inplace(f, d, poly::polymod_prepare(L, n, M)) >= 0) {
-    poly::copy(keep, d, f);  // not reached: the roots found are roots of f
-    return 0;
+    poly::copy(keep, d, f);
+    return false;
   }
   for (int i = 0; i + n <= d; ++i) f[i] = f[i + n];
+  return true;
+}
+
+// g := g(x + s) in place, g of degree d: the classical shift, d^2 / 2 steps.
+void shift_inplace(u64* g, int d, u64 s, Mod M) {
+  const field::Shoup S = field::shoup_prepare(s, M);
+  for (int i = 0; i < d; ++i)
+    for (int j = d - 1; j >= i; --j)
+      g[j] = field::add(g[j], s == 1 ? g[j + 1] : field::mul_shoup(g[j + 1], S, M), M);
+}
+
+// The roots of f (degree d, f[0] != 0) that the transform finds on f(x + s),
+// into out (shifted back), with s = *shift + 1 (then + 2, ... while s is a root
+// of f, a few times) and *shift := s; 0 when memory cannot be had or no shift
+// is found.
+int shifted_roots(const u64* f, int d, u64* shift, u64* out, Mod M) {
+  Scratch mem(d + 1L, std::nothrow);
+  u64* g = mem.data();
+  if (g == nullptr) return 0;
+  poly::copy(f, d, g);
+  u64 s = field::add(*shift, 1, M);
+  shift_inplace(g, d, s, M);
+  for (int tries = 1; g[0] == 0; ++tries) {
+    if (tries == 4) return 0;
+    shift_inplace(g, d, 1, M);
+    s = field::add(s, 1, M);
+  }
+  *shift = s;
+  const int n = graeffe_roots(g, d, out, M);
+  for (int i = 0; i < n; ++i) out[i] = field::add(out[i], s, M);
   return n;
+}
+
+// Takes from f (monic of degree d, f[0] != 0) the roots that the tangent
+// Graeffe transform finds: writes them into out and leaves in f[0..d - n] the
+// cofactor f / prod (x - out_i), monic. Returns n; 0, with f unchanged, when
+// the transform does not apply or memory cannot be had. The roots whose powers
+// collided are sought again on the cofactor shifted by 1, 2, ... (a few rounds
+// while the cofactor is short enough for the classical shift and each round
+// finds most of what it is given).
+int take_graeffe(u64* f, int d, u64* out, Mod M) {
+  int total = 0;
+  u64 shift = 0;
+  for (int round = 0; round < kGraeffeRounds; ++round) {
+    if (d < kGraeffeMin || !graeffe_applies(d, M)) break;
+    if (round > 0 && d > kGraeffeShiftMax) break;
+    const int n = round == 0 ? graeffe_roots(f, d, out, M) : shifted_roots(f, d, &shift, out, M);
+    if (n <= 0 || !divide_out(f, d, out, n, M)) break;
+    total += n;
+    out += n;
+    d -= n;
+    if (2 * n < d + n) break;  // most collide: the splitting takes them
+  }
+  return total;
 }
 
 // roots[0..d-1] := the d roots in the order of the splitting from the current

@@ -47,9 +47,10 @@ long two_power_root(UINT64 p, int j) {
   return powmod64s(z, (P - 1) >> j, P);
 }
 
-enum Shape { kDistinct, kCoset, kHalfNegated, kMixed };
+enum Shape { kDistinct, kCoset, kHalfNegated, kMixed, kTenthNegated };
 const char* const kShapeName[] = {"distinct", "coset of 2-power roots of unity",
-                                  "half negated", "mixed"};
+                                  "half negated", "mixed",
+                                  "a tenth negated, with 1 and -1 (the second round's shift)"};
 
 // Roots (and a factor without roots for kMixed) for degree about d.
 std::vector<std::vector<long>> factors(Rng& rng, Shape shape, int d, UINT64 p) {
@@ -63,13 +64,15 @@ std::vector<std::vector<long>> factors(Rng& rng, Shape shape, int d, UINT64 p) {
     for (int i = 0; i < d; ++i, x = static_cast<long>(static_cast<unsigned __int128>(x) * z % p))
       rs.push_back(x);
   } else {
-    rs = distinct_nonzero(rng, shape == kHalfNegated ? d / 2 : d, p);
-    if (shape == kHalfNegated) {
-      std::set<long> have(rs.begin(), rs.end());
-      const std::size_t half = rs.size();
-      for (std::size_t i = 0; i < half && static_cast<int>(rs.size()) < d; ++i)
-        if (have.insert(P - rs[i]).second) rs.push_back(P - rs[i]);
-    }
+    // Negated roots collide with their partners at the first step.
+    const int negated = shape == kHalfNegated ? d / 2 : shape == kTenthNegated ? d / 10 : 0;
+    rs = distinct_nonzero(rng, d - negated, p);
+    std::set<long> have(rs.begin(), rs.end());
+    if (shape == kTenthNegated)
+      for (long x : {1L, P - 1})
+        if (have.insert(x).second) rs.push_back(x);
+    for (std::size_t i = 0; static_cast<int>(rs.size()) < d && i < rs.size(); ++i)
+      if (negated > 0 && have.insert(P - rs[i]).second) rs.push_back(P - rs[i]);
   }
   std::vector<std::vector<long>> fs;
   for (long r : rs) fs.push_back({P - r, 1});
@@ -145,7 +148,7 @@ TEST(RootsGraeffe, SetOrderAndStateAcrossPrimesAndShapes) {
   if (scaled(1) > 1) degrees.push_back(3000);
   for (UINT64 p : primes())
     for (int d : degrees)
-      for (Shape shape : {kDistinct, kCoset, kHalfNegated, kMixed}) {
+      for (Shape shape : {kDistinct, kCoset, kHalfNegated, kMixed, kTenthNegated}) {
         const std::vector<long> f = flint_mul(factors(rng, shape, d, p), p);
         const std::string where = std::string(kShapeName[shape]) + ", p = " + std::to_string(p) +
                                   ", d = " + std::to_string(f.size() - 1) +
@@ -170,7 +173,7 @@ TEST(RootsGraeffe, SetOrderAndStateAcrossPrimesAndShapes) {
 TEST(RootsGraeffe, OnTheTransforms) {
   Rng rng(test_seed(0x7305));
   for (UINT64 p : {4179340454199820289ULL, 998244353ULL})
-    for (Shape shape : {kDistinct, kMixed}) {
+    for (Shape shape : {kDistinct, kMixed, kTenthNegated}) {
       const std::vector<long> f = flint_mul(factors(rng, shape, 2048, p), p);
       const std::string where = std::string(kShapeName[shape]) + ", p = " + std::to_string(p);
       bool ok = false;
