@@ -140,8 +140,9 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
 // poly::mullow takes the transforms' full product from ntt::mul_min() and
-// this length of the shorter operand on: below it the Karatsuba low product,
-// which forms about half the full product, costs less. Set with
+// this length of the shorter operand on: below it the classical (from
+// kPolMulKaratsubaMin, Karatsuba's) low product, which forms about half the
+// full product, costs less. Set with
 // bench/builds.cpp, taskset -c 6, Zen 5, p = 2^63 - 25, AVX-512 path (mul_min
 // 80), the constant at 0, 96, 112, 128, 160: poltranslate64s (its one low
 // product) at n = 80: 6.78, 4.79, 4.73, 4.86, 4.81 us; 88: 6.99, 5.46, 5.62,
