@@ -15,6 +15,7 @@
 //   bm     BerlekampMassey64s, 2n values of a sum of n powers
 //   eval   polmultieval64s, degree n - 1 at n points
 //   taylor poltranslate64s, degree n - 1
+//   mul    polmul64s, two of degree n - 1
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Build {
   int (*bm)(const long*, int, long*, long*, u64);
   void (*eval)(const long*, int, const long*, long*, int, long);
   void (*taylor)(const long*, int, long, long*, long);
+  int (*mul)(const long*, const long*, long*, int, int, long);
 };
 
 // The inputs of one size and the call that leaves its result in out.
@@ -74,7 +76,7 @@ struct Case {
           w = w * m % kP;
         }
       }
-    } else if (op == "eval" || op == "taylor") {
+    } else if (op == "eval" || op == "taylor" || op == "mul") {
       a = random(n);
       b = random(n);
     } else {
@@ -85,6 +87,7 @@ struct Case {
     S.resize(n + 1L);
     T.resize(n + 1L);
     W.resize(6L * n + 3);
+    if (op == "mul") G.resize(2L * n);
   }
 
   void run(const Build& B0) {
@@ -106,6 +109,9 @@ struct Case {
     } else if (op == "eval") {
       B0.eval(a.data(), n - 1, b.data(), G.data(), n, kP);
       out.assign(G.begin(), G.begin() + n);
+    } else if (op == "mul") {
+      B0.mul(a.data(), b.data(), G.data(), n - 1, n - 1, kP);
+      out.assign(G.begin(), G.begin() + 2 * n - 1);
     } else if (op == "taylor") {
       B0.taylor(a.data(), n - 1, b[0], G.data(), kP);
       out.assign(G.begin(), G.begin() + n);
@@ -118,7 +124,7 @@ struct Case {
 
 int usage(const char* argv0, int code) {
   std::fprintf(code ? stderr : stdout,
-               "usage: %s div|gcd|xgcd|bm|eval|taylor DIR[,DIR...] N [N...]\n"
+               "usage: %s div|gcd|xgcd|bm|eval|taylor|mul DIR[,DIR...] N [N...]\n"
                "Times the operation at each size N >= 2 with the libgcd6.so of each build\n"
                "directory, interleaved; pin it with taskset.\n",
                argv0);
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
   if (argc < 4) return usage(argv[0], 2);
   const std::string op = argv[1];
   if (op != "div" && op != "gcd" && op != "xgcd" && op != "bm" && op != "eval" &&
-      op != "taylor") {
+      op != "taylor" && op != "mul") {
     std::fprintf(stderr, "%s: unknown operation %s\n", argv[0], op.c_str());
     return 2;
   }
@@ -147,14 +153,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[0], dlerror());
       return 2;
     }
-    Build b{dir, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Build b{dir, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     b.div = reinterpret_cast<decltype(b.div)>(dlsym(h, "poldiv64s"));
     b.gcd = reinterpret_cast<decltype(b.gcd)>(dlsym(h, "polgcd64s"));
     b.xgcd = reinterpret_cast<decltype(b.xgcd)>(dlsym(h, "polgcdext64s"));
     b.bm = reinterpret_cast<decltype(b.bm)>(dlsym(h, "BerlekampMassey64s"));
     b.eval = reinterpret_cast<decltype(b.eval)>(dlsym(h, "polmultieval64s"));
     b.taylor = reinterpret_cast<decltype(b.taylor)>(dlsym(h, "poltranslate64s"));
-    if (!b.div || !b.gcd || !b.xgcd || !b.bm || !b.eval || !b.taylor) {
+    b.mul = reinterpret_cast<decltype(b.mul)>(dlsym(h, "polmul64s"));
+    if (!b.div || !b.gcd || !b.xgcd || !b.bm || !b.eval || !b.taylor || !b.mul) {
       std::fprintf(stderr, "%s: %s lacks an exported operation\n", argv[0], lib.c_str());
       return 2;
     }

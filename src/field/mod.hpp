@@ -147,8 +147,8 @@ inline unsigned binary_step(u64& u, u64& v, u64& cu, u64& cv, u64& swaps) {
 // when u = v = 1, a^-1 = cv 2^-k, and the factor 2^-k costs two Montgomery
 // halvings of at most 63 bits each (k < 127). About 44 cheap steps for a
 // 63-bit p against 37 divisions for Euclid's: in a dependent chain on Zen 5,
-// 73 ns against 140 at 63 bits, 43 against 74 at 32, 32 against 51 at 20
-// (bench/field.cpp inv, taskset -c 6).
+// 71 ns against 136 at 63 bits, 42 against 72 at 32, 31 against 49 at 20
+// per step of the chain (bench/field.cpp inv, taskset -c 6).
 inline u64 inverse(u64 a, u64 p, u64 pinv = 0) {
   if ((p & 1) == 0) return inverse_euclid(a, p);
   if (a == 0) return 0;

@@ -38,7 +38,11 @@ constexpr long kKaratsubaSqrMin = GCD6_TUNE_KARATSUBA_SQR_MIN;
 
 // polmul64s and polsqr64s take the Karatsuba route from these lengths of the
 // shorter operand (of the operand): below them the copies of aliased operands
-// and the recursion's bookkeeping eat the gain. (mul/ours, sqr/ours)
+// and the recursion's bookkeeping eat the gain. (mul/ours, sqr/ours) Rechecked
+// on Zen 5 with bench/builds.cpp mul, GCD6_CPU=portable, taskset -c 6: the
+// product's crossover at 48, 64, 96 and 128 stayed within 5% of each other
+// from 48 to 512 coefficients (6.77, 6.79, 6.71, 7.39 us at 96; 10.67, 10.71,
+// 10.33, 10.60 at 128).
 #ifndef GCD6_TUNE_POL_MUL_KARATSUBA_MIN
 #define GCD6_TUNE_POL_MUL_KARATSUBA_MIN 96
 #endif
@@ -140,8 +144,9 @@ constexpr long kMultiEvalTreeMin = GCD6_TUNE_MULTI_EVAL_TREE_MIN;
 constexpr int kMultiEvalLanes = GCD6_TUNE_MULTI_EVAL_LANES;
 
 // poly::mullow takes the transforms' full product from ntt::mul_min() and
-// this length of the shorter operand on: below it the Karatsuba low product,
-// which forms about half the full product, costs less. Set with
+// this length of the shorter operand on: below it the classical (from
+// kPolMulKaratsubaMin, Karatsuba's) low product, which forms about half the
+// full product, costs less. Set with
 // bench/builds.cpp, taskset -c 6, Zen 5, p = 2^63 - 25, AVX-512 path (mul_min
 // 80), the constant at 0, 96, 112, 128, 160: poltranslate64s (its one low
 // product) at n = 80: 6.78, 4.79, 4.73, 4.86, 4.81 us; 88: 6.99, 5.46, 5.62,
