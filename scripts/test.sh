@@ -4,8 +4,9 @@
 #   GCD6_SANITIZE=1 scripts/test.sh  AddressSanitizer + UBSan build in build-asan/
 #   GCD6_PORTABLE=1 scripts/test.sh  Release build of the portable word primitives
 #                                    (no x86-64 assembly) in build-portable/
-#   GCD6_TSAN=1 scripts/test.sh      ThreadSanitizer build of the library and the
-#                                    threaded test only, in build-tsan/
+#   GCD6_TSAN=1 scripts/test.sh      ThreadSanitizer build of the library, the
+#                                    threaded test and the gcd program's thread-count
+#                                    test only, in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,9 +15,11 @@ if [ "${GCD6_SANITIZE:-0}" = 1 ]; then
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGCD6_SANITIZE=ON -DGCD6_BUILD_BENCH=OFF)
 elif [ "${GCD6_TSAN:-0}" = 1 ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGCD6_TSAN=ON -DGCD6_BUILD_BENCH=OFF \
-    -DGCD6_BUILD_EXAMPLES=OFF -DGCD6_WERROR=ON >/dev/null
-  cmake --build build-tsan -j "$(nproc)" --target test_threads
-  TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" build-tsan/tests/test_threads
+    -DGCD6_WERROR=ON >/dev/null
+  cmake --build build-tsan -j "$(nproc)" --target test_threads test_mgcd
+  export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
+  build-tsan/tests/test_threads
+  build-tsan/tests/test_mgcd --gtest_filter='SparseGcd.SameResultAtEveryThreadCount'
   exit 0
 elif [ "${GCD6_PORTABLE:-0}" = 1 ]; then
   dir=build-portable
