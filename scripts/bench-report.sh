@@ -11,8 +11,9 @@
 #     --repetitions K   interleaved repetitions, median taken (default 3)
 #     --max-size N      largest size of the binaries that time their own rounds (default 4096)
 #     --full            every size those binaries have (longer)
-#     --skip REGEX      leave out the binaries whose names match (default: mgcd$, the gcd6
-#                       program's multi-threaded benchmark, which wants several cores)
+#     --skip REGEX      leave out the binaries whose names match (default: mgcd$|builds$,
+#                       the gcd6 program's multi-threaded benchmark, which wants several
+#                       cores, and the tool that times one operation across builds)
 #     --no-readme       leave README.md as it is
 # The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
 # missing and run as root) and the packages of scripts/deps.sh.
@@ -22,7 +23,7 @@ usage() { sed -n '2,/^set/p' "$0" | sed -n 's/^# \{0,1\}//p'; }
 die() { echo "bench-report: $*" >&2; exit 2; }
 
 flint3=${GCD6_FLINT3_PREFIX:-} core=auto build=build-bench filter=
-min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$'
+min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$|builds$'
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
