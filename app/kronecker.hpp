@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -34,10 +35,11 @@ inline u64 primitive_root() {
   }
 }
 
-// Logarithms in base a fixed primitive root g of kPrime.
+// Logarithms in base a fixed primitive root g of kPrime. below() also needs the table of
+// shifted unwinding factors (57 x 256 words, most of the set-up time), made only when `bounded`.
 class DiscreteLog {
  public:
-  explicit DiscreteLog(u64 g) : R_(recip1(kPrime)) {
+  explicit DiscreteLog(u64 g, bool bounded = false) : R_(recip1(kPrime)) {
     const long p = static_cast<long>(kPrime);
     // Order 2^57 part: base b = g^29; gamma = b^(2^49) has order 2^8.
     const u64 b = pow(g, kOddPart);
@@ -59,9 +61,9 @@ class DiscreteLog {
       for (u64 s = 0; s < kDigit; ++s) step = mul(step, step);
     }
     // shifted_[s][d] = b^(-(d << s)).
-    shifted_.resize(kTwoPower);
+    if (bounded) shifted_.resize(kTwoPower);
     u64 unit = binv;  // b^(-(2^s))
-    for (u64 sh = 0; sh < kTwoPower; ++sh) {
+    for (u64 sh = 0; sh < shifted_.size(); ++sh) {
       auto& row = shifted_[sh];
       row[0] = 1;
       for (u64 d = 1; d < kRadix; ++d) row[d] = mul(row[d - 1], unit);
@@ -84,8 +86,9 @@ class DiscreteLog {
   // has h^29 = g^(29 e). Pre: 0 < h < p; bits <= below <= 57. With e below 2^57 the part of
   // order 29 needs no digits (the caller knows e is below 2^below or h is no value it can use);
   // the squares of h^29 are formed once, and each digit's power comes from them and the
-  // digits below it by a table of shifted unwinding factors.
+  // digits below it by a table of shifted unwinding factors. Pre: made with `bounded`.
   u64 below(u64 h, int below_bits, u64 low, int bits) const {
+    assert(!shifted_.empty());
     const u64 B = static_cast<u64>(below_bits);
     const u64 skip = static_cast<u64>(bits) / kDigit;  // whole digits known
     u64 sq[kTwoPower];

@@ -348,7 +348,7 @@ class Engine {
  public:
   Engine(Pool& pool, const GcdOptions& opt, GcdStats& st)
       : pool_(pool), opt_(opt), st_(st), rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
-        omega_(kron::primitive_root()), dlog_(omega_), roots_(omega_) {}
+        omega_(kron::primitive_root()), dlog_(omega_, true), roots_(omega_) {}
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
 

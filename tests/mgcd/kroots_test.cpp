@@ -48,7 +48,7 @@ std::string describe(const std::vector<u64>& es) {
 TEST(KroneckerRoots, EveryRootOfDistinctPowers) {
   const u64 omega = kron::primitive_root();
   const kron::Roots roots(omega);
-  const kron::DiscreteLog dlog(omega);
+  const kron::DiscreteLog dlog(omega, true);
   std::mt19937_64 rng(base_seed());
   struct Shape {
     const char* name;
