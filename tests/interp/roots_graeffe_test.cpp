@@ -20,7 +20,6 @@
 namespace gcd6::test {
 namespace {
 
-constexpr UINT64 kMult = 0x5851f42d4c957f2bULL;
 using interp::kGraeffeMin;
 
 // The smallest prime q' 2^v + 1 with q' >= q odd.
@@ -86,33 +85,6 @@ std::vector<std::vector<long>> factors(Rng& rng, Shape shape, int d, UINT64 p) {
   return fs;
 }
 
-// Reference: the splitting on FLINT polynomials (roots_test.cpp has the same
-// definition), drawing from rand64s.
-void ref_split(const nmod_poly_t f, UINT64 p, std::vector<long>& out) {
-  const slong d = nmod_poly_degree(f);
-  if (d == 1) {
-    const ulong c = nmod_poly_get_coeff_ui(f, 0);
-    out.push_back(static_cast<long>(c == 0 ? 0 : p - c));
-    return;
-  }
-  peers::FlintPoly b(p), h(p), g(p), q(p);
-  for (;;) {
-    const long r = rand64s(static_cast<long>(p));
-    nmod_poly_zero(b);
-    nmod_poly_set_coeff_ui(b, 0, static_cast<ulong>(r));
-    nmod_poly_set_coeff_ui(b, 1, 1);
-    nmod_poly_powmod_ui_binexp(h, b, (p - 1) / 2, f);
-    if (nmod_poly_degree(h) <= 0) continue;
-    nmod_poly_set_coeff_ui(h, 0, (nmod_poly_get_coeff_ui(h, 0) + 1) % p);
-    nmod_poly_gcd(g, h, f);
-    if (nmod_poly_degree(g) == 0) continue;
-    break;
-  }
-  nmod_poly_div(q, f, g);
-  ref_split(q, p, out);
-  ref_split(g, p, out);
-}
-
 // The nonzero distinct roots in the order of the splitting after the reset,
 // 0 first when it is a root.
 std::vector<long> ref_order(const std::vector<long>& f, UINT64 p) {
@@ -129,15 +101,6 @@ std::vector<long> ref_order(const std::vector<long>& f, UINT64 p) {
   peers::FlintPoly F(flint_mul(fs, p), p);
   ref_split(F, p, out);
   return out;
-}
-
-std::vector<long> run_roots(const std::vector<long>& f, UINT64 p, bool* room_ok) {
-  const int d = static_cast<int>(f.size()) - 1;
-  Guarded F(f.size()), roots(d), work(3 * d - 1);
-  std::copy(f.begin(), f.end(), F.data());
-  const int n = polroots64s(F.data(), d, roots.data(), work.data(), p);
-  *room_ok = F.intact() && roots.intact() && work.intact() && n >= 0 && n <= d;
-  return std::vector<long>(roots.data(), roots.data() + std::max(n, 0));
 }
 
 TEST(RootsGraeffe, SetOrderAndStateAcrossPrimesAndShapes) {
