@@ -13,6 +13,7 @@
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
 #include "poly/dot.hpp"
+#include "poly/eval.hpp"
 #include "poly/gcd.hpp"
 #include "poly/polymod.hpp"
 #include "poly/powmod.hpp"
@@ -304,14 +305,6 @@ bool divide_out(u64* f, int d, const u64* m, int n, Mod M) {
   return true;
 }
 
-// g := g(x + s) in place, g of degree d: the classical shift, d^2 / 2 steps.
-void shift_inplace(u64* g, int d, u64 s, Mod M) {
-  const field::Shoup S = field::shoup_prepare(s, M);
-  for (int i = 0; i < d; ++i)
-    for (int j = d - 1; j >= i; --j)
-      g[j] = field::add(g[j], s == 1 ? g[j + 1] : field::mul_shoup(g[j + 1], S, M), M);
-}
-
 // The roots of f (degree d, f[0] != 0) that the transform finds on f(x + s),
 // into out (shifted back), with s = *shift + 1 (then + 2, ... while s is a root
 // of f, a few times) and *shift := s; 0 when memory cannot be had or no shift
@@ -320,13 +313,12 @@ int shifted_roots(const u64* f, int d, u64* shift, u64* out, Mod M) {
   Scratch mem(d + 1L, std::nothrow);
   u64* g = mem.data();
   if (g == nullptr) return 0;
-  poly::copy(f, d, g);
   u64 s = field::add(*shift, 1, M);
-  shift_inplace(g, d, s, M);
+  poly::translate(f, d, s, g, M.p);
   for (int tries = 1; g[0] == 0; ++tries) {
     if (tries == 4) return 0;
-    shift_inplace(g, d, 1, M);
     s = field::add(s, 1, M);
+    poly::translate(f, d, s, g, M.p);
   }
   *shift = s;
   const int n = graeffe_roots(g, d, out, M);
@@ -339,7 +331,7 @@ int shifted_roots(const u64* f, int d, u64* shift, u64* out, Mod M) {
 // cofactor f / prod (x - out_i), monic. Returns n; 0, with f unchanged, when
 // the transform does not apply or memory cannot be had. The roots whose powers
 // collided are sought again on the cofactor shifted by 1, 2, ... (a few rounds
-// while the cofactor is short enough for the classical shift and each round
+// while the cofactor is at most kGraeffeShiftMax long and each round
 // finds most of what it is given).
 int take_graeffe(u64* f, int d, u64* out, Mod M) {
   int total = 0;

@@ -104,7 +104,8 @@ constexpr int kGraeffeMaxLog = 26;
 // The roots whose powers collide (about 1 in 19 at 10^5 roots and p = 29 2^57
 // + 1) are sought again on the cofactor shifted by 1, 2, ..., in at most
 // kGraeffeRounds rounds in all, while the cofactor's degree is at most
-// kGraeffeShiftMax (the classical shift, d^2 / 2 products). At 10^5 roots
+// kGraeffeShiftMax (set when the shift was the classical d^2 / 2 products; the
+// shift is now poly::translate's). At 10^5 roots
 // (taskset -c 5, Zen 5) the first round took 812 ms and the splitting of the
 // 5324 roots left 322 ms.
 #ifndef GCD6_TUNE_GRAEFFE_ROUNDS

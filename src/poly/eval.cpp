@@ -9,6 +9,7 @@
 #include "base/scratch.hpp"
 #include "field/mod.hpp"
 #include "poly/div.hpp"
+#include "poly/eval.hpp"
 #include "poly/polymod.hpp"
 #include "poly/product.hpp"
 #include "poly/tree.hpp"
@@ -210,6 +211,18 @@ bool translate_divide(const u64* f, int d, u64 s, u64* w, field::Mod F) {
 }
 
 }  // namespace
+
+// The triangular scheme feeds in one coefficient of f per step from the top.
+void translate(const u64* f, int d, u64 s, u64* c, u64 p) {
+  if (d >= kTranslateConvMin || d >= kTranslateDivideMin) {
+    const field::Mod M = field::mod_prepare(p);
+    if (d >= kTranslateConvMin && translate_conv(f, d, s, c, M)) return;
+    if (d >= kTranslateDivideMin && translate_divide(f, d, s, c, M)) return;
+  }
+  // The triangular scheme: one factor, so one hardware division for its record.
+  translate_classical(f, d + 1L, field::shoup_prepare(s, p), c, p);
+}
+
 }  // namespace gcd6::poly
 
 using namespace gcd6;
@@ -255,9 +268,6 @@ int poldiff64s(const long* a, int d, long* c, long p) {
   return poly::trim(c, d - 1);
 }
 
-// The triangular scheme that feeds in one coefficient of f per step from the
-// top; from kTranslateConvMin on a convolution with factorials when d! is
-// invertible mod p, else from kTranslateDivideMin on divide and conquer.
 void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   if (d == 0) {
     c[0] = a[0];
@@ -265,16 +275,7 @@ void poltranslate64s(const long* a, int d, long s, long* c, long p) {
   }
   const u64 pu = static_cast<u64>(p);
   if (pu == 0) fatal("division by zero");
-  const u64* au = as_u64(a);
-  u64* cu = as_u64(c);
-  const u64 su = poly::reduced(s, pu);
-  if (d >= poly::kTranslateConvMin || d >= poly::kTranslateDivideMin) {
-    const field::Mod M = field::mod_prepare(pu);
-    if (d >= poly::kTranslateConvMin && poly::translate_conv(au, d, su, cu, M)) return;
-    if (d >= poly::kTranslateDivideMin && poly::translate_divide(au, d, su, cu, M)) return;
-  }
-  // The triangular scheme: one factor, so one hardware division for its record.
-  poly::translate_classical(au, d + 1L, field::shoup_prepare(su, pu), cu, pu);
+  poly::translate(as_u64(a), d, poly::reduced(s, pu), as_u64(c), pu);
 }
 
 }  // extern "C"
