@@ -6,8 +6,14 @@
 
 #include "interp/evalseq.hpp"
 
+// The instruction set of every function below: GCC by its target pragma, clang
+// (which ignores that pragma) by the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace gcd6::interp {
 namespace {
@@ -127,4 +133,8 @@ u128 sum_terms_avx2(const u64* x, long n) {
 
 }  // namespace gcd6::interp
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -5,12 +5,20 @@
 
 #include "interp/evalseq.hpp"
 
-#pragma GCC push_options
 // g++ 12 sees its own intrinsics' deliberately undefined registers as unset.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
+// The instruction set of every function below: GCC by its target pragma, clang
+// (which ignores that pragma) by the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl"))), apply_to = function)
+#else
+#pragma GCC push_options
 #pragma GCC target("avx2,fma,avx512f,avx512dq,avx512vl")
+#endif
 
 namespace gcd6::interp {
 namespace {
@@ -125,4 +133,8 @@ u128 sum_terms_avx512(const u64* x, long n) {
 }  // namespace gcd6::interp
 
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

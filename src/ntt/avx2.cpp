@@ -10,8 +10,14 @@
 #include "ntt/crt.hpp"
 #include "ntt/primes.hpp"
 
+// The instruction set of every function below: GCC by its target pragma, clang
+// (which ignores that pragma) by the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace gcd6::ntt {
 namespace {
@@ -37,4 +43,8 @@ bool cyclic_avx2(u64* c, long nc, const u64* a, long na, const void* y, Shape S,
 
 }  // namespace gcd6::ntt
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

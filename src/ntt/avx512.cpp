@@ -10,12 +10,20 @@
 #include "ntt/crt.hpp"
 #include "ntt/primes.hpp"
 
-#pragma GCC push_options
 // g++ 12 sees its own intrinsics' deliberately undefined registers as unset.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
+// The instruction set of every function below: GCC by its target pragma, clang
+// (which ignores that pragma) by the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl"))), apply_to = function)
+#else
+#pragma GCC push_options
 #pragma GCC target("avx2,fma,avx512f,avx512dq,avx512vl")
+#endif
 
 namespace gcd6::ntt {
 namespace {
@@ -114,4 +122,8 @@ bool cyclic_avx512(u64* c, long nc, const u64* a, long na, const void* y, Shape 
 }  // namespace gcd6::ntt
 
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -226,8 +226,8 @@ void inv_upper(double* x, int K, const Plan& P) {
   for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
 }
 
-// The last levels of the inverse.
-void inv_last(double* x, long len, const Plan& P) {
+// The last levels of the inverse, for the unfused sweep (kFuseLast false).
+[[maybe_unused]] void inv_last(double* x, long len, const Plan& P) {
   const Last<VB> I(P.iw, P.q);
   for (long b = 0; b < len; b += VB::L * VB::L) {
     typename VB::T r[VB::L];

@@ -116,10 +116,18 @@ void check_pair(const Pair& in, std::uint64_t p, const std::string& ctx) {
 }
 
 // A short fingerprint of a coefficient list (its length and an FNV-1a hash).
-[[maybe_unused]] std::string hash(const Poly& a) {
+// Length and FNV-1a hash of c[0 .. n - 1], written without allocating (the
+// child of the starved-heap test has no heap left).
+[[maybe_unused]] void hash_into(char* out, std::size_t room, const long* c, long n) {
   std::uint64_t h = 14695981039346656037ULL;
-  for (long x : a) h = (h ^ static_cast<std::uint64_t>(x)) * 1099511628211ULL;
-  return std::to_string(a.size()) + ":" + std::to_string(h);
+  for (long i = 0; i < n; ++i) h = (h ^ static_cast<std::uint64_t>(c[i])) * 1099511628211ULL;
+  std::snprintf(out, room, "%ld:%llu", n, static_cast<unsigned long long>(h));
+}
+
+[[maybe_unused]] std::string hash(const Poly& a) {
+  char buf[48];
+  hash_into(buf, sizeof buf, a.data(), static_cast<long>(a.size()));
+  return buf;
 }
 
 std::string context(std::uint64_t seed, int it, std::uint64_t p, const Pair& in) {
@@ -212,19 +220,20 @@ TEST(HalfGcd, WithoutScratchTheClassicalPathAgrees) {
   auto res = run_in_child([&] {
     std::vector<long> A = in.a, B = in.b, G(in.a.size()), S(in.a.size()), T(in.a.size()),
                       W(2 * in.a.size()), A2 = in.a, B2 = in.b;
-    std::string out;
-    out.reserve(1 << 16);
     if (!starve_heap(4UL << 20)) return;
     const int d = polgcd64s(A.data(), B.data(), deg(in.a), deg(in.b), static_cast<long>(p));
     int dG, dS, dT;
     polgcdext64s(A2.data(), B2.data(), deg(in.a), deg(in.b), G.data(), S.data(), T.data(), &dG,
                  &dS, &dT, W.data(), static_cast<long>(p));
-    out = hash(Poly(A.begin(), A.begin() + d + 1)) + " " + hash(Poly(G.begin(), G.begin() + dG + 1)) +
-          " " + hash(Poly(S.begin(), S.begin() + dS + 1)) + " " +
-          hash(Poly(T.begin(), T.begin() + dT + 1)) + "\n";
-    if (write(1, out.data(), out.size()) < 0) return;
+    char h[4][48], out[256];
+    hash_into(h[0], sizeof h[0], A.data(), d + 1);
+    hash_into(h[1], sizeof h[1], G.data(), dG + 1);
+    hash_into(h[2], sizeof h[2], S.data(), dS + 1);
+    hash_into(h[3], sizeof h[3], T.data(), dT + 1);
+    const int n = std::snprintf(out, sizeof out, "%s %s %s %s\n", h[0], h[1], h[2], h[3]);
+    if (write(1, out, static_cast<std::size_t>(n)) < 0) return;
   });
-  ASSERT_EQ(res.exit_code, 0);
+  ASSERT_EQ(res.exit_code, 0) << res.out;
   EXPECT_EQ(res.out, hash(g) + " " + hash(e.g) + " " + hash(e.s) + " " + hash(e.t) + "\n");
 #endif
 }

@@ -55,8 +55,11 @@ ChildResult run_in_child(const std::function<void()>& fn) {
 
 bool starve_heap(unsigned long extra) {
   if (!cap_address_space(extra)) return false;
-  while (std::malloc(1 << 12) != nullptr) {
-  }  // taken and kept
+  // Each block is taken and kept. The chain through the blocks keeps every
+  // pointer live, so no compiler may drop the calls as unused allocations.
+  void* chain = nullptr;
+  for (void* b; (b = std::malloc(1 << 12)) != nullptr; chain = b) *static_cast<void**>(b) = chain;
+  asm volatile("" : : "r"(chain) : "memory");
   return true;
 }
 
