@@ -137,8 +137,8 @@ Options parse_args(int argc, char** argv) {
     }
   }
   if (!o.texts.empty() && o.texts.size() != 2)
-    bad("give two polynomials A and B, or none for random ones (" +
-        std::to_string(o.texts.size()) + " given)");
+    bad("give two polynomials A and B, or none for random ones (" + std::to_string(o.texts.size()) +
+        " given)");
   if (!o.texts.empty() && o.random_given) bad("give A and B or random options, not both");
   if (o.texts.size() == 2 && o.texts[0] == "-" && o.texts[1] == "-")
     bad("only one of A and B can come from standard input");
@@ -154,7 +154,9 @@ std::string read_text(const std::string& arg, const char* which) {
   }
   if (!arg.empty() && arg[0] == '@') {
     std::ifstream in(arg.substr(1), std::ios::binary);
-    if (!in) bad(std::string("cannot read ") + which + " from '" + arg.substr(1) + "': " + std::strerror(errno));
+    if (!in)
+      bad(std::string("cannot read ") + which + " from '" + arg.substr(1) +
+          "': " + std::strerror(errno));
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return arg;
@@ -170,7 +172,8 @@ void print_poly(const char* lead, const MPoly& f) {
   while (pos < s.size()) {
     // One term: up to the next " + " or " - ".
     std::size_t next = pos + 1;
-    while (next < s.size() && !(s[next] == ' ' && next + 1 < s.size() && (s[next + 1] == '+' || s[next + 1] == '-')))
+    while (next < s.size() &&
+           !(s[next] == ' ' && next + 1 < s.size() && (s[next + 1] == '+' || s[next + 1] == '-')))
       ++next;
     const std::string piece = s.substr(first ? pos : pos + 1, next - (first ? pos : pos + 1));
     if (!first && line.size() + 1 + piece.size() > 100) {
@@ -227,9 +230,10 @@ int gcd_main(int argc, char** argv) {
     const RandomShape& s = opt.shape;
     what = std::string(opt.random_given ? "random" : "built-in random") + ": G of " +
            plural(s.gcd_terms, "term") + " times cofactors of " + plural(s.cofactor_terms, "term") +
-           ", " + plural(s.vars, "variable") + ",\n           partial degrees <= " +
-           std::to_string(s.degree) + " each, coefficients below 2^" + std::to_string(s.coeff_bits) +
-           ", seed " + std::to_string(s.seed) + "\n           A of " +
+           ", " + plural(s.vars, "variable") +
+           ",\n           partial degrees <= " + std::to_string(s.degree) +
+           " each, coefficients below 2^" + std::to_string(s.coeff_bits) + ", seed " +
+           std::to_string(s.seed) + "\n           A of " +
            plural(static_cast<long>(A.size()), "term") + ", B of " +
            plural(static_cast<long>(B.size()), "term");
   }
@@ -261,29 +265,33 @@ int gcd_main(int argc, char** argv) {
   std::printf("input      %s\n", what.c_str());
   std::printf("threads    %d\n", opt.threads);
   if (st.main_var >= 0) {
-    const std::string second =
-        st.second_var >= 0 ? "s " + A.vars[static_cast<std::size_t>(st.main_var)] + ", " +
-                                 A.vars[static_cast<std::size_t>(st.second_var)]
-                           : " " + A.vars[static_cast<std::size_t>(st.main_var)];
-    std::printf("method     main variable%s (dense); the others substituted by the powers of one point,\n"
-                "           omega^(Kronecker weights) modulo p0 = 29*2^57 + 1 at the first prime\n",
-                second.c_str());
+    const std::string second = st.second_var >= 0
+                                   ? "s " + A.vars[static_cast<std::size_t>(st.main_var)] + ", " +
+                                         A.vars[static_cast<std::size_t>(st.second_var)]
+                                   : " " + A.vars[static_cast<std::size_t>(st.main_var)];
+    std::printf(
+        "method     main variable%s (dense); the others substituted by the powers of one point,\n"
+        "           omega^(Kronecker weights) modulo p0 = 29*2^57 + 1 at the first prime\n",
+        second.c_str());
     std::printf("primes     %d (p0 and %d further 63-bit %s, with the support known)\n", st.primes,
                 st.primes - 1, st.primes - 1 == 1 ? "prime" : "primes");
-    std::printf("probes     %ld evaluations of A and B, %ld skipped (unlucky or a vanishing leading "
-                "coefficient);\n           %ld nested gcds for the leading coefficients and contents\n",
-                st.probes, st.unlucky, st.nested);
+    std::printf(
+        "probes     %ld evaluations of A and B, %ld skipped (unlucky or a vanishing leading "
+        "coefficient);\n           %ld nested gcds for the leading coefficients and contents\n",
+        st.probes, st.unlucky, st.nested);
     if (st.retries) std::printf("retries    %d\n", st.retries);
   } else {
     std::printf("method     no variable common to A and B: G is the gcd of the contents\n");
   }
   std::printf("terms      G has %s", plural(static_cast<long>(G.size()), "term").c_str());
-  if (st.terms_max) std::printf(" (at most %ld in one coefficient in the main variables)", st.terms_max);
+  if (st.terms_max)
+    std::printf(" (at most %ld in one coefficient in the main variables)", st.terms_max);
   std::printf("\n");
   if (opt.output) {
     std::FILE* f = std::fopen(opt.output->c_str(), "w");
     if (!f || std::fprintf(f, "%s\n", to_text(G).c_str()) < 0 || std::fclose(f) != 0) {
-      std::fprintf(stderr, "gcd6 gcd: cannot write '%s': %s\n", opt.output->c_str(), std::strerror(errno));
+      std::fprintf(stderr, "gcd6 gcd: cannot write '%s': %s\n", opt.output->c_str(),
+                   std::strerror(errno));
       return 2;
     }
     std::printf("output     G written to %s\n", opt.output->c_str());
@@ -302,10 +310,12 @@ int gcd_main(int argc, char** argv) {
   for (double m : st.ms) total += m;
   std::printf("stage                                        ms   share\n");
   for (int s = 0; s < kStages; ++s)
-    std::printf("  %-38s %9.1f  %5.1f%%\n", stage_name(s), st.ms[s], total > 0 ? 100 * st.ms[s] / ms_gcd : 0.0);
+    std::printf("  %-38s %9.1f  %5.1f%%\n", stage_name(s), st.ms[s],
+                total > 0 ? 100 * st.ms[s] / ms_gcd : 0.0);
   std::printf("  %-38s %9.1f\n", "other", std::max(0.0, ms_gcd - total));
   std::printf("  %-38s %9.1f\n", "total (the gcd)", ms_gcd);
-  std::printf("  %-38s %9.1f\n", opt.texts.empty() ? "input (random, multiplied out)" : "input (read)", ms_input);
+  std::printf("  %-38s %9.1f\n",
+              opt.texts.empty() ? "input (random, multiplied out)" : "input (read)", ms_input);
   std::printf("check      G divides A and B exactly over Z\n");
   if (rnd) {
     MPoly q;

@@ -1,5 +1,6 @@
-// The interpolation command's view of a host polynomial: a packed DAG_POLY in n variables, laid out once and then
-// only read by the library's evaluators. The layout itself is the host stand-in's (stub/).
+// The interpolation command's view of a host polynomial: a packed DAG_POLY in n variables, laid out
+// once and then only read by the library's evaluators. The layout itself is the host stand-in's
+// (stub/).
 #pragma once
 
 #include <gcd6.h>
@@ -31,7 +32,8 @@ class HostPoly {
       std::uint64_t total = 0;
       for (int e : t.exps) {
         if (static_cast<std::uint64_t>(e) > field_max) {
-          std::fprintf(stderr,
+          std::fprintf(
+              stderr,
               "gcd6 interp: the input does not fit the host's packed monomial: with %zu variables "
               "an exponent has %u bits (at most %" PRIu64 "), not %d\n",
               n, w, field_max, e);
@@ -40,9 +42,11 @@ class HostPoly {
         total += static_cast<std::uint64_t>(e);
       }
       if (top_bits < 63 && total >> top_bits != 0) {
-        std::fprintf(stderr, "gcd6 interp: the input does not fit the host's packed monomial: total degree %" PRIu64
-                    " needs more than the %u bits left for it\n",
-                    total, top_bits);
+        std::fprintf(
+            stderr,
+            "gcd6 interp: the input does not fit the host's packed monomial: total degree %" PRIu64
+            " needs more than the %u bits left for it\n",
+            total, top_bits);
         std::exit(2);
       }
     }

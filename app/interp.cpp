@@ -139,8 +139,8 @@ class Parser {
 
  private:
   [[noreturn]] void fail(size_t pos, const char* what) const {
-    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n  %s\n  %*s^\n", pos + 1, what,
-                s_.c_str(), static_cast<int>(pos), "");
+    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n  %s\n  %*s^\n", pos + 1,
+                 what, s_.c_str(), static_cast<int>(pos), "");
     std::exit(2);
   }
   bool at_end() const { return pos_ >= s_.size(); }
@@ -201,7 +201,6 @@ class Parser {
 
 // ---- Random polynomials -------------------------------------------------------------------------
 
-
 constexpr int kRandomCoef = 999;
 
 // t distinct monomials with every exponent in [0, d], coefficients in [-999, 999] \ {0}.
@@ -212,9 +211,11 @@ Poly random_poly(int t, int n, int d, u64 seed) {
   u64 room = 1;
   for (int i = 0; i < n && room <= u64{1} << 40; ++i) room *= static_cast<u64>(d) + 1;
   if (static_cast<u64>(t) > room) {
-    std::fprintf(stderr, "gcd6 interp: %d terms asked for, but %d variables with degrees <= %d give only %" PRIu64
-                " distinct monomials\n",
-                t, n, d, room);
+    std::fprintf(
+        stderr,
+        "gcd6 interp: %d terms asked for, but %d variables with degrees <= %d give only %" PRIu64
+        " distinct monomials\n",
+        t, n, d, room);
     std::exit(2);
   }
   SplitMix rng{seed};
@@ -306,12 +307,13 @@ Fit kronecker_fit(const Poly& f) {
   for (size_t i = 0; i < f.vars.size(); ++i) {
     span *= k.D;
     if (span >= kP - 1) {
-      std::fprintf(stderr, "gcd6 interp: the input does not fit: D^n >= p - 1 with D = %" PRIu64
-                  " (one more than the largest partial degree) and n = %zu variables;\n"
-                  "      p - 1 = 29*2^57 = %" PRIu64
-                  " must exceed D^n for the Kronecker "
-                  "substitution\n",
-                  k.D, f.vars.size(), kP - 1);
+      std::fprintf(stderr,
+                   "gcd6 interp: the input does not fit: D^n >= p - 1 with D = %" PRIu64
+                   " (one more than the largest partial degree) and n = %zu variables;\n"
+                   "      p - 1 = 29*2^57 = %" PRIu64
+                   " must exceed D^n for the Kronecker "
+                   "substitution\n",
+                   k.D, f.vars.size(), kP - 1);
       std::exit(2);
     }
   }
@@ -466,8 +468,10 @@ class Interpolator {
       const long w = support_value();
       if (w != v) {
         if (routes_agree_)
-          std::fprintf(stderr, "gcd6 interp: the routes disagree at probe %zu: evalpoly64s %ld, support %ld\n",
-                      values_.size(), v, w);
+          std::fprintf(
+              stderr,
+              "gcd6 interp: the routes disagree at probe %zu: evalpoly64s %ld, support %ld\n",
+              values_.size(), v, w);
         routes_agree_ = false;
       }
     }
@@ -559,7 +563,8 @@ long parse_number(const char* opt, const char* s, long lo, long hi) {
   errno = 0;
   const long v = std::strtol(s, &end, 10);
   if (errno != 0 || end == s || *end != '\0' || v < lo || v > hi) {
-    std::fprintf(stderr, "gcd6 interp: %s wants a whole number from %ld to %ld, not '%s'\n", opt, lo, hi, s);
+    std::fprintf(stderr, "gcd6 interp: %s wants a whole number from %ld to %ld, not '%s'\n", opt,
+                 lo, hi, s);
     std::exit(2);
   }
   return v;

@@ -93,7 +93,9 @@ class DiscreteLog {
     const u64 skip = static_cast<u64>(bits) / kDigit;  // whole digits known
     u64 sq[kTwoPower];
     sq[0] = pow(h, kOddPart);
-    const u64 top = B > skip * kDigit ? kTwoPower - skip * kDigit - std::min<u64>(kDigit, kTwoPower - skip * kDigit) : 0;
+    const u64 top = B > skip * kDigit ? kTwoPower - skip * kDigit -
+                                            std::min<u64>(kDigit, kTwoPower - skip * kDigit)
+                                      : 0;
     for (u64 s = 1; s <= top; ++s) sq[s] = mul(sq[s - 1], sq[s - 1]);
     u64 x = 0, digits[kDigits] = {};
     u64 j = 0, done = 0;

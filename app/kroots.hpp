@@ -50,8 +50,10 @@ class Roots {
     std::vector<long> W(2 * w + 1), x(2, 0), r(w), a(w);
     x[1] = 1;
     {
-      const int d = polpowmod64s(x.data(), static_cast<long>(kOddPart), f, 1, t, r.data(), W.data(), p);
-      std::copy(r.begin(), r.begin() + (d + 1), work.chain.begin() + static_cast<long>(kTwoPower * w));
+      const int d =
+          polpowmod64s(x.data(), static_cast<long>(kOddPart), f, 1, t, r.data(), W.data(), p);
+      std::copy(r.begin(), r.begin() + (d + 1),
+                work.chain.begin() + static_cast<long>(kTwoPower * w));
     }
     for (u64 k = kTwoPower; k-- > 1;) {
       const long* from = work.chain.data() + (k + 1) * w;
@@ -95,7 +97,8 @@ class Roots {
 
   u64 mul(u64 a, u64 b) const { return mulrec64(a, b, R_); }
   u64 pow(u64 a, u64 n) const {
-    return static_cast<u64>(powmodP64s(static_cast<long>(a), static_cast<long>(n), static_cast<long>(kPrime), R_));
+    return static_cast<u64>(
+        powmodP64s(static_cast<long>(a), static_cast<long>(n), static_cast<long>(kPrime), R_));
   }
   void found(Work& wk, u64 r, u64 c, int known) const {
     wk.roots->push_back(r);
@@ -125,7 +128,8 @@ class Roots {
         return;
       }
       // S = chain[k] mod F, minus zeta_k^c.
-      std::copy(wk.chain.begin() + static_cast<long>(k * w), wk.chain.begin() + static_cast<long>((k + 1) * w), S.begin());
+      std::copy(wk.chain.begin() + static_cast<long>(k * w),
+                wk.chain.begin() + static_cast<long>((k + 1) * w), S.begin());
       int ds = static_cast<int>(w) - 1;
       while (ds >= 0 && S[static_cast<std::size_t>(ds)] == 0) --ds;
       if (ds >= m) ds = poldiv64s(S.data(), F.data(), ds, m, lp);

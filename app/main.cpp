@@ -10,11 +10,12 @@
 namespace {
 
 void usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: gcd6 COMMAND [options]\n"
-               "  gcd      the gcd of two sparse polynomials over Z by sparse interpolation\n"
-               "           (gcd6 gcd --help for its options and the grammar of the input)\n"
-               "  interp   recover a sparse polynomial from its values alone (gcd6 interp --help)\n");
+  std::fprintf(
+      out,
+      "usage: gcd6 COMMAND [options]\n"
+      "  gcd      the gcd of two sparse polynomials over Z by sparse interpolation\n"
+      "           (gcd6 gcd --help for its options and the grammar of the input)\n"
+      "  interp   recover a sparse polynomial from its values alone (gcd6 interp --help)\n");
 }
 
 }  // namespace

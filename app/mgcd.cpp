@@ -22,16 +22,16 @@
 #include "mgcd.hpp"
 
 #include <gcd6.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <numeric>
-#include <memory>
 #include <optional>
-#include <unistd.h>
 
 #include "dag_builder.hpp"
 #include "kronecker.hpp"
@@ -48,24 +48,29 @@ using u128 = unsigned __int128;
 using Clock = std::chrono::steady_clock;
 
 constexpr u64 kP0 = kron::kPrime;
-constexpr int kStable = 8;          // further values over which a Berlekamp-Massey result holds
-constexpr int kMaxRestarts = 64;    // skipped evaluations at one prime before giving up on it
-constexpr int kAttempts = 4;        // interpolations before the gcd is reported as failed
+constexpr int kStable = 8;        // further values over which a Berlekamp-Massey result holds
+constexpr int kMaxRestarts = 64;  // skipped evaluations at one prime before giving up on it
+constexpr int kAttempts = 4;      // interpolations before the gcd is reported as failed
 constexpr long kMaxProbes = 1L << 22;
-constexpr int kMaxMainDegree = 1 << 17;                 // univariate gcds of this degree take seconds
+constexpr int kMaxMainDegree = 1 << 17;  // univariate gcds of this degree take seconds
 constexpr std::size_t kMaxDenseImage = std::size_t{1} << 22;  // words of one image dense in x and y
-constexpr std::size_t kMaxSequenceWords = std::size_t{1} << 27;  // 1 GiB of values at the first prime
-constexpr int kMaxVars = 32;        // the readers' limit
-constexpr std::size_t kParallelWork = 200000;  // below this a loop runs on the calling thread
-constexpr std::size_t kBlock = 4096;           // terms advanced together through a batch of powers
-constexpr int kGraeffeDegree = 64;  // from this degree on polroots64s is the faster root finder
+constexpr std::size_t kMaxSequenceWords = std::size_t{1}
+                                          << 27;  // 1 GiB of values at the first prime
+constexpr int kMaxVars = 32;                      // the readers' limit
+constexpr std::size_t kParallelWork = 200000;     // below this a loop runs on the calling thread
+constexpr std::size_t kBlock = 4096;  // terms advanced together through a batch of powers
+constexpr int kGraeffeDegree = 64;    // from this degree on polroots64s is the faster root finder
 
-const char* const kStageNames[kStages] = {
-    "leading coefficients, content", "host objects (layout)", "probes (readers)",
-    "univariate gcds (polgcd64s)",   "BerlekampMassey64s",    "roots (split, polroots64s)",
-    "discrete logs",                 "Vander",                "CRT (GMP)",
-    "primitive part, exact check"};
-
+const char* const kStageNames[kStages] = {"leading coefficients, content",
+                                          "host objects (layout)",
+                                          "probes (readers)",
+                                          "univariate gcds (polgcd64s)",
+                                          "BerlekampMassey64s",
+                                          "roots (split, polroots64s)",
+                                          "discrete logs",
+                                          "Vander",
+                                          "CRT (GMP)",
+                                          "primitive part, exact check"};
 
 u64 mulmod(u64 a, u64 b, u64 p) { return static_cast<u64>(static_cast<u128>(a) * b % p); }
 u64 powmod(u64 a, u64 e, u64 p) {
@@ -124,8 +129,7 @@ class Progress {
   void show(const char* stage, double fraction) {
     if (!on_) return;
     const auto now = Clock::now();
-    if (now - t0_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200))
-      return;
+    if (now - t0_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
     std::fprintf(stderr, "\rgcd6 gcd: %-40s %5.1f%%", stage, 100 * std::min(1.0, fraction));
     shown_ = true;
@@ -140,7 +144,8 @@ class Progress {
   Clock::time_point t0_, last_;
 };
 
-// ---- Host objects and the readers ----------------------------------------------------------------
+// ---- Host objects and the readers
+// ----------------------------------------------------------------
 
 // A, B and Gamma laid out once for one prime, each as a few DAG_POLYs of consecutive terms
 // (so that the readers can run on several threads at once).
@@ -165,7 +170,8 @@ class HostSet {
     std::vector<std::pair<std::size_t, std::size_t>> jobs;  // (polynomial, part)
     for (std::size_t q = 0; q < polys.size(); ++q) {
       const std::size_t t = polys[q]->size();
-      const std::size_t np = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
+      const std::size_t np = std::max<std::size_t>(
+          1, std::min<std::size_t>(static_cast<std::size_t>(pool.threads()), t / 16384));
       for (std::size_t c = 0; c < np; ++c) {
         parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
         jobs.push_back({q, c});
@@ -173,7 +179,8 @@ class HostSet {
       // Coefficients that fit a word are kept in the layout order: each prime then reduces
       // them in one sequential pass.
       const MPoly& f = *polys[q];
-      if (std::all_of(f.coefs.begin(), f.coefs.end(), [](const mpz_class& c) { return c.fits_slong_p(); }))
+      if (std::all_of(f.coefs.begin(), f.coefs.end(),
+                      [](const mpz_class& c) { return c.fits_slong_p(); }))
         small_[q].resize(t);
     }
     // Wider ones: their limbs in the layout order, one block per polynomial.
@@ -194,7 +201,8 @@ class HostSet {
       pool.run(slices, [&](std::size_t c) {
         for (std::size_t k = c * slice; k < std::min(t, (c + 1) * slice); ++k) {
           const mpz_srcptr z = polys[q]->coefs[order[q][k]].get_mpz_t();
-          for (std::size_t i = 0; i < wd.at[k + 1] - wd.at[k]; ++i) wd.limbs[wd.at[k] + i] = mpz_getlimbn(z, static_cast<mp_size_t>(i));
+          for (std::size_t i = 0; i < wd.at[k + 1] - wd.at[k]; ++i)
+            wd.limbs[wd.at[k] + i] = mpz_getlimbn(z, static_cast<mp_size_t>(i));
           wd.neg[k] = mpz_sgn(z) < 0;
         }
       });
@@ -224,10 +232,12 @@ class HostSet {
     // Products by 2^(64 i) mod p, for the limbs of the wide coefficients.
     std::size_t most = 0;
     for (const Wide& wd : wide_)
-      for (std::size_t k = 0; k + 1 < wd.at.size(); ++k) most = std::max(most, wd.at[k + 1] - wd.at[k]);
+      for (std::size_t k = 0; k + 1 < wd.at.size(); ++k)
+        most = std::max(most, wd.at[k + 1] - wd.at[k]);
     std::vector<modp::Fixed> radix(most);
     const u64 base = static_cast<u64>((static_cast<u128>(1) << 64) % p);
-    for (std::size_t i = 0; i < most; ++i) radix[i] = modp::Fixed(i == 0 ? 1 : modp::mul(radix[i - 1].w, base, p), p);
+    for (std::size_t i = 0; i < most; ++i)
+      radix[i] = modp::Fixed(i == 0 ? 1 : modp::mul(radix[i - 1].w, base, p), p);
     std::vector<std::pair<std::size_t, std::size_t>> jobs;
     for (std::size_t q = 0; q < parts_.size(); ++q)
       for (std::size_t c = 0; c < parts_[q].size(); ++c) jobs.push_back({q, c});
@@ -279,8 +289,8 @@ class HostSet {
 // monomial without x and y, at the current power of the point), the ratio that advances it by
 // one power, and the counts of terms of each degree in x and y. Evaluations run part by part.
 struct Image {
-  int dx = 0, dy = 0;             // degrees in x and y; the sums are (dx+1)(dy+1), x-major
-  std::vector<int> cnt;           // terms per (degree in x, degree in y)
+  int dx = 0, dy = 0;    // degrees in x and y; the sums are (dx+1)(dy+1), x-major
+  std::vector<int> cnt;  // terms per (degree in x, degree in y)
   std::vector<long> X, Y;
   struct Chunk {
     std::size_t lo, hi;
@@ -302,7 +312,8 @@ struct Image {
     X.assign(t + 1, 0);
     Y.assign(t + 1, 0);
     std::vector<std::size_t> start(cnt.size() + 1, 0);
-    for (std::size_t g = 0; g < cnt.size(); ++g) start[g + 1] = start[g] + static_cast<std::size_t>(cnt[g]);
+    for (std::size_t g = 0; g < cnt.size(); ++g)
+      start[g + 1] = start[g] + static_cast<std::size_t>(cnt[g]);
     std::vector<std::vector<Chunk>> per(parts.size());
     std::fflush(stdout);
     pool.run(parts.size(), [&](std::size_t c) {
@@ -320,11 +331,13 @@ struct Image {
       for (int i = 0; i < nt; ++i) {
         const long ei = E[static_cast<std::size_t>(i)];
         const u64 cf = static_cast<u64>(ei < 0 ? ei + static_cast<long>(p) : ei);
-        const u64 m = static_cast<u64>(same ? Y[pt.lo + static_cast<std::size_t>(i)] : M[static_cast<std::size_t>(i)]);
+        const u64 m = static_cast<u64>(same ? Y[pt.lo + static_cast<std::size_t>(i)]
+                                            : M[static_cast<std::size_t>(i)]);
         X[pt.lo + static_cast<std::size_t>(i)] = static_cast<long>(mulrec64(cf, m, R));
       }
       // A few chunks per part, so that the threads share the work evenly.
-      const std::size_t nc = std::max<std::size_t>(1, std::min<std::size_t>(4, (pt.hi - pt.lo) / (4 * kBlock)));
+      const std::size_t nc =
+          std::max<std::size_t>(1, std::min<std::size_t>(4, (pt.hi - pt.lo) / (4 * kBlock)));
       for (std::size_t j = 0; j < nc; ++j) {
         const std::size_t len = pt.hi - pt.lo;
         Chunk ch{pt.lo + len * j / nc, pt.lo + len * (j + 1) / nc, std::vector<int>(cnt.size(), 0)};
@@ -342,13 +355,19 @@ struct Image {
   }
 };
 
-// ---- The engine ----------------------------------------------------------------------------------
+// ---- The engine
+// ----------------------------------------------------------------------------------
 
 class Engine {
  public:
   Engine(Pool& pool, const GcdOptions& opt, GcdStats& st)
-      : pool_(pool), opt_(opt), st_(st), rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
-        omega_(kron::primitive_root()), dlog_(omega_, true), roots_(omega_) {}
+      : pool_(pool),
+        opt_(opt),
+        st_(st),
+        rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
+        omega_(kron::primitive_root()),
+        dlog_(omega_, true),
+        roots_(omega_) {}
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
 
@@ -386,24 +405,23 @@ class Engine {
  public:
   struct Problem {
     const MPoly *A, *B, *Gamma;
-    int x, y;                       // main variables; y = -1 when there is no second one
+    int x, y;  // main variables; y = -1 when there is no second one
     int n;
-    int da, db;                     // degrees in x of A and B
-    int ya = 0, yb = 0, yg = 0;     // degrees in y of A, B and Gamma
-    int nb = 1;                     // a bound on the degree of H in y, plus one
+    int da, db;                                   // degrees in x of A and B
+    int ya = 0, yb = 0, yg = 0;                   // degrees in y of A, B and Gamma
+    int nb = 1;                                   // a bound on the degree of H in y, plus one
     std::vector<std::vector<std::size_t>> order;  // host layout order of the terms of A, B, Gamma
     std::vector<std::vector<int>> fine;           // their counts per (degree in x, degree in y)
-    std::vector<int> others;        // the variables other than x and y
-    std::vector<u64> radix;         // per other variable: a bound on its degree in H, plus one
-    std::vector<u64> weight;        // Kronecker weights
-    u64 span = 1;                   // product of the radices
+    std::vector<int> others;                      // the variables other than x and y
+    std::vector<u64> radix;   // per other variable: a bound on its degree in H, plus one
+    std::vector<u64> weight;  // Kronecker weights
+    u64 span = 1;             // product of the radices
     std::vector<std::vector<UINT64>> packed;  // packed monomials of A, B, Gamma
-    int attempt = 0;                // tries so far (a lower degree found, or a failed check)
+    int attempt = 0;                 // tries so far (a lower degree found, or a failed check)
     std::unique_ptr<HostSet> hosts;  // A, B, Gamma as host objects
   };
 
  private:
-
   // H's coefficients in x: for each degree j in x, the exponents (over all n variables, x's 0)
   // and the coefficients.
   struct Coeff {
@@ -422,13 +440,15 @@ class Engine {
   int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
-  void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p, std::vector<std::vector<long>>& vals,
-                std::vector<Outcome>& outcome, std::vector<int>& degs, int depth);
+  void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
+                std::vector<std::vector<long>>& vals, std::vector<Outcome>& outcome,
+                std::vector<int>& degs, int depth);
   bool first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower);
   // After the first evaluations: the bound on the degree in y cut to the degree they show.
   void tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
                  const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
-                 std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg, std::vector<char>& done);
+                 std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
+                 std::vector<char>& done);
   enum class Later { kSame, kChanged, kFailed };
   Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
   // fn(0..count-1) on the pool when the work (in rough units of one product) is worth it.
@@ -475,7 +495,8 @@ int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, in
                dx, alpha.data(), n, var + 1, p);
   });
   for (const auto& pc : part)
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = add64s(out[i], pc[i], static_cast<long>(p));
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = add64s(out[i], pc[i], static_cast<long>(p));
   int d = dx;
   while (d >= 0 && out[static_cast<std::size_t>(d)] == 0) --d;
   return d;
@@ -522,7 +543,8 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
       // Blocks of terms small enough to stay in cache run all K powers before the next block;
       // each block's sums cover only the groups it meets.
       std::vector<std::size_t> gstart(w + 1, ch.lo);
-      for (std::size_t g = 0; g < w; ++g) gstart[g + 1] = gstart[g] + static_cast<std::size_t>(ch.cnt[g]);
+      for (std::size_t g = 0; g < w; ++g)
+        gstart[g + 1] = gstart[g] + static_cast<std::size_t>(ch.cnt[g]);
       std::size_t gf = 0, gl = 0;
       while (gf + 1 < w && gstart[gf + 1] <= ch.lo) ++gf;
       for (gl = gf; gl + 1 < w && gstart[gl + 1] < ch.hi; ++gl) {
@@ -547,7 +569,8 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
           evaladd64s(I.X.data() + b0, 0, sub.data(), ng, tmp.data(), p);
           long* o = out.data() + width * static_cast<std::size_t>(k) + (g0 - gf);
           for (int g = 0; g <= ng; ++g)
-            o[g] = static_cast<long>(modp::add(static_cast<u64>(o[g]), static_cast<u64>(tmp[static_cast<std::size_t>(g)]), p));
+            o[g] = static_cast<long>(modp::add(
+                static_cast<u64>(o[g]), static_cast<u64>(tmp[static_cast<std::size_t>(g)]), p));
           evalnext64s(I.X.data() + b0, I.Y.data() + b0, static_cast<int>(b1 - b0), p);
         }
       }
@@ -564,76 +587,95 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   std::vector<modp::Fixed> by(static_cast<std::size_t>(max_gamma) + 1), inv(by.size());
   for (int d = 1; d <= max_gamma; ++d) {
     by[static_cast<std::size_t>(d)] = modp::Fixed(static_cast<u64>(d), p);
-    inv[static_cast<std::size_t>(d)] = modp::Fixed(static_cast<u64>(modinv64s(d, static_cast<long>(p))), p);
+    inv[static_cast<std::size_t>(d)] =
+        modp::Fixed(static_cast<u64>(modinv64s(d, static_cast<long>(p))), p);
   }
   const long lp = static_cast<long>(p);
-  run(static_cast<std::size_t>(K), static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) * static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) + (da + db) * (da + db)), [&](std::size_t k) {
-    std::vector<std::vector<u64>> img(im.size());
-    for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
-    for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
-      u64* dst = img[tasks[ti].image].data() + gfirst[ti];
-      const long* src = partial[ti].data() + gwidth[ti] * k;
-      for (std::size_t j = 0; j < gwidth[ti]; ++j) dst[j] = modp::add(dst[j], static_cast<u64>(src[j]), p);
-    }
-    // Univariate images at y = gamma: Horner in y for every power of x.
-    std::vector<long> ua(static_cast<std::size_t>(da) + 1), ub(static_cast<std::size_t>(db) + 1);
-    auto at = [&](const std::vector<u64>& f, int dx, int dy, int g, long* u) {
-      const modp::Fixed& m = by[static_cast<std::size_t>(g)];
-      for (int i = 0; i <= dx; ++i) {
-        const u64* c = f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
-        u64 v = c[dy];
-        for (int l = dy - 1; l >= 0; --l) v = modp::add(m.mul(v, p), c[l], p);
-        u[i] = static_cast<long>(v);
-      }
-    };
-    std::vector<int> gam;   // the values of y used
-    std::vector<u64> hv;    // the scaled gcd's coefficients there
-    long gv = 0;
-    for (int g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
-      at(img[0], da, ya, g, ua.data());
-      at(img[1], db, yb, g, ub.data());
-      if (ua[static_cast<std::size_t>(da)] == 0 || ub[static_cast<std::size_t>(db)] == 0) continue;
-      const int d = polgcd64s(ua.data(), ub.data(), da, db, lp);
-      if (d > dG) {  // unlucky: this value of y is skipped
-        ++skipped[k];
-        continue;
-      }
-      if (d < dG) {
-        degs[k] = d;
-        outcome[k] = Outcome::kLower;
-        return;
-      }
-      at(img[2], 0, yg, g, &gv);
-      gam.push_back(g);
-      const modp::Fixed s(static_cast<u64>(gv), p);
-      for (int j = 0; j <= dG; ++j) hv.push_back(s.mul(static_cast<u64>(ua[static_cast<std::size_t>(j)]), p));
-    }
-    if (static_cast<int>(gam.size()) < nb) return;  // skipped
-    degs[k] = dG;
-    // Newton interpolation in y of each coefficient in x, then its monomial form.
-    std::vector<long>& v = vals[k];
-    v.assign(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(nb), 0);
-    std::vector<u64> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
-    const std::size_t stride = static_cast<std::size_t>(dG) + 1;
-    for (int j = 0; j <= dG; ++j) {
-      for (int i = 0; i < nb; ++i) c[static_cast<std::size_t>(i)] = hv[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)];
-      for (int r = 1; r < nb; ++r)
-        for (int i = nb - 1; i >= r; --i)
-          c[static_cast<std::size_t>(i)] = inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] - gam[static_cast<std::size_t>(i - r)])].mul(
-              modp::sub(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(i - 1)], p), p);
-      // P = c[nb-1]; P = P * (y - gam[i]) + c[i] for i = nb-2 .. 0.
-      std::fill(P.begin(), P.end(), 0);
-      P[0] = c[static_cast<std::size_t>(nb - 1)];
-      for (int i = nb - 2, deg = 0; i >= 0; --i, ++deg) {
-        const modp::Fixed& gi = by[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)])];
-        for (int l = deg + 1; l >= 1; --l)
-          P[static_cast<std::size_t>(l)] = modp::sub(P[static_cast<std::size_t>(l - 1)], gi.mul(P[static_cast<std::size_t>(l)], p), p);
-        P[0] = modp::add(modp::neg(gi.mul(P[0], p), p), c[static_cast<std::size_t>(i)], p);
-      }
-      for (int l = 0; l < nb; ++l) v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(l)] = static_cast<long>(P[static_cast<std::size_t>(l)]);
-    }
-    outcome[k] = Outcome::kOk;
-  });
+  run(static_cast<std::size_t>(K),
+      static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) *
+          static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) +
+                                   (da + db) * (da + db)),
+      [&](std::size_t k) {
+        std::vector<std::vector<u64>> img(im.size());
+        for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
+        for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
+          u64* dst = img[tasks[ti].image].data() + gfirst[ti];
+          const long* src = partial[ti].data() + gwidth[ti] * k;
+          for (std::size_t j = 0; j < gwidth[ti]; ++j)
+            dst[j] = modp::add(dst[j], static_cast<u64>(src[j]), p);
+        }
+        // Univariate images at y = gamma: Horner in y for every power of x.
+        std::vector<long> ua(static_cast<std::size_t>(da) + 1),
+            ub(static_cast<std::size_t>(db) + 1);
+        auto at = [&](const std::vector<u64>& f, int dx, int dy, int g, long* u) {
+          const modp::Fixed& m = by[static_cast<std::size_t>(g)];
+          for (int i = 0; i <= dx; ++i) {
+            const u64* c =
+                f.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dy + 1);
+            u64 v = c[dy];
+            for (int l = dy - 1; l >= 0; --l) v = modp::add(m.mul(v, p), c[l], p);
+            u[i] = static_cast<long>(v);
+          }
+        };
+        std::vector<int> gam;  // the values of y used
+        std::vector<u64> hv;   // the scaled gcd's coefficients there
+        long gv = 0;
+        for (int g = 1; g <= max_gamma && static_cast<int>(gam.size()) < nb; ++g) {
+          at(img[0], da, ya, g, ua.data());
+          at(img[1], db, yb, g, ub.data());
+          if (ua[static_cast<std::size_t>(da)] == 0 || ub[static_cast<std::size_t>(db)] == 0)
+            continue;
+          const int d = polgcd64s(ua.data(), ub.data(), da, db, lp);
+          if (d > dG) {  // unlucky: this value of y is skipped
+            ++skipped[k];
+            continue;
+          }
+          if (d < dG) {
+            degs[k] = d;
+            outcome[k] = Outcome::kLower;
+            return;
+          }
+          at(img[2], 0, yg, g, &gv);
+          gam.push_back(g);
+          const modp::Fixed s(static_cast<u64>(gv), p);
+          for (int j = 0; j <= dG; ++j)
+            hv.push_back(s.mul(static_cast<u64>(ua[static_cast<std::size_t>(j)]), p));
+        }
+        if (static_cast<int>(gam.size()) < nb) return;  // skipped
+        degs[k] = dG;
+        // Newton interpolation in y of each coefficient in x, then its monomial form.
+        std::vector<long>& v = vals[k];
+        v.assign(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(nb), 0);
+        std::vector<u64> c(static_cast<std::size_t>(nb)), P(static_cast<std::size_t>(nb));
+        const std::size_t stride = static_cast<std::size_t>(dG) + 1;
+        for (int j = 0; j <= dG; ++j) {
+          for (int i = 0; i < nb; ++i)
+            c[static_cast<std::size_t>(i)] =
+                hv[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)];
+          for (int r = 1; r < nb; ++r)
+            for (int i = nb - 1; i >= r; --i)
+              c[static_cast<std::size_t>(i)] =
+                  inv[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)] -
+                                               gam[static_cast<std::size_t>(i - r)])]
+                      .mul(modp::sub(c[static_cast<std::size_t>(i)],
+                                     c[static_cast<std::size_t>(i - 1)], p),
+                           p);
+          // P = c[nb-1]; P = P * (y - gam[i]) + c[i] for i = nb-2 .. 0.
+          std::fill(P.begin(), P.end(), 0);
+          P[0] = c[static_cast<std::size_t>(nb - 1)];
+          for (int i = nb - 2, deg = 0; i >= 0; --i, ++deg) {
+            const modp::Fixed& gi = by[static_cast<std::size_t>(gam[static_cast<std::size_t>(i)])];
+            for (int l = deg + 1; l >= 1; --l)
+              P[static_cast<std::size_t>(l)] = modp::sub(
+                  P[static_cast<std::size_t>(l - 1)], gi.mul(P[static_cast<std::size_t>(l)], p), p);
+            P[0] = modp::add(modp::neg(gi.mul(P[0], p), p), c[static_cast<std::size_t>(i)], p);
+          }
+          for (int l = 0; l < nb; ++l)
+            v[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) +
+              static_cast<std::size_t>(l)] = static_cast<long>(P[static_cast<std::size_t>(l)]);
+        }
+        outcome[k] = Outcome::kOk;
+      });
   if (depth == 0)
     for (long c : skipped) st_.unlucky += c;
 }
@@ -642,11 +684,16 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
 bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p) {
   const int N = static_cast<int>(a.size());
   std::vector<modp::Fixed> l(static_cast<std::size_t>(t) + 1);
-  for (int j = 0; j <= t; ++j) l[static_cast<std::size_t>(j)] = modp::Fixed(static_cast<u64>(L[static_cast<std::size_t>(j)]), p);
+  for (int j = 0; j <= t; ++j)
+    l[static_cast<std::size_t>(j)] =
+        modp::Fixed(static_cast<u64>(L[static_cast<std::size_t>(j)]), p);
   for (int k = 0; k + t < N; ++k) {
     u64 s = 0;
     for (int j = 0; j <= t; ++j)
-      s = modp::add(s, l[static_cast<std::size_t>(j)].mul(static_cast<u64>(a[static_cast<std::size_t>(k + j)]), p), p);
+      s = modp::add(s,
+                    l[static_cast<std::size_t>(j)].mul(
+                        static_cast<u64>(a[static_cast<std::size_t>(k + j)]), p),
+                    p);
     if (s != 0) return false;
   }
   return true;
@@ -676,7 +723,8 @@ void Engine::tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
     if (outcome[k] != Outcome::kOk) continue;
     std::vector<long> w(rows * nb2);
     for (std::size_t j = 0; j < rows; ++j)
-      std::copy(vals[k].begin() + static_cast<long>(j * nb), vals[k].begin() + static_cast<long>(j * nb + nb2),
+      std::copy(vals[k].begin() + static_cast<long>(j * nb),
+                vals[k].begin() + static_cast<long>(j * nb + nb2),
                 w.begin() + static_cast<long>(j * nb2));
     vals[k] = std::move(w);
   }
@@ -701,7 +749,9 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound. The first
   // try cuts it to the degree its first images show (tighten_y); later ones estimate deg_y G.
   if (P.y >= 0)
-    P.nb = P.yg + (P.attempt == 0 ? std::min(P.ya, P.yb) : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) + 1;
+    P.nb = P.yg +
+           (P.attempt == 0 ? std::min(P.ya, P.yb) : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) +
+           1;
 
   // The point: x_v -> omega^(weight_v); evaluations start at power s.
   // The first try starts at the point itself (one reading of each object gives both the first
@@ -711,7 +761,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<Image> im(3);
   {
     Timer t(*this, kStageProbes, depth);
-    std::vector<UINT64> ratio(static_cast<std::size_t>(P.n), 1), first(static_cast<std::size_t>(P.n), 1);
+    std::vector<UINT64> ratio(static_cast<std::size_t>(P.n), 1),
+        first(static_cast<std::size_t>(P.n), 1);
     for (std::size_t i = 0; i < P.others.size(); ++i) {
       const std::size_t v = static_cast<std::size_t>(P.others[i]);
       ratio[v] = powmod(omega_, P.weight[i], p);
@@ -724,16 +775,18 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   }
 
   // Sequence j * nb + l: the coefficient of x^j y^l of H.
-  std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) * static_cast<std::size_t>(P.nb));
+  std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) *
+                                     static_cast<std::size_t>(P.nb));
   // At most span terms can occur; the sequences together stay within kMaxSequenceWords.
-  const long max_probes = static_cast<long>(std::min<u128>(
-      {2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes, kMaxSequenceWords / seq.size()}));
+  const long max_probes =
+      static_cast<long>(std::min<u128>({2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes,
+                                        kMaxSequenceWords / seq.size()}));
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
   std::vector<long> due(seq.size(), 0);  // values a sequence waits for before its next test
-  u64 seq_start = s;   // power of the point of seq[.][0]
-  u64 next_power = s;  // power of the next evaluation
+  u64 seq_start = s;                     // power of the point of seq[.][0]
+  u64 next_power = s;                    // power of the next evaluation
   int restarts = 0;
   long N = 0, next_check = kStable + 2;
   std::vector<std::vector<long>> vals;
@@ -743,7 +796,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   for (bool first_batch = true;; first_batch = false) {
     evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
     if (depth == 0) st_.probes += K;
-    if (first_batch && P.y >= 0 && P.attempt == 0) tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
+    if (first_batch && P.y >= 0 && P.attempt == 0)
+      tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
     for (int k = 0; k < K; ++k, ++next_power) {
       const Outcome o = outcome[static_cast<std::size_t>(k)];
       if (o == Outcome::kLower) {
@@ -775,21 +829,24 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       for (char c : done) open += c == 0;
       const bool every = open * 16 <= seq.size();
       due.resize(seq.size(), 0);
-      run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N), [&](std::size_t j) {
-        if (done[j] || (!every && N < due[j])) return;
-        const std::vector<long>& a = seq[j];
-        const int Nn = static_cast<int>(a.size());
-        std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1), work(6 * static_cast<std::size_t>(Nn / 2) + 3);
-        const int tt = BerlekampMassey64s(a.data(), Nn, L.data(), work.data(), p);
-        if (tt >= 0 && 2 * tt + kStable <= Nn && annihilates(L, tt, a, p)) {
-          L.resize(static_cast<std::size_t>(tt) + 1);
-          Lam[j] = std::move(L);
-          tdeg[j] = tt;
-          done[j] = 1;
-        } else {
-          due[j] = std::max<long>(2 * static_cast<long>(tt) + kStable, Nn + std::max<long>(kStable, Nn / 8));
-        }
-      });
+      run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N),
+          [&](std::size_t j) {
+            if (done[j] || (!every && N < due[j])) return;
+            const std::vector<long>& a = seq[j];
+            const int Nn = static_cast<int>(a.size());
+            std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1),
+                work(6 * static_cast<std::size_t>(Nn / 2) + 3);
+            const int tt = BerlekampMassey64s(a.data(), Nn, L.data(), work.data(), p);
+            if (tt >= 0 && 2 * tt + kStable <= Nn && annihilates(L, tt, a, p)) {
+              L.resize(static_cast<std::size_t>(tt) + 1);
+              Lam[j] = std::move(L);
+              tdeg[j] = tt;
+              done[j] = 1;
+            } else {
+              due[j] = std::max<long>(2 * static_cast<long>(tt) + kStable,
+                                      Nn + std::max<long>(kStable, Nn / 8));
+            }
+          });
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
       if (N >= max_probes)
         throw GcdError("no stable Berlekamp-Massey result after " + std::to_string(N) +
@@ -798,7 +855,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
       open = 0;
       for (char c : done) open += c == 0;
-      progress("first prime: probes", static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
+      progress("first prime: probes",
+               static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
     }
     K = static_cast<int>(std::max<long>(kStable, std::min<long>(next_check - N, 4096)));
   }
@@ -812,76 +870,83 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   // Largest first, so that the threads finish together.
   std::vector<std::size_t> by_size(seq.size());
   std::iota(by_size.begin(), by_size.end(), std::size_t{0});
-  std::stable_sort(by_size.begin(), by_size.end(), [&](std::size_t a, std::size_t b) { return tdeg[a] > tdeg[b]; });
-  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64, [&](std::size_t jj) {
-    const std::size_t j = by_size[jj];
-    const int t = tdeg[j];
-    Coeff& C = H[j];
-    C.t = t;
-    if (t == 0) return;
-    auto t0 = Clock::now();
-    // polroots64s (the tangent Graeffe transform from degree 64) is the faster call for long
-    // factors, but it shares the generator: a thread takes it when no other holds it, and
-    // splits by the bits of the logarithms otherwise. Either way the same set of roots.
-    std::vector<u64> found, low;
-    std::vector<int> bits;
-    bool split = false, shared = false;
-    if (t >= kGraeffeDegree && roots_mutex_.try_lock()) {
-      std::lock_guard<std::mutex> lock(roots_mutex_, std::adopt_lock);
-      std::vector<long> f(Lam[j]), r(static_cast<std::size_t>(t)), work(3 * static_cast<std::size_t>(t));
-      split = polroots64s(f.data(), t, r.data(), work.data(), p) == t && r[0] != 0;
-      found.assign(r.begin(), r.end());
-      shared = true;
-    }
-    if (!shared) split = roots_(Lam[j].data(), t, found, &low, &bits);
-    auto t1 = Clock::now();
-    if (!split) {
-      ok[j] = 0;
-      return;
-    }
-    std::vector<long> m(found.begin(), found.end());
-    C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
-    for (int i = 0; i < t; ++i) {
-      const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
-      if (mi == 0) {
-        ok[j] = 0;
-        return;
-      }
-      u64 e = span_bits <= static_cast<int>(kron::kTwoPower)
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [&](std::size_t a, std::size_t b) { return tdeg[a] > tdeg[b]; });
+  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64,
+      [&](std::size_t jj) {
+        const std::size_t j = by_size[jj];
+        const int t = tdeg[j];
+        Coeff& C = H[j];
+        C.t = t;
+        if (t == 0) return;
+        auto t0 = Clock::now();
+        // polroots64s (the tangent Graeffe transform from degree 64) is the faster call for long
+        // factors, but it shares the generator: a thread takes it when no other holds it, and
+        // splits by the bits of the logarithms otherwise. Either way the same set of roots.
+        std::vector<u64> found, low;
+        std::vector<int> bits;
+        bool split = false, shared = false;
+        if (t >= kGraeffeDegree && roots_mutex_.try_lock()) {
+          std::lock_guard<std::mutex> lock(roots_mutex_, std::adopt_lock);
+          std::vector<long> f(Lam[j]), r(static_cast<std::size_t>(t)),
+              work(3 * static_cast<std::size_t>(t));
+          split = polroots64s(f.data(), t, r.data(), work.data(), p) == t && r[0] != 0;
+          found.assign(r.begin(), r.end());
+          shared = true;
+        }
+        if (!shared) split = roots_(Lam[j].data(), t, found, &low, &bits);
+        auto t1 = Clock::now();
+        if (!split) {
+          ok[j] = 0;
+          return;
+        }
+        std::vector<long> m(found.begin(), found.end());
+        C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
+        for (int i = 0; i < t; ++i) {
+          const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
+          if (mi == 0) {
+            ok[j] = 0;
+            return;
+          }
+          u64 e =
+              span_bits <= static_cast<int>(kron::kTwoPower)
                   ? dlog_.below(mi, span_bits, shared ? 0 : low[static_cast<std::size_t>(i)],
                                 shared ? 0 : std::min(bits[static_cast<std::size_t>(i)], span_bits))
                   : dlog_(mi);
-      if (e >= P.span) {
-        ok[j] = 0;
-        return;
-      }
-      std::uint32_t* ex = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
-      for (std::size_t v = P.others.size(); v-- > 0;) {
-        ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
-        e %= P.weight[v];
-      }
-      ex[P.x] = static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
-      if (P.y >= 0) ex[P.y] = static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
-    }
-    auto t2 = Clock::now();
-    std::vector<long> c(static_cast<std::size_t>(t) + 1), L(static_cast<std::size_t>(t) + 1),
-        Q(static_cast<std::size_t>(t) + 1), D(2);
-    Vander(c.data(), seq[j].data(), m.data(), L.data(), Q.data(), D.data(), t, p, static_cast<long>(seq_start));
-    C.coefs.resize(static_cast<std::size_t>(t));
-    C.residues.resize(static_cast<std::size_t>(t));
-    for (int i = 0; i < t; ++i) {
-      const u64 ci = static_cast<u64>(c[static_cast<std::size_t>(i)]);
-      if (ci == 0) ok[j] = 0;
-      C.residues[static_cast<std::size_t>(i)] = ci;
-      C.coefs[static_cast<std::size_t>(i)] = ci > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - ci))
-                                                         : mpz_class(static_cast<unsigned long>(ci));
-    }
-    auto t3 = Clock::now();
-    std::lock_guard<std::mutex> lock(ms_mutex);
-    ms_roots += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    ms_logs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    ms_vander += std::chrono::duration<double, std::milli>(t3 - t2).count();
-  });
+          if (e >= P.span) {
+            ok[j] = 0;
+            return;
+          }
+          std::uint32_t* ex =
+              C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+          for (std::size_t v = P.others.size(); v-- > 0;) {
+            ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
+            e %= P.weight[v];
+          }
+          ex[P.x] = static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
+          if (P.y >= 0) ex[P.y] = static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
+        }
+        auto t2 = Clock::now();
+        std::vector<long> c(static_cast<std::size_t>(t) + 1), L(static_cast<std::size_t>(t) + 1),
+            Q(static_cast<std::size_t>(t) + 1), D(2);
+        Vander(c.data(), seq[j].data(), m.data(), L.data(), Q.data(), D.data(), t, p,
+               static_cast<long>(seq_start));
+        C.coefs.resize(static_cast<std::size_t>(t));
+        C.residues.resize(static_cast<std::size_t>(t));
+        for (int i = 0; i < t; ++i) {
+          const u64 ci = static_cast<u64>(c[static_cast<std::size_t>(i)]);
+          if (ci == 0) ok[j] = 0;
+          C.residues[static_cast<std::size_t>(i)] = ci;
+          C.coefs[static_cast<std::size_t>(i)] =
+              ci > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - ci))
+                               : mpz_class(static_cast<unsigned long>(ci));
+        }
+        auto t3 = Clock::now();
+        std::lock_guard<std::mutex> lock(ms_mutex);
+        ms_roots += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        ms_logs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        ms_vander += std::chrono::duration<double, std::milli>(t3 - t2).count();
+      });
   if (depth == 0) {
     // Busy time summed over the threads, scaled to the wall time of this step.
     st_.ms[kStageRoots] += ms_roots / pool_.threads();
@@ -894,9 +959,12 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
 }
 
-bool is_probable_prime(u64 p) { return mpz_probab_prime_p(mpz_class(static_cast<unsigned long>(p)).get_mpz_t(), 30) != 0; }
+bool is_probable_prime(u64 p) {
+  return mpz_probab_prime_p(mpz_class(static_cast<unsigned long>(p)).get_mpz_t(), 30) != 0;
+}
 
-Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth) {
+Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M,
+                                 int depth) {
   // A prime in [2^62, 2^63) not used before.
   u64 p;
   do {
@@ -928,9 +996,15 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
         mono[j].assign(static_cast<std::size_t>(C.t), 1);
         for (int i = 0; i < C.t; ++i) {
           u64 v = 1;
-          const std::uint32_t* ex = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+          const std::uint32_t* ex =
+              C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
           for (int o : P.others)
-            if (ex[o]) v = mulrec64(v, static_cast<u64>(powmodP64s(static_cast<long>(beta[static_cast<std::size_t>(o)]), ex[o], static_cast<long>(p), R)), R);
+            if (ex[o])
+              v = mulrec64(
+                  v,
+                  static_cast<u64>(powmodP64s(static_cast<long>(beta[static_cast<std::size_t>(o)]),
+                                              ex[o], static_cast<long>(p), R)),
+                  R);
           mono[j][static_cast<std::size_t>(i)] = static_cast<long>(v);
         }
         std::vector<long> sorted(mono[j]);
@@ -965,7 +1039,8 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
           skip = true;
           break;
         }
-        for (std::size_t j = 0; j < H.size(); ++j) seq[j].push_back(vals[static_cast<std::size_t>(k)][j]);
+        for (std::size_t j = 0; j < H.size(); ++j)
+          seq[j].push_back(vals[static_cast<std::size_t>(k)][j]);
       }
       done += K;
       progress("further prime: probes", static_cast<double>(done) / T, depth);
@@ -986,7 +1061,8 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
   }
   // CRT: y = a + M * ((c - a) / M mod p), then into the symmetric range of M * p.
   Timer t(*this, kStageCRT, depth);
-  const u64 Minv = static_cast<u64>(modinv64s(static_cast<long>(residue(M, p)), static_cast<long>(p)));
+  const u64 Minv =
+      static_cast<u64>(modinv64s(static_cast<long>(residue(M, p)), static_cast<long>(p)));
   mpz_class Mp = M * mpz_class(static_cast<unsigned long>(p)), half = Mp / 2, y;
   bool changed = false;
   for (Coeff& C : H) {
@@ -1050,7 +1126,8 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
     ts.reserve(total_terms(H));
     for (const Coeff& C : H)
       for (int i = 0; i < C.t; ++i) {
-        const std::uint32_t* e = C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+        const std::uint32_t* e =
+            C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
         u128 key = 0;
         for (int v = 0; v < P.n; ++v) key = key * radix[static_cast<std::size_t>(v)] + e[v];
         ts.push_back({key, &C, i});
@@ -1061,7 +1138,8 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
     c.exps.reserve(ts.size() * static_cast<std::size_t>(P.n));
     c.coefs.reserve(ts.size());
     for (const Term& t : ts)
-      c.push(t.C->exps.data() + static_cast<std::size_t>(t.i) * static_cast<std::size_t>(P.n), t.C->coefs[static_cast<std::size_t>(t.i)]);
+      c.push(t.C->exps.data() + static_cast<std::size_t>(t.i) * static_cast<std::size_t>(P.n),
+             t.C->coefs[static_cast<std::size_t>(t.i)]);
     return c;
   };
   // The exact check is the certificate: it is tried as soon as the coefficients look settled,
@@ -1111,8 +1189,10 @@ MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<std::u
   run((t + slice - 1) / slice, t * 8, [&](std::size_t s) {
     for (std::size_t k = s * slice; k < std::min(t, (s + 1) * slice); ++k) {
       for (std::size_t i = 0; i < n; ++i) g.exp(k)[i] = f.exp(k)[i] - m[i];
-      if (c == 1) g.coefs[k] = f.coefs[k];
-      else mpz_divexact(g.coefs[k].get_mpz_t(), f.coefs[k].get_mpz_t(), c.get_mpz_t());
+      if (c == 1)
+        g.coefs[k] = f.coefs[k];
+      else
+        mpz_divexact(g.coefs[k].get_mpz_t(), f.coefs[k].get_mpz_t(), c.get_mpz_t());
     }
   });
   return g;
@@ -1278,7 +1358,8 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
     return m;
   }
   std::vector<MPoly> fs;
-  for (std::size_t i = 1; i < refs.size(); ++i) fs.push_back(coefficient(*refs[i].f, refs[i].x, refs[i].d));
+  for (std::size_t i = 1; i < refs.size(); ++i)
+    fs.push_back(coefficient(*refs[i].f, refs[i].x, refs[i].d));
   MPoly q;
   {
     MPoly trial = gcd(c, fs.size() == 1 ? fs[0] : combination(fs, rng_), depth + 1);
@@ -1302,7 +1383,8 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   int x = -1;
   std::uint32_t best = 0;
   for (int v = 0; v < n; ++v) {
-    const std::uint32_t m = std::min(dA[static_cast<std::size_t>(v)], dB[static_cast<std::size_t>(v)]);
+    const std::uint32_t m =
+        std::min(dA[static_cast<std::size_t>(v)], dB[static_cast<std::size_t>(v)]);
     if (m > best) {
       best = m;
       x = v;
@@ -1312,11 +1394,14 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   if (depth == 0) st_.main_var = x;
   // The images are dense in x (and y): their size and the univariate gcds grow with the degrees.
   {
-    const std::uint32_t dmax = std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
+    const std::uint32_t dmax =
+        std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
     if (dmax > static_cast<std::uint32_t>(kMaxMainDegree))
       throw GcdError("degree " + std::to_string(dmax) + " in the main variable " +
-                     vars[static_cast<std::size_t>(x)] + " is more than the dense univariate "
-                     "images take (at most " + std::to_string(kMaxMainDegree) + ")");
+                     vars[static_cast<std::size_t>(x)] +
+                     " is more than the dense univariate "
+                     "images take (at most " +
+                     std::to_string(kMaxMainDegree) + ")");
   }
 
   // Gamma and the content in x: the gcd of all coefficients of A and B in x.
@@ -1350,7 +1435,8 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
   P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
   {
-    const auto d2a = whole ? dA : degrees(*P.A), d2b = whole ? dB : degrees(*P.B), dg = degrees(*P.Gamma);
+    const auto d2a = whole ? dA : degrees(*P.A), d2b = whole ? dB : degrees(*P.B),
+               dg = degrees(*P.Gamma);
     // y: the other variable of largest degree in both, kept in the images as a second main
     // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
     // evaluations of A and B are needed.
@@ -1371,10 +1457,14 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
     }
     if (depth == 0) st_.second_var = P.y;
-    if (static_cast<std::size_t>(std::max(P.da, P.db) + 1) * static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) > kMaxDenseImage)
+    if (static_cast<std::size_t>(std::max(P.da, P.db) + 1) *
+            static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) >
+        kMaxDenseImage)
       throw GcdError("degrees " + std::to_string(std::max(P.da, P.db)) + " and " +
-                     std::to_string(std::max(P.ya, P.yb)) + " in the main variables make dense "
-                     "images of more than " + std::to_string(kMaxDenseImage) + " coefficients");
+                     std::to_string(std::max(P.ya, P.yb)) +
+                     " in the main variables make dense "
+                     "images of more than " +
+                     std::to_string(kMaxDenseImage) + " coefficients");
     u128 span = 1, w = 1;
     for (int v = 0; v < n; ++v) {
       if (v == x || v == P.y) continue;
@@ -1387,11 +1477,12 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       w = span;
       if (span > kP0 - 1) {
         char msg[400];
-        std::snprintf(msg, sizeof msg,
-                      "the degree bounds do not fit one Kronecker substitution: with %s as the main "
-                      "variable, the product of (bound + 1) over the other variables exceeds "
-                      "p - 1 = 29*2^57",
-                      vars[static_cast<std::size_t>(x)].c_str());
+        std::snprintf(
+            msg, sizeof msg,
+            "the degree bounds do not fit one Kronecker substitution: with %s as the main "
+            "variable, the product of (bound + 1) over the other variables exceeds "
+            "p - 1 = 29*2^57",
+            vars[static_cast<std::size_t>(x)].c_str());
         throw GcdError(msg);
       }
     }
@@ -1407,11 +1498,15 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       auto group = [&](std::size_t k) {
         return static_cast<std::size_t>(f->exp(k)[x]) * ny + (P.y >= 0 ? f->exp(k)[P.y] : 0);
       };
-      const std::size_t groups = static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny;
+      const std::size_t groups =
+          static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny;
       // A stable counting sort by group, in slices of consecutive terms on the pool: each slice
       // counts its groups, then places its terms (read in order) after those of the slices
       // before it.
-      const std::size_t t = f->size(), slices = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(pool_.threads()) * 2, t / 32768));
+      const std::size_t t = f->size(),
+                        slices = std::max<std::size_t>(
+                            1, std::min<std::size_t>(static_cast<std::size_t>(pool_.threads()) * 2,
+                                                     t / 32768));
       std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(groups, 0));
       auto lo = [&](std::size_t c) { return t * c / slices; };
       run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
@@ -1467,8 +1562,10 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       MPoly qa, qb;
       bool okA = false, okB = false;
       run(2, A.size() + B.size(), [&](std::size_t i) {
-        if (i == 0) okA = divide_exact(A, g, qa);
-        else okB = divide_exact(B, g, qb);
+        if (i == 0)
+          okA = divide_exact(A, g, qa);
+        else
+          okB = divide_exact(B, g, qb);
       });
       if (okA && okB) return g;
       return std::nullopt;
@@ -1498,7 +1595,8 @@ void check_fits_host(const MPoly& a, const MPoly& b) {
       for (int v = 0; v < n; ++v) {
         const u64 e = f->exp(k)[v];
         if (e > field_max)
-          throw GcdError("exponent " + std::to_string(e) + " of " + f->vars[static_cast<std::size_t>(v)] +
+          throw GcdError("exponent " + std::to_string(e) + " of " +
+                         f->vars[static_cast<std::size_t>(v)] +
                          " does not fit the host's packed monomial: with " + std::to_string(n) +
                          " variables an exponent has " + std::to_string(w) + " bits (at most " +
                          std::to_string(field_max) + ")");
@@ -1512,7 +1610,8 @@ void check_fits_host(const MPoly& a, const MPoly& b) {
   }
   // Coefficients of a DAG_POLY are immediate integers: every prime's layout reduces them.
   // Term counts are ints in the readers.
-  if (a.size() > static_cast<std::size_t>(INT32_MAX / 2) || b.size() > static_cast<std::size_t>(INT32_MAX / 2))
+  if (a.size() > static_cast<std::size_t>(INT32_MAX / 2) ||
+      b.size() > static_cast<std::size_t>(INT32_MAX / 2))
     throw GcdError("too many terms for the readers (at most 2^30)");
 }
 

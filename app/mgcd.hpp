@@ -34,14 +34,14 @@ struct GcdOptions {
 };
 
 struct GcdStats {
-  int primes = 0;         // primes of the top-level interpolation
-  long probes = 0;        // evaluations of A and B there, at every prime
-  long unlucky = 0;       // evaluations skipped: a leading coefficient vanished or the gcd too high
-  int retries = 0;        // interpolations started again after a failed check
-  long nested = 0;        // gcds of leading coefficients and contents, at every depth
-  int main_var = -1;      // index of the main variable, -1 when none was needed
-  int second_var = -1;    // index of the second one, kept dense in the images, or -1
-  long terms_max = 0;     // most terms of one coefficient in the main variable
+  int primes = 0;       // primes of the top-level interpolation
+  long probes = 0;      // evaluations of A and B there, at every prime
+  long unlucky = 0;     // evaluations skipped: a leading coefficient vanished or the gcd too high
+  int retries = 0;      // interpolations started again after a failed check
+  long nested = 0;      // gcds of leading coefficients and contents, at every depth
+  int main_var = -1;    // index of the main variable, -1 when none was needed
+  int second_var = -1;  // index of the second one, kept dense in the images, or -1
+  long terms_max = 0;   // most terms of one coefficient in the main variable
   double ms[kStages] = {};
 };
 

@@ -138,7 +138,8 @@ MPoly mul(const MPoly& f, const MPoly& g) {
   all.reserve(f.size() * g.size());
   for (std::uint32_t i = 0; i < f.size(); ++i)
     for (std::uint32_t j = 0; j < g.size(); ++j) all.push_back({kf[i] + kg[j], i, j});
-  std::sort(all.begin(), all.end(), [](const Product& a, const Product& b) { return a.key > b.key; });
+  std::sort(all.begin(), all.end(),
+            [](const Product& a, const Product& b) { return a.key > b.key; });
   std::vector<std::uint32_t> e(n);
   mpz_class c;
   for (std::size_t k = 0; k < all.size();) {
@@ -292,10 +293,12 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
   for (std::uint32_t d : da) span = std::min<u128>(span * (u128{d} + 1), u128{1} << 64);
   const bool word = span < (u128{1} << 63);
   if (fits(a, 120) && bb <= 62 && bb + 62 + lg <= 125) {
-    const int r = word ? divide_with<SmallOps, std::uint64_t>(a, b, q, da) : divide_with<SmallOps, u128>(a, b, q, da);
+    const int r = word ? divide_with<SmallOps, std::uint64_t>(a, b, q, da)
+                       : divide_with<SmallOps, u128>(a, b, q, da);
     if (r >= 0) return r == 1;
   }
-  return (word ? divide_with<BigOps, std::uint64_t>(a, b, q, da) : divide_with<BigOps, u128>(a, b, q, da)) == 1;
+  return (word ? divide_with<BigOps, std::uint64_t>(a, b, q, da)
+               : divide_with<BigOps, u128>(a, b, q, da)) == 1;
 }
 
 }  // namespace gcd6::app

@@ -27,7 +27,8 @@ MPoly random_poly(int n, int d, long t, int bits, std::uint64_t seed) {
   std::vector<std::uint32_t> e(static_cast<std::size_t>(n));
   mpz_class c, limb;
   while (static_cast<long>(f.size()) < t) {
-    for (std::uint32_t& x : e) x = static_cast<std::uint32_t>(rng.below(static_cast<std::uint64_t>(d) + 1));
+    for (std::uint32_t& x : e)
+      x = static_cast<std::uint32_t>(rng.below(static_cast<std::uint64_t>(d) + 1));
     if (!seen.insert(e).second) continue;
     // |c| uniform in [1, 2^bits - 1], then a random sign.
     do {
@@ -53,11 +54,12 @@ RandomInput random_input(const RandomShape& s) {
   const int w = 64 / (s.vars + 1);
   const long double total = 2.0L * s.degree * s.vars;
   if (2L * s.degree >= (1L << w) || total >= powl(2.0L, 64 - s.vars * w))
-    throw std::invalid_argument(
-        "partial degrees up to 2*" + std::to_string(s.degree) + " in A and B do not fit the "
-        "host's packed monomial with " + std::to_string(s.vars) + " variables (" +
-        std::to_string(w) + " bits per exponent, " + std::to_string(64 - s.vars * w) +
-        " for the total degree)");
+    throw std::invalid_argument("partial degrees up to 2*" + std::to_string(s.degree) +
+                                " in A and B do not fit the "
+                                "host's packed monomial with " +
+                                std::to_string(s.vars) + " variables (" + std::to_string(w) +
+                                " bits per exponent, " + std::to_string(64 - s.vars * w) +
+                                " for the total degree)");
   if (s.gcd_terms * s.cofactor_terms > kMaxProducts)
     throw std::invalid_argument("G * cofactor would take " +
                                 std::to_string(s.gcd_terms * s.cofactor_terms) +

@@ -25,10 +25,10 @@ struct SplitMix {
 
 struct RandomShape {
   int vars = 8;
-  int degree = 15;          // partial degrees of G and of each cofactor
+  int degree = 15;  // partial degrees of G and of each cofactor
   long gcd_terms = 4000;
   long cofactor_terms = 100;
-  int coeff_bits = 30;      // coefficients of G and the cofactors: 0 < |c| < 2^bits
+  int coeff_bits = 30;  // coefficients of G and the cofactors: 0 < |c| < 2^bits
   std::uint64_t seed = 1;
 };
 

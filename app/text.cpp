@@ -73,8 +73,8 @@ class Reader {
           while (!at_end() && is_digit(peek())) {
             e = e * 10 + (peek() - '0');
             if (e > kMaxExponent)
-              throw TextError(estart, "exponent too large (at most " +
-                                          std::to_string(kMaxExponent) + ")");
+              throw TextError(estart,
+                              "exponent too large (at most " + std::to_string(kMaxExponent) + ")");
             ++pos_;
           }
         }
@@ -84,8 +84,8 @@ class Reader {
           if (factors_[k].first != v) continue;
           factors_[k].second += static_cast<std::uint32_t>(e);
           if (factors_[k].second > static_cast<std::uint64_t>(kMaxExponent))
-            throw TextError(start, "exponent too large (at most " +
-                                       std::to_string(kMaxExponent) + ")");
+            throw TextError(start,
+                            "exponent too large (at most " + std::to_string(kMaxExponent) + ")");
           merged = true;
         }
         if (!merged) factors_.push_back({v, static_cast<std::uint32_t>(e)});
@@ -170,8 +170,8 @@ std::string show_position(std::string_view text, std::size_t pos) {
   std::string line(text.substr(from, to - from));
   for (char& c : line)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  std::string out = "  " + std::string(from > 0 ? "..." : "") + line +
-                    (to < text.size() ? "..." : "") + "\n  ";
+  std::string out =
+      "  " + std::string(from > 0 ? "..." : "") + line + (to < text.size() ? "..." : "") + "\n  ";
   out += std::string(pos - from + (from > 0 ? 3 : 0), ' ') + "^";
   return out;
 }

@@ -33,8 +33,7 @@ using u64 = unsigned long;
 constexpr long kP = 9223372036854775783L;  // 2^63 - 25
 
 double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Build {
@@ -137,8 +136,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) return usage(argv[0], 0);
   if (argc < 4) return usage(argv[0], 2);
   const std::string op = argv[1];
-  if (op != "div" && op != "gcd" && op != "xgcd" && op != "bm" && op != "eval" &&
-      op != "taylor" && op != "mul") {
+  if (op != "div" && op != "gcd" && op != "xgcd" && op != "bm" && op != "eval" && op != "taylor" &&
+      op != "mul") {
     std::fprintf(stderr, "%s: unknown operation %s\n", argv[0], op.c_str());
     return 2;
   }

@@ -11,8 +11,8 @@
 //             polynomial operations: Lambda from the roots, B = (rev(a) * Lambda) div z^t,
 //             c_i = B(m_i) / Lambda'(m_i) by multipoint evaluation on one subproduct tree.
 // The values are made once per t, not by 2t evaluations of the polynomial (minutes at 10^5) but
-// as the power series N(z) / D(z) mod z^(2t), D = prod (1 - m_i z) and N / D = sum c_i / (1 - m_i z):
-// N and D from a tree of products (polmul64s), the series by one division (poldiv64s on the
+// as the power series N(z) / D(z) mod z^(2t), D = prod (1 - m_i z) and N / D = sum c_i / (1 - m_i
+// z): N and D from a tree of products (polmul64s), the series by one division (poldiv64s on the
 // reversals). Some of them are checked against evalpoly64s and nmod_mpoly_evaluate_all_ui, and
 // their hash is printed so that the binaries built against FLINT 2.9 and FLINT 3 can be seen to
 // start from the same values. Both chains must recover the input.
@@ -182,18 +182,21 @@ void Instance::check_values() const {
     if (k >= 8 && k < N - 8 && N > 400) continue;
     std::array<ulong, kVars> pt;
     for (int i = 0; i < kVars; ++i) {
-      const u64 x = static_cast<u64>(powmodP64s(static_cast<long>(alpha[i]), k,
-                                                static_cast<long>(kP), R));
+      const u64 x =
+          static_cast<u64>(powmodP64s(static_cast<long>(alpha[i]), k, static_cast<long>(kP), R));
       pt[i] = x;
       long* T = P[i + 1];
       T[0] = 1;
-      for (u64 j = 1; j < kD; ++j) T[j] = static_cast<long>(mulrec64(static_cast<u64>(T[j - 1]), x, R));
+      for (u64 j = 1; j < kD; ++j)
+        T[j] = static_cast<long>(mulrec64(static_cast<u64>(T[j - 1]), x, R));
     }
-    const long ours = evalpoly64s(gcd6::stub::ptr(poly), gcd6::stub::ptr(seq), nullptr, P.data(), kP);
+    const long ours =
+        evalpoly64s(gcd6::stub::ptr(poly), gcd6::stub::ptr(seq), nullptr, P.data(), kP);
     const long theirs = static_cast<long>(nmod_mpoly_evaluate_all_ui(A, pt.data(), ctx));
     if (ours != values[k] || theirs != values[k]) {
-      std::fprintf(stderr, "chain t=%d: a_%d = %ld from the series, %ld by evalpoly64s, %ld by FLINT\n",
-                   t, k, values[k], ours, theirs);
+      std::fprintf(stderr,
+                   "chain t=%d: a_%d = %ld from the series, %ld by evalpoly64s, %ld by FLINT\n", t,
+                   k, values[k], ours, theirs);
       std::exit(1);
     }
   }
@@ -201,7 +204,6 @@ void Instance::check_values() const {
   for (long v : values) h = (h ^ static_cast<u64>(v)) * 0x100000001b3ULL;
   std::printf("chain t=%d: %d values, hash %016llx\n", t, N, static_cast<unsigned long long>(h));
 }
-
 
 Instance& instance(int t) {
   static std::map<int, std::unique_ptr<Instance>> cache;
@@ -420,8 +422,9 @@ BENCHMARK_CAPTURE(chain, flint, 1)->Apply(chain_args);
 void print_table() {
   std::printf(
       "\nSparse interpolation chain, p = 29*2^57 + 1, 5 variables, fastest run per stage (ms)\n");
-  std::printf("compiler %s, FLINT %s; total = bm + roots + logs + vander; the values hashed above\n", __VERSION__,
-              flint_version);
+  std::printf(
+      "compiler %s, FLINT %s; total = bm + roots + logs + vander; the values hashed above\n",
+      __VERSION__, flint_version);
   std::printf("%6s  %-7s %12s %12s %8s\n", "t", "stage", "ours", "FLINT", "ratio");
   std::set<int> ts;
   for (auto& [k, v] : g_best) ts.insert(k.first);

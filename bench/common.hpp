@@ -121,9 +121,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       impls.insert(impl);
     }
     if (rows.empty()) return;
-    std::printf("\nCPU ns per call, medians (ours and FLINT at p = 2^63-25; NTL at p = %llu, "
-                "%d bits, so not like-for-like)\n",
-                static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
+    std::printf(
+        "\nCPU ns per call, medians (ours and FLINT at p = 2^63-25; NTL at p = %llu, "
+        "%d bits, so not like-for-like)\n",
+        static_cast<unsigned long long>(ntl_prime()), NTL_SP_NBITS);
     std::vector<std::string> cols = {"ours"};
     for (const std::string& i : impls)
       if (i != "ours") cols.push_back(i);
@@ -170,8 +171,8 @@ inline int bench_main(int argc, char** argv, const std::function<void()>& check,
   args.push_back(nullptr);
   benchmark::Initialize(&n, args.data());
   benchmark::AddCustomContext("compiler", __VERSION__);
-  benchmark::AddCustomContext("NTL prime", std::to_string(ntl_prime()) + " (" +
-                                               std::to_string(NTL_SP_NBITS) + " bits)");
+  benchmark::AddCustomContext(
+      "NTL prime", std::to_string(ntl_prime()) + " (" + std::to_string(NTL_SP_NBITS) + " bits)");
   if (check) check();
   if (mismatches())
     std::printf("%d mismatches with the peers: timings below are suspect\n", mismatches());

@@ -149,7 +149,8 @@ void register_rows() {
   };
   for (const Row& r : rows) {
     std::vector<long> ns = {r.k / 2, r.k - 1, r.k, r.k + 1, 2 * r.k};
-    if (std::string(r.name) == "montgomery_min_exponent_bits") ns = {r.k - 2, r.k - 1, r.k, r.k + 1, r.k + 2};
+    if (std::string(r.name) == "montgomery_min_exponent_bits")
+      ns = {r.k - 2, r.k - 1, r.k, r.k + 1, r.k + 2};
     for (long n : ns) {
       if (n < 1) continue;
       const Op op = r.op;

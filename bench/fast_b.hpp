@@ -44,7 +44,7 @@ using u64 = std::uint64_t;
 constexpr u64 kP63 = 9223372036854775783ULL;  // 2^63 - 25
 constexpr u64 kP60 = 1152921504606846883ULL;  // the largest prime below 2^60
 
-u64 P = kP63;    // the prime of the rows being run
+u64 P = kP63;      // the prime of the rows being run
 bool ntl = false;  // the peer: NTL, or FLINT
 
 using Clock = std::chrono::steady_clock;
@@ -141,8 +141,10 @@ void bench_gcd(int n) {
     GCD6_NTL({
       const NTL::zz_pX na = to_ntl(a), nb = to_ntl(b);
       NTL::zz_pX g, s, t;
-      row("gcd", n, ours_gcd, [&] { NTL::GCD(g, na, nb); }, [&] { return same(g, A.data(), d); });
-      row("xgcd", n, ours_xgcd, [&] { NTL::XGCD(g, s, t, na, nb); },
+      row(
+          "gcd", n, ours_gcd, [&] { NTL::GCD(g, na, nb); }, [&] { return same(g, A.data(), d); });
+      row(
+          "xgcd", n, ours_xgcd, [&] { NTL::XGCD(g, s, t, na, nb); },
           [&] { return same(g, G.data(), dG) && same(s, S.data(), dS) && same(t, T.data(), dT); });
     })
     return;
@@ -151,9 +153,11 @@ void bench_gcd(int n) {
   for (auto* x : {fa, fb, fg, fs, ft}) nmod_poly_init(x, P);
   to_flint(fa, a);
   to_flint(fb, b);
-  row("gcd", n, ours_gcd, [&] { nmod_poly_gcd(fg, fa, fb); },
+  row(
+      "gcd", n, ours_gcd, [&] { nmod_poly_gcd(fg, fa, fb); },
       [&] { return same(fg, A.data(), d); });
-  row("xgcd", n, ours_xgcd, [&] { nmod_poly_xgcd(fg, fs, ft, fa, fb); },
+  row(
+      "xgcd", n, ours_xgcd, [&] { nmod_poly_xgcd(fg, fs, ft, fa, fb); },
       [&] { return same(fg, G.data(), dG) && same(fs, S.data(), dS) && same(ft, T.data(), dT); });
   for (auto* x : {fa, fb, fg, fs, ft}) nmod_poly_clear(x);
 }
@@ -178,9 +182,11 @@ void bench_powmod(int n) {
       const NTL::zz_pX nb = to_ntl(base), ng = to_ntl(gen);
       NTL::zz_pX r;
       const NTL::ZZ E = NTL::conv<NTL::ZZ>(static_cast<long>(e));
-      row("powmod", n, ours(base), [&] { NTL::PowerMod(r, nb, E, F); },
+      row(
+          "powmod", n, ours(base), [&] { NTL::PowerMod(r, nb, E, F); },
           [&] { return same(r, R.data(), d); });
-      row("powgen", n, ours(gen), [&] { NTL::PowerMod(r, ng, E, F); },
+      row(
+          "powgen", n, ours(gen), [&] { NTL::PowerMod(r, ng, E, F); },
           [&] { return same(r, R.data(), d); });
     })
     return;
@@ -191,7 +197,8 @@ void bench_powmod(int n) {
   to_flint(fb, base);
   nmod_poly_reverse(finv, ff, n + 1);
   nmod_poly_inv_series(finv, finv, n + 1);
-  row("powmod", n, ours(base),
+  row(
+      "powmod", n, ours(base),
       [&] {
         nmod_poly_taylor_shift(g, ff, P - a);  // g(x) = f(x - a)
         nmod_poly_reverse(ginv, g, n + 1);
@@ -200,10 +207,12 @@ void bench_powmod(int n) {
         nmod_poly_taylor_shift(h, r, a);  // h(x) = r(x + a)
       },
       [&] { return same(h, R.data(), d); });
-  row("binexp", n, ours(base), [&] { nmod_poly_powmod_ui_binexp_preinv(r, fb, e, ff, finv); },
+  row(
+      "binexp", n, ours(base), [&] { nmod_poly_powmod_ui_binexp_preinv(r, fb, e, ff, finv); },
       [&] { return same(r, R.data(), d); });
   to_flint(fb, gen);
-  row("powgen", n, ours(gen), [&] { nmod_poly_powmod_ui_binexp_preinv(r, fb, e, ff, finv); },
+  row(
+      "powgen", n, ours(gen), [&] { nmod_poly_powmod_ui_binexp_preinv(r, fb, e, ff, finv); },
       [&] { return same(r, R.data(), d); });
   for (auto* x : {ff, finv, g, ginv, r, h, fb}) nmod_poly_clear(x);
 }
@@ -241,17 +250,20 @@ void bench_bm(int n) {
       s.SetLength(2 * t);
       for (int j = 0; j < 2 * t; ++j) s[j] = a[j];
       NTL::zz_pX h;
-      row("bm", t, ours, [&] { NTL::MinPolySeq(h, s, t); }, [&] {
-        // NTL's minimal polynomial (monic) is Lambda.
-        return same(h, L.data(), d);
-      });
+      row(
+          "bm", t, ours, [&] { NTL::MinPolySeq(h, s, t); },
+          [&] {
+            // NTL's minimal polynomial (monic) is Lambda.
+            return same(h, L.data(), d);
+          });
     })
     return;
   }
   std::vector<ulong> pts(a.begin(), a.end());
   nmod_berlekamp_massey_t B;
   nmod_berlekamp_massey_init(B, P);
-  row("bm", t, ours,
+  row(
+      "bm", t, ours,
       [&] {
         nmod_berlekamp_massey_start_over(B);
         nmod_berlekamp_massey_add_points(B, pts.data(), 2 * t);
@@ -295,22 +307,27 @@ void bench_roots(int n) {
     GCD6_NTL({
       const NTL::zz_pX nf = to_ntl(fc);
       NTL::vec_zz_p r;
-      row("roots", t, ours, [&] { NTL::FindRoots(r, nf); }, [&] {
-        theirs.clear();
-        for (long i = 0; i < r.length(); ++i) theirs.push_back(static_cast<u64>(NTL::rep(r[i])));
-        return check();
-      });
+      row(
+          "roots", t, ours, [&] { NTL::FindRoots(r, nf); },
+          [&] {
+            theirs.clear();
+            for (long i = 0; i < r.length(); ++i)
+              theirs.push_back(static_cast<u64>(NTL::rep(r[i])));
+            return check();
+          });
     })
     nmod_poly_clear(f);
     return;
   }
   nmod_poly_factor_t fac;
   nmod_poly_factor_init(fac);
-  row("roots", t, ours, [&] { nmod_poly_roots(fac, f, 0); }, [&] {
-    theirs.clear();
-    for (slong i = 0; i < fac->num; ++i) theirs.push_back((P - fac->p[i].coeffs[0]) % P);
-    return check();
-  });
+  row(
+      "roots", t, ours, [&] { nmod_poly_roots(fac, f, 0); },
+      [&] {
+        theirs.clear();
+        for (slong i = 0; i < fac->num; ++i) theirs.push_back((P - fac->p[i].coeffs[0]) % P);
+        return check();
+      });
   nmod_poly_factor_clear(fac);
   nmod_poly_clear(f);
 }

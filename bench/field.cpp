@@ -108,8 +108,8 @@ void BM_pow_bits_powmodP64s(benchmark::State& st) {
   for (auto _ : st) {
     u64 s = 0;
     for (int i = 0; i < 64; ++i)
-      s += static_cast<u64>(powmodP64s(static_cast<long>(x.a[i]), x.e[i] >> (63 - bits),
-                                       static_cast<long>(kP), kR));
+      s += static_cast<u64>(
+          powmodP64s(static_cast<long>(x.a[i]), x.e[i] >> (63 - bits), static_cast<long>(kP), kR));
     benchmark::DoNotOptimize(s);
   }
   st.SetItemsProcessed(st.iterations() * 64);
@@ -171,4 +171,6 @@ BENCHMARK(BM_pow_flint)->Name("pow/flint")->Arg(64);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_main(argc, argv, nullptr, [] {}); }
+int main(int argc, char** argv) {
+  return bench_main(argc, argv, nullptr, [] {});
+}

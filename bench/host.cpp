@@ -50,7 +50,8 @@ struct PackedCase {
     std::vector<Term> tm;
     for (long i = 0; i < t; ++i) {
       Term x{{}, static_cast<long>(g() >> 3) - (1L << 60)};
-      for (int k = 0; k < n; ++k) x.exps.push_back(static_cast<long>(g() % static_cast<u64>(emax + 1)));
+      for (int k = 0; k < n; ++k)
+        x.exps.push_back(static_cast<long>(g() % static_cast<u64>(emax + 1)));
       tm.push_back(x);
       exps.push_back(x.exps);
       coeffs.push_back(x.coeff);
@@ -64,7 +65,8 @@ struct PackedCase {
     for (int k = 1; k <= n; ++k) {
       rows[k].push_back(1);
       for (long e = 1; e <= emax; ++e)
-        rows[k].push_back(static_cast<long>(gcd6::field::mul(alpha[k - 1], static_cast<u64>(rows[k].back()), M)));
+        rows[k].push_back(
+            static_cast<long>(gcd6::field::mul(alpha[k - 1], static_cast<u64>(rows[k].back()), M)));
       P[k] = rows[k].data();
     }
     nmod_mpoly_ctx_init(ctx, n, ORD_LEX, kP);
@@ -73,7 +75,8 @@ struct PackedCase {
     for (long i = 0; i < t; ++i) {
       for (int k = 0; k < n; ++k) ev[k] = static_cast<ulong>(exps[i][k]);
       const long c = coeffs[i] % static_cast<long>(kP);
-      nmod_mpoly_push_term_ui_ui(fl, static_cast<ulong>(c < 0 ? c + static_cast<long>(kP) : c), ev.data(), ctx);
+      nmod_mpoly_push_term_ui_ui(fl, static_cast<ulong>(c < 0 ? c + static_cast<long>(kP) : c),
+                                 ev.data(), ctx);
     }
     nmod_mpoly_sort_terms(fl, ctx);
     nmod_mpoly_combine_like_terms(fl, ctx);
@@ -164,8 +167,8 @@ void evaldeg_ours(benchmark::State& st, int nv) {
   auto& c = packed(st.range(0), nv);
   std::vector<long> out(c.emax + 1), ref(c.emax + 1);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(evaldeg64s(ptr(c.f), static_cast<int>(c.t), out.data(), static_cast<int>(c.emax),
-                                        c.alpha.data(), c.n, 1, kP));
+    benchmark::DoNotOptimize(evaldeg64s(ptr(c.f), static_cast<int>(c.t), out.data(),
+                                        static_cast<int>(c.emax), c.alpha.data(), c.n, 1, kP));
     benchmark::ClobberMemory();
   }
   baseline_deg(c, ref.data());
@@ -217,7 +220,8 @@ void eval64s_ours(benchmark::State& st) {
   static std::map<long, std::unique_ptr<ExprCase>> cache;
   auto& c = cache[st.range(0)];
   if (!c) c = std::make_unique<ExprCase>(st.range(0), 1);
-  for (auto _ : st) benchmark::DoNotOptimize(eval64s(c->exprs[0], ptr(c->X), ptr(c->A), ptr(c->D), kP));
+  for (auto _ : st)
+    benchmark::DoNotOptimize(eval64s(c->exprs[0], ptr(c->X), ptr(c->A), ptr(c->D), kP));
   st.SetItemsProcessed(st.iterations() * c->nodes_per_expr);
 }
 
@@ -229,7 +233,8 @@ void lists_ours(benchmark::State& st, int r) {
   if (!c) c = std::make_unique<ExprCase>(st.range(0), r * per_row);
   std::vector<UINT64> rows;
   for (int j = 0; j < r; ++j)
-    rows.push_back(c->d.list(std::vector<UINT64>(c->exprs.begin() + j * per_row, c->exprs.begin() + (j + 1) * per_row)));
+    rows.push_back(c->d.list(
+        std::vector<UINT64>(c->exprs.begin() + j * per_row, c->exprs.begin() + (j + 1) * per_row)));
   const UINT64 F = c->d.list(rows);
   std::vector<long> out(static_cast<std::size_t>(r * per_row));
   for (auto _ : st) {

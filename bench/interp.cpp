@@ -5,16 +5,15 @@
 //
 // Ours and FLINT run at p = 2^63 - 25; NTL's zz_p stops below 2^60 or so, so it
 // runs at its largest single-precision prime (printed at start).
+#include <NTL/lzz_pX.h>
+#include <NTL/lzz_pXFactoring.h>
 #include <benchmark/benchmark.h>
 #include <flint/n_poly.h>
 #include <flint/nmod_poly.h>
 
-#include <NTL/lzz_pX.h>
-#include <NTL/lzz_pXFactoring.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <deque>
 #include <map>
 #include <random>
@@ -270,10 +269,9 @@ void Vander_flint(benchmark::State& st) {
   for (auto _ : st) {
     _nmod_poly_product_roots_nmod_vec(master.data(), reinterpret_cast<mp_srcptr>(in.m.data()), t,
                                       mod);
-    benchmark::DoNotOptimize(_nmod_zip_vand_solve(c.data(),
-                                                  reinterpret_cast<mp_srcptr>(in.m.data()), t,
-                                                  reinterpret_cast<mp_srcptr>(in.a.data()), t,
-                                                  master.data(), scratch.data(), mod));
+    benchmark::DoNotOptimize(_nmod_zip_vand_solve(
+        c.data(), reinterpret_cast<mp_srcptr>(in.m.data()), t,
+        reinterpret_cast<mp_srcptr>(in.a.data()), t, master.data(), scratch.data(), mod));
     benchmark::ClobberMemory();
   }
   check(std::equal(c.begin(), c.end(), in.c.begin(),
@@ -286,7 +284,6 @@ void sizes(benchmark::internal::Benchmark* b) {
   for (int t = 8; t <= 4096; t *= 2) b->Arg(t);
   b->Unit(benchmark::kMicrosecond);
 }
-
 
 // ---- Evaluation sequences: one step of every term, the sums by groups ----------
 // n terms, X and Y in [0, p), at p = 2^63 - 25; evaladd's groups are of 700
@@ -310,7 +307,8 @@ const SeqCase& seq_case(long n) {
       c.X.push_back(static_cast<long>(g() % kP));
       c.Y.push_back(static_cast<long>(g() % kP));
     }
-    for (long left = n; left > 0; left -= 700) c.cnt.push_back(static_cast<int>(std::min(left, 700L)));
+    for (long left = n; left > 0; left -= 700)
+      c.cnt.push_back(static_cast<int>(std::min(left, 700L)));
   }
   return c;
 }
@@ -331,7 +329,8 @@ void evalnext_baseline(benchmark::State& st) {
   const gcd6::field::Mod M = field_mod(kP);
   for (auto _ : st) {
     for (std::size_t i = 0; i < X.size(); ++i)
-      X[i] = static_cast<long>(gcd6::field::mul(static_cast<u64>(X[i]), static_cast<u64>(c.Y[i]), M));
+      X[i] =
+          static_cast<long>(gcd6::field::mul(static_cast<u64>(X[i]), static_cast<u64>(c.Y[i]), M));
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -343,7 +342,8 @@ void evalnext_flint(benchmark::State& st) {
   const mp_limb_t pinv = n_preinvert_limb(kP);
   for (auto _ : st) {
     for (std::size_t i = 0; i < X.size(); ++i)
-      X[i] = static_cast<long>(n_mulmod2_preinv(static_cast<u64>(X[i]), static_cast<u64>(c.Y[i]), kP, pinv));
+      X[i] = static_cast<long>(
+          n_mulmod2_preinv(static_cast<u64>(X[i]), static_cast<u64>(c.Y[i]), kP, pinv));
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -368,7 +368,8 @@ void evaladd_loop(benchmark::State& st, Add add) {
     long k = 0;
     for (std::size_t j = 0; j < c.cnt.size(); ++j) {
       u64 s = 0;
-      for (int t = 0; t < c.cnt[j]; ++t) s = add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k + t)]));
+      for (int t = 0; t < c.cnt[j]; ++t)
+        s = add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k + t)]));
       k += c.cnt[j];
       out[j] = static_cast<long>(s);
     }
@@ -430,7 +431,8 @@ void evalinit_flint(benchmark::State& st) {
   const mp_limb_t pinv = n_preinvert_limb(kP);
   for (auto _ : st) {
     X = e;
-    for (long& x : X) x = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(x), kP, pinv));
+    for (long& x : X)
+      x = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(x), kP, pinv));
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -446,12 +448,14 @@ void evaladd_groups(benchmark::State& st, bool ours) {
   std::vector<long> out(cnt.size());
   for (auto _ : st) {
     if (ours) {
-      benchmark::DoNotOptimize(evaladd64s(c.X.data(), 0, cnt.data(), static_cast<int>(cnt.size()) - 1, out.data(), kP));
+      benchmark::DoNotOptimize(
+          evaladd64s(c.X.data(), 0, cnt.data(), static_cast<int>(cnt.size()) - 1, out.data(), kP));
     } else {
       long k = 0;
       for (std::size_t j = 0; j < cnt.size(); ++j) {
         u64 s = 0;
-        for (int t = 0; t < g; ++t, ++k) s = gcd6::field::add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k)]), kP);
+        for (int t = 0; t < g; ++t, ++k)
+          s = gcd6::field::add(s, static_cast<u64>(c.X[static_cast<std::size_t>(k)]), kP);
         out[j] = static_cast<long>(s);
       }
       benchmark::DoNotOptimize(out.data());
@@ -469,18 +473,21 @@ void check_evalseq() {
     const mp_limb_t pinv = n_preinvert_limb(kP);
     evalnext64s(a.data(), c.Y.data(), static_cast<int>(n), kP);
     for (long i = 0; i < n; ++i)
-      b[i] = static_cast<long>(n_mulmod2_preinv(static_cast<u64>(b[i]), static_cast<u64>(c.Y[i]), kP, pinv));
+      b[i] = static_cast<long>(
+          n_mulmod2_preinv(static_cast<u64>(b[i]), static_cast<u64>(c.Y[i]), kP, pinv));
     agree("evalnext", n, a, b);
     std::vector<long> out(c.cnt.size()), want(c.cnt.size(), 0);
     evaladd64s(c.X.data(), 0, c.cnt.data(), static_cast<int>(c.cnt.size()) - 1, out.data(), kP);
     long k = 0;
     for (std::size_t j = 0; j < c.cnt.size(); ++j)
       for (int t = 0; t < c.cnt[j]; ++t, ++k)
-        want[j] = static_cast<long>(n_addmod(static_cast<u64>(want[j]), static_cast<u64>(c.X[k]), kP));
+        want[j] =
+            static_cast<long>(n_addmod(static_cast<u64>(want[j]), static_cast<u64>(c.X[k]), kP));
     agree("evaladd", n, out, want);
     std::vector<long> x = init_exponents(n), y = x;
     evalinit64s(x.data(), static_cast<int>(n), kAlpha, kP);
-    for (long& v : y) v = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(v), kP, pinv));
+    for (long& v : y)
+      v = static_cast<long>(n_powmod2_ui_preinv(kAlpha, static_cast<u64>(v), kP, pinv));
     agree("evalinit", n, x, y);
   }
 }
@@ -509,10 +516,42 @@ BENCHMARK(evalnext_flint)->Name("evalnext/flint")->Apply(seq_sizes);
 BENCHMARK(evaladd_ours)->Name("evaladd/ours")->Apply(seq_sizes);
 BENCHMARK(evaladd_baseline)->Name("evaladd/baseline")->Apply(seq_sizes);
 BENCHMARK(evaladd_flint)->Name("evaladd/flint")->Apply(seq_sizes);
-BENCHMARK(evalinit_ours)->Name("evalinit/ours")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
-BENCHMARK(evalinit_baseline)->Name("evalinit/baseline")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
-BENCHMARK(evalinit_flint)->Name("evalinit/flint")->Arg(4)->DenseRange(5, 7, 1)->Arg(16)->Arg(64)->Apply(seq_sizes);
-BENCHMARK_CAPTURE(evaladd_groups, ours, true)->Name("evaladd_groups/ours")->Arg(4)->Arg(8)->DenseRange(11, 13, 1)->Arg(16)->Arg(32);
-BENCHMARK_CAPTURE(evaladd_groups, baseline, false)->Name("evaladd_groups/baseline")->Arg(4)->Arg(8)->DenseRange(11, 13, 1)->Arg(16)->Arg(32);
+BENCHMARK(evalinit_ours)
+    ->Name("evalinit/ours")
+    ->Arg(4)
+    ->DenseRange(5, 7, 1)
+    ->Arg(16)
+    ->Arg(64)
+    ->Apply(seq_sizes);
+BENCHMARK(evalinit_baseline)
+    ->Name("evalinit/baseline")
+    ->Arg(4)
+    ->DenseRange(5, 7, 1)
+    ->Arg(16)
+    ->Arg(64)
+    ->Apply(seq_sizes);
+BENCHMARK(evalinit_flint)
+    ->Name("evalinit/flint")
+    ->Arg(4)
+    ->DenseRange(5, 7, 1)
+    ->Arg(16)
+    ->Arg(64)
+    ->Apply(seq_sizes);
+BENCHMARK_CAPTURE(evaladd_groups, ours, true)
+    ->Name("evaladd_groups/ours")
+    ->Arg(4)
+    ->Arg(8)
+    ->DenseRange(11, 13, 1)
+    ->Arg(16)
+    ->Arg(32);
+BENCHMARK_CAPTURE(evaladd_groups, baseline, false)
+    ->Name("evaladd_groups/baseline")
+    ->Arg(4)
+    ->Arg(8)
+    ->DenseRange(11, 13, 1)
+    ->Arg(16)
+    ->Arg(32);
 
-int main(int argc, char** argv) { return bench_main(argc, argv, check_evalseq, [] {}); }
+int main(int argc, char** argv) {
+  return bench_main(argc, argv, check_evalseq, [] {});
+}

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "peers/flint_mpoly.hpp"
 #include "mgcd.hpp"
+#include "peers/flint_mpoly.hpp"
 #include "random.hpp"
 #include "text.hpp"
 
@@ -118,13 +118,15 @@ inline int main_with(int argc, char** argv, const char* peer) {
   std::FILE* out = stderr;
   const Affinity aff;
   const int T = aff.count;
-  std::fprintf(out,
-               "gcd over Z, ours (gcd6 gcd) beside %s fmpz_mpoly_gcd; 1 thread on cpu %d, all cores = "
-               "%d threads; medians of %d interleaved rounds, seconds\n",
-               peer, aff.first, T, rounds);
-  std::fprintf(out, "%-20s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s | %s\n", "input", "|A|", "|G|",
-               "ours 1", "peer 1", "ours T", "peer T", "o1/p1", "oT/p1", "oT/pT",
-               "stage shares, ours on 1 thread (%): lead layout probe ugcd BM roots logs vander crt check");
+  std::fprintf(
+      out,
+      "gcd over Z, ours (gcd6 gcd) beside %s fmpz_mpoly_gcd; 1 thread on cpu %d, all cores = "
+      "%d threads; medians of %d interleaved rounds, seconds\n",
+      peer, aff.first, T, rounds);
+  std::fprintf(
+      out, "%-20s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s | %s\n", "input", "|A|", "|G|", "ours 1",
+      "peer 1", "ours T", "peer T", "o1/p1", "oT/p1", "oT/pT",
+      "stage shares, ours on 1 thread (%): lead layout probe ugcd BM roots logs vander crt check");
   for (const Row& r : kRows) {
     if (!only.empty() && std::find(only.begin(), only.end(), r.name) == only.end()) continue;
     const RandomInput in = random_input(r.shape);
@@ -163,8 +165,8 @@ inline int main_with(int argc, char** argv, const char* peer) {
       std::snprintf(buf, sizeof buf, " %4.1f", total > 0 ? 100 * m / total : 0.0);
       shares += buf;
     }
-    std::fprintf(out, "%-20s %8zu %8zu | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f %6.2f |%s%s\n", r.name,
-                 in.A.size(), in.G.size(), a, b, c, d, a / b, c / b, c / d, shares.c_str(),
+    std::fprintf(out, "%-20s %8zu %8zu | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f %6.2f |%s%s\n",
+                 r.name, in.A.size(), in.G.size(), a, b, c, d, a / b, c / b, c / d, shares.c_str(),
                  same ? "" : "  RESULTS DIFFER");
     fmpz_mpoly_clear(FA, C.ctx);
     fmpz_mpoly_clear(FB, C.ctx);

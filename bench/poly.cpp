@@ -3,12 +3,11 @@
 //   taskset -c <core> build/bench/bench_poly [--benchmark_filter=...]
 //
 // Operations: product and square at lengths 8 to 2^20, division 2n by n,
-// evaluation, derivative and Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT. NTL's
-// single-precision zz_p cannot take a 63-bit prime: it runs at the largest
-// prime it accepts (printed), so its column is a reference, not a like-for-like
-// figure. Each call takes the next of kSets random input sets, so that branch
-// predictors cannot learn one input. At the end a table gives nanoseconds per
-// call and the ratio to FLINT. The dot-product kernel is measured against the
+// evaluation, derivative and Taylor shift at lengths 8 to 4096, p = 2^63 - 25 for ours and FLINT.
+// NTL's single-precision zz_p cannot take a 63-bit prime: it runs at the largest prime it accepts
+// (printed), so its column is a reference, not a like-for-like figure. Each call takes the next of
+// kSets random input sets, so that branch predictors cannot learn one input. At the end a table
+// gives nanoseconds per call and the ratio to FLINT. The dot-product kernel is measured against the
 // bare 64x64->128 multiply-accumulate at length 1024, per product.
 #include <NTL/lzz_pX.h>
 #include <benchmark/benchmark.h>
@@ -37,9 +36,8 @@ using u128 = unsigned __int128;
 constexpr long kLengths[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
 // The product and the square go on to 2^20 (the transforms), on fewer input
 // sets above 2^14 to bound the memory.
-constexpr long kMulLengths[] = {8,     16,    32,    64,     128,    256,    512,
-                                1024,  2048,  4096,  8192,   16384,  32768,  65536,
-                                131072, 262144, 524288, 1048576};
+constexpr long kMulLengths[] = {8,    16,   32,    64,    128,   256,    512,    1024,   2048,
+                                4096, 8192, 16384, 32768, 65536, 131072, 262144, 524288, 1048576};
 int sets(long n) { return n > 16384 ? 2 : kSets; }
 
 std::vector<long> random_vec(std::mt19937_64& g, long n, u64 p) {

@@ -188,4 +188,6 @@ BENCHMARK(BM_divide<div_gmp>)->Name("div256/gmp")->Apply(Bits);
 
 }  // namespace
 
-int main(int argc, char** argv) { return gcd6::bench::bench_main(argc, argv, nullptr, [] {}); }
+int main(int argc, char** argv) {
+  return gcd6::bench::bench_main(argc, argv, nullptr, [] {});
+}

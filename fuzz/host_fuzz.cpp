@@ -23,10 +23,10 @@ using namespace gcd6::stub;
 
 namespace {
 
-constexpr UINT64 kPrimes[] = {3, 11, 101, 1000003, 2305843009213693951ULL, 4611686018427387847ULL,
-                              9223372036854775783ULL};
+constexpr UINT64 kPrimes[] = {
+    3, 11, 101, 1000003, 2305843009213693951ULL, 4611686018427387847ULL, 9223372036854775783ULL};
 constexpr int kIds[] = {kDagVariable, kDagVariableAlt, kDagProduct, kDagSum, kDagPoly,
-                        kDagSequence, kDagList, 0, 5, 63};
+                        kDagSequence, kDagList,        0,           5,       63};
 constexpr long kMaxTableWords = 1L << 22;
 
 struct Graph {
@@ -44,9 +44,7 @@ struct Graph {
     packed.push_back(is_poly);
   }
   UINT64 small_imm() { return imm(in.ConsumeIntegralInRange<long>(-8, 8)); }
-  UINT64 any_imm() {
-    return in.ConsumeBool() ? small_imm() : imm(in.ConsumeIntegral<long>() >> 2);
-  }
+  UINT64 any_imm() { return in.ConsumeBool() ? small_imm() : imm(in.ConsumeIntegral<long>() >> 2); }
   // An element word: an immediate or any earlier object (a DAG_POLY unless
   // allow_packed is false).
   UINT64 element(bool allow_packed = true) {
@@ -67,10 +65,14 @@ struct Graph {
   }
   int exponent() {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-      case 0: return in.ConsumeIntegralInRange<int>(-3, 3);
-      case 1: return in.ConsumeIntegralInRange<int>(0, 20);
-      case 2: return in.ConsumeIntegralInRange<int>(-40, 40);
-      default: return in.ConsumeIntegral<int>();
+      case 0:
+        return in.ConsumeIntegralInRange<int>(-3, 3);
+      case 1:
+        return in.ConsumeIntegralInRange<int>(0, 20);
+      case 2:
+        return in.ConsumeIntegralInRange<int>(-40, 40);
+      default:
+        return in.ConsumeIntegral<int>();
     }
   }
 
@@ -81,7 +83,8 @@ struct Graph {
         UINT64 f = element();
         const bool sum = in.ConsumeBool();
         // At most 40000 levels per input in all, to keep the process small.
-        const int depth = std::min<long>(levels_left, in.ConsumeIntegralInRange<int>(1, in.ConsumeBool() ? 40 : 20000));
+        const int depth = std::min<long>(
+            levels_left, in.ConsumeIntegralInRange<int>(1, in.ConsumeBool() ? 40 : 20000));
         levels_left -= depth;
         const UINT64 c = element(), e = element();
         const int k = in.ConsumeIntegralInRange<int>(-2, 3);
@@ -153,8 +156,9 @@ struct Graph {
           } else {
             m = in.ConsumeIntegral<UINT64>();  // any word: exponents up to the field width
           }
-          terms.emplace_back(m, in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegral<UINT64>()
-                                                                           : any_imm());
+          terms.emplace_back(m, in.ConsumeIntegralInRange<int>(0, 7) == 0
+                                    ? in.ConsumeIntegral<UINT64>()
+                                    : any_imm());
         }
         UINT64 f = d.poly_words(seq, terms);
         if (in.ConsumeIntegralInRange<int>(0, 15) == 0)
@@ -197,12 +201,18 @@ struct Graph {
   // something else, or a list without its word 1.
   UINT64 arg_list(const std::vector<UINT64>& elems) {
     switch (in.ConsumeIntegralInRange<int>(0, 11)) {
-      case 0: return d.sequence(elems);
-      case 1: return d.list_of(d.list(elems));
-      case 2: return d.list_of(small_imm());
-      case 3: return d.object(kDagList, {});
-      case 4: return d.list_of(element(false));
-      default: return d.list(elems);
+      case 0:
+        return d.sequence(elems);
+      case 1:
+        return d.list_of(d.list(elems));
+      case 2:
+        return d.list_of(small_imm());
+      case 3:
+        return d.object(kDagList, {});
+      case 4:
+        return d.list_of(element(false));
+      default:
+        return d.list(elems);
     }
   }
 };
@@ -232,7 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   Graph g(in);
   const UINT64 p = kPrimes[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kPrimes) - 1)];
-  const int nv = in.ConsumeIntegralInRange<int>(0, in.ConsumeIntegralInRange<int>(0, 9) == 0 ? 70 : 8);
+  const int nv =
+      in.ConsumeIntegralInRange<int>(0, in.ConsumeIntegralInRange<int>(0, 9) == 0 ? 70 : 8);
   for (int i = 0; i < nv; ++i) {
     const UINT64 v = g.d.variable(in.ConsumeBool());
     g.vars.push_back(v);
@@ -246,15 +257,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!xs.empty() && in.ConsumeIntegralInRange<int>(0, 7) == 0) xs.push_back(xs[0]);
   if (in.ConsumeIntegralInRange<int>(0, 7) == 0) xs.push_back(g.element());
   std::size_t na = xs.size(), nd = xs.size();
-  if (in.ConsumeIntegralInRange<int>(0, 7) == 0) na = in.ConsumeIntegralInRange<std::size_t>(0, xs.size() + 2);
-  if (in.ConsumeIntegralInRange<int>(0, 7) == 0) nd = in.ConsumeIntegralInRange<std::size_t>(0, xs.size() + 2);
+  if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
+    na = in.ConsumeIntegralInRange<std::size_t>(0, xs.size() + 2);
+  if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
+    nd = in.ConsumeIntegralInRange<std::size_t>(0, xs.size() + 2);
   for (std::size_t i = 0; i < na; ++i)
     as.push_back(in.ConsumeIntegralInRange<int>(0, 31) == 0 ? g.element() : g.any_imm());
   for (std::size_t i = 0; i < nd; ++i)
     // Bounds stay small (a huge bound is a request for a huge table); a few are
     // objects instead of integers.
-    ds.push_back(in.ConsumeIntegralInRange<int>(0, 31) == 0 && !g.pool.empty() ? g.pool[0]
-                                                            : imm(in.ConsumeIntegralInRange<long>(-2, 24)));
+    ds.push_back(in.ConsumeIntegralInRange<int>(0, 31) == 0 && !g.pool.empty()
+                     ? g.pool[0]
+                     : imm(in.ConsumeIntegralInRange<long>(-2, 24)));
   const UINT64 X = g.arg_list(xs), A = g.arg_list(as), D = g.arg_list(ds);
   if (table_words(ptr(X), ptr(D)) > kMaxTableWords) return 0;
 
@@ -268,7 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int K = in.ConsumeIntegralInRange<int>(0, 4);
   for (int j = 0; j < nr; ++j) {
     std::vector<UINT64> es;
-    const int k = in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegralInRange<int>(0, 6) : K;
+    const int k =
+        in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegralInRange<int>(0, 6) : K;
     for (int t = 0; t < k; ++t) es.push_back(g.element());
     rows.push_back(in.ConsumeIntegralInRange<int>(0, 15) == 0 ? g.element(false) : g.d.list(es));
   }
@@ -279,8 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UINT64* Fs = ptr(ptr(F)[1]);
     const long M = getVorluLEN(Fs);
     long K1 = 0;
-    if (M > 1 && !is_imm(Fs[1]) && getVorluID(ptr(Fs[1])) == kDagList && getVorluLEN(ptr(Fs[1])) >= 2 &&
-        !is_imm(ptr(Fs[1])[1]))
+    if (M > 1 && !is_imm(Fs[1]) && getVorluID(ptr(Fs[1])) == kDagList &&
+        getVorluLEN(ptr(Fs[1])) >= 2 && !is_imm(ptr(Fs[1])[1]))
       K1 = getVorluLEN(ptr(ptr(Fs[1])[1]));
     room = static_cast<std::size_t>((M > 1 ? M - 1 : 0) * M + K1 + 1);
   }

@@ -20,9 +20,22 @@ namespace {
 using u64 = std::uint64_t;
 using Vec = std::vector<long>;
 
-constexpr u64 kPrimes[] = {2, 3, 5, 7, 17, 257, 65537, 1000003, 4294967291ULL, 4294967311ULL,
-                           1099511627791ULL, 2305843009213693951ULL, 4611686018427387847ULL,
-                           9223372036854775783ULL, 9223372036854775643ULL, 3221225473ULL,
+constexpr u64 kPrimes[] = {2,
+                           3,
+                           5,
+                           7,
+                           17,
+                           257,
+                           65537,
+                           1000003,
+                           4294967291ULL,
+                           4294967311ULL,
+                           1099511627791ULL,
+                           2305843009213693951ULL,
+                           4611686018427387847ULL,
+                           9223372036854775783ULL,
+                           9223372036854775643ULL,
+                           3221225473ULL,
                            4179340454199820289ULL};
 
 void check(bool ok) {
@@ -42,9 +55,12 @@ struct Gen {
   }
   int degree(int cap) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-      case 0: return in.ConsumeIntegralInRange<int>(0, 8);
-      case 1: return in.ConsumeIntegralInRange<int>(0, std::min(cap, 200));
-      default: return in.ConsumeIntegralInRange<int>(0, cap);
+      case 0:
+        return in.ConsumeIntegralInRange<int>(0, 8);
+      case 1:
+        return in.ConsumeIntegralInRange<int>(0, std::min(cap, 200));
+      default:
+        return in.ConsumeIntegralInRange<int>(0, cap);
     }
   }
   // A normalised polynomial of degree d: leading coefficient nonzero.
@@ -55,15 +71,25 @@ struct Gen {
       const u64 r = next();
       u64 c;
       switch (shape) {
-        case 0: c = p - 1; break;
-        case 1: c = r % 4 == 0 ? r % p : 0; break;           // sparse
-        case 2: c = (i / 16) % 2 == 0 ? 0 : r % p; break;    // runs of zeros
-        case 3: c = r % 2 ? p - 1 - (r >> 1) % 2 : r % 2; break;  // p - 1, p - 2, 0
-        default: c = r % p;
+        case 0:
+          c = p - 1;
+          break;
+        case 1:
+          c = r % 4 == 0 ? r % p : 0;
+          break;  // sparse
+        case 2:
+          c = (i / 16) % 2 == 0 ? 0 : r % p;
+          break;  // runs of zeros
+        case 3:
+          c = r % 2 ? p - 1 - (r >> 1) % 2 : r % 2;
+          break;  // p - 1, p - 2, 0
+        default:
+          c = r % p;
       }
       a[static_cast<std::size_t>(i)] = static_cast<long>(c);
     }
-    if (in.ConsumeBool() || a[static_cast<std::size_t>(d)] == 0) a[static_cast<std::size_t>(d)] = static_cast<long>(p - 1);
+    if (in.ConsumeBool() || a[static_cast<std::size_t>(d)] == 0)
+      a[static_cast<std::size_t>(d)] = static_cast<long>(p - 1);
     if (a[static_cast<std::size_t>(d)] == 0) a[static_cast<std::size_t>(d)] = 1;
     return a;
   }
@@ -73,7 +99,8 @@ struct Fp {
   nmod_poly_t f;
   explicit Fp(u64 p) { nmod_poly_init(f, p); }
   Fp(const Vec& a, int d, u64 p) : Fp(p) {
-    for (int i = d; i >= 0; --i) nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(a[static_cast<std::size_t>(i)]));
+    for (int i = d; i >= 0; --i)
+      nmod_poly_set_coeff_ui(f, i, static_cast<ulong>(a[static_cast<std::size_t>(i)]));
   }
   ~Fp() { nmod_poly_clear(f); }
   Fp(const Fp&) = delete;
@@ -110,8 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     db = static_cast<int>(nmod_poly_degree(v.f));
     a.assign(static_cast<std::size_t>(da + 1), 0);
     b.assign(static_cast<std::size_t>(db + 1), 0);
-    for (int i = 0; i <= da; ++i) a[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(u.f, i));
-    for (int i = 0; i <= db; ++i) b[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(v.f, i));
+    for (int i = 0; i <= da; ++i)
+      a[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(u.f, i));
+    for (int i = 0; i <= db; ++i)
+      b[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(v.f, i));
   }
   const Fp fa(a, da, p), fb(b, db, p);
   const int alias = in.ConsumeIntegralInRange<int>(0, 3);
@@ -119,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {  // add and sub: c separate, or the array of a or of b
       for (int sub = 0; sub < 2; ++sub) {
         Fp want(p);
-        if (sub) nmod_poly_sub(want.f, fa.f, fb.f); else nmod_poly_add(want.f, fa.f, fb.f);
+        if (sub)
+          nmod_poly_sub(want.f, fa.f, fb.f);
+        else
+          nmod_poly_add(want.f, fa.f, fb.f);
         const std::size_t n = static_cast<std::size_t>(std::max(da, db) + 1);
         Vec c(n), A = a, B = b;
         long* out = c.data();
@@ -175,8 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Vec A = a;
       const int dr = poldiv64s(A.data(), b.data(), da, db, P);
       check(r.equals(A.data(), dr));
-      if (da >= db) check(q.equals(A.data() + db, da - db));
-      else check(A == a);
+      if (da >= db)
+        check(q.equals(A.data() + db, da - db));
+      else
+        check(A == a);
       break;
     }
     case 4: {  // gcd and the extended gcd, with or without cofactors
@@ -242,7 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (auto& x : X) x = static_cast<long>(in.ConsumeBool() ? g.next() % p : g.next() % 3);
       polmultieval64s(a.data(), da, X.data(), Y.data(), n, P);
       for (int i = 0; i < n; ++i) {
-        const ulong w = nmod_poly_evaluate_nmod(fa.f, static_cast<ulong>(X[static_cast<std::size_t>(i)]));
+        const ulong w =
+            nmod_poly_evaluate_nmod(fa.f, static_cast<ulong>(X[static_cast<std::size_t>(i)]));
         check(static_cast<ulong>(Y[static_cast<std::size_t>(i)]) == w);
         check(static_cast<ulong>(poleval64s(a.data(), da, X[static_cast<std::size_t>(i)], P)) == w);
       }
@@ -293,7 +328,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Vec A = a;
       polscamul64s(s, A.data(), da, P);
       for (int i = 0; i <= da; ++i)
-        check(static_cast<ulong>(A[static_cast<std::size_t>(i)]) == nmod_poly_get_coeff_ui(want.f, i));
+        check(static_cast<ulong>(A[static_cast<std::size_t>(i)]) ==
+              nmod_poly_get_coeff_ui(want.f, i));
       Fp mon(p);
       nmod_poly_make_monic(mon.f, fa.f);
       A = a;

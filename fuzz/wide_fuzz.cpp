@@ -18,11 +18,16 @@ using u128 = unsigned __int128;
 u64 word(FuzzedDataProvider& in) {
   const u64 r = in.ConsumeIntegral<u64>();
   switch (in.ConsumeIntegralInRange<int>(0, 7)) {
-    case 0: return r & 7;
-    case 1: return ~u64{0} - (r & 3);
-    case 2: return (u64{1} << (r & 63)) + ((r >> 6) & 3) - 1;  // 2^k - 1 .. 2^k + 2
-    case 3: return u64{1} << 63 | (r & 1);
-    default: return r;
+    case 0:
+      return r & 7;
+    case 1:
+      return ~u64{0} - (r & 3);
+    case 2:
+      return (u64{1} << (r & 63)) + ((r >> 6) & 3) - 1;  // 2^k - 1 .. 2^k + 2
+    case 3:
+      return u64{1} << 63 | (r & 1);
+    default:
+      return r;
   }
 }
 

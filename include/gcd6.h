@@ -306,8 +306,7 @@ GCD6_API void mulmod128(UINT64 *out, const UINT64 *a, const UINT64 *b, const UIN
 // Alias:   out may be a, b or D; a may be b.
 // Fatal:   "division by zero" when D = 0.
 
-GCD6_API gcd6_uint128 mulmod128i(UINT64 a0, UINT64 a1, UINT64 b0, UINT64 b1, UINT64 d0,
-                                 UINT64 d1);
+GCD6_API gcd6_uint128 mulmod128i(UINT64 a0, UINT64 a1, UINT64 b0, UINT64 b1, UINT64 d0, UINT64 d1);
 // (a * b) mod D for a = a1 2^64 + a0, b = b1 2^64 + b0, D = d1 2^64 + d0.
 // Returns: the remainder, below D.
 // Fatal:   "division by zero" when D = 0.
@@ -499,8 +498,7 @@ GCD6_API void polgcdext64s(long *A, long *B, int dA, int dB, long *G, long *S, l
 // Fatal:   "inputs must be non-zero" when dA < 0 or dB < 0, before anything is
 //          written.
 
-GCD6_API int polpowmod64s(long *A, long n, const long *M, int dA, int dM, long *R, long *W,
-                          long p);
+GCD6_API int polpowmod64s(long *A, long n, const long *M, int dA, int dM, long *R, long *W, long p);
 // R = A^n mod M, by square-and-multiply.
 // Pre:     -1 <= dA <= 2^31 - 2; dM <= 2^30; p prime. When n != 0: dM >= 0 and
 //          M[dM] invertible mod p.

@@ -30,7 +30,8 @@ std::vector<long> unpack(UINT64 m, int n) {
   const int w = pack_width(n);
   if (w == 0 || w == 64) return e;
   const UINT64 mask = (UINT64{1} << w) - 1;
-  for (int i = 0; i < n; ++i) e[static_cast<std::size_t>(i)] = static_cast<long>((m >> ((n - 1 - i) * w)) & mask);
+  for (int i = 0; i < n; ++i)
+    e[static_cast<std::size_t>(i)] = static_cast<long>((m >> ((n - 1 - i) * w)) & mask);
   return e;
 }
 
@@ -52,7 +53,9 @@ UINT64 Dag::object(int id, const std::vector<UINT64>& words) {
   return ref(o);
 }
 
-UINT64 Dag::variable(bool alt) { return object(alt ? kDagVariableAlt : kDagVariable, {imm(++serial_)}); }
+UINT64 Dag::variable(bool alt) {
+  return object(alt ? kDagVariableAlt : kDagVariable, {imm(++serial_)});
+}
 
 UINT64 Dag::sequence(const std::vector<UINT64>& elems) { return object(kDagSequence, elems); }
 

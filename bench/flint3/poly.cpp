@@ -64,11 +64,16 @@ int main(int argc, char** argv) {
     if (o == "--help" || o == "-h") usage(argv[0], 0);
     if (i + 1 >= argc) usage(argv[0], 2);
     const long v = std::strtol(argv[++i], nullptr, 10);
-    if (o == "--reps" && v >= 1) reps = static_cast<int>(v);
-    else if (o == "--min" && v >= 1) minn = v;
-    else if (o == "--max" && v >= 8) maxn = v;
-    else if (o == "--bits" && v >= 2 && v <= 63) bits = static_cast<int>(v);
-    else usage(argv[0], 2);
+    if (o == "--reps" && v >= 1)
+      reps = static_cast<int>(v);
+    else if (o == "--min" && v >= 1)
+      minn = v;
+    else if (o == "--max" && v >= 8)
+      maxn = v;
+    else if (o == "--bits" && v >= 2 && v <= 63)
+      bits = static_cast<int>(v);
+    else
+      usage(argv[0], 2);
   }
   u64 p = 9223372036854775783ULL;
   if (bits != 0) {
@@ -98,8 +103,8 @@ int main(int argc, char** argv) {
         if (sq)
           polsqr64s(a.data(), c.data(), static_cast<int>(n - 1), static_cast<long>(p));
         else
-          polmul64s(a.data(), b.data(), c.data(), static_cast<int>(n - 1),
-                    static_cast<int>(n - 1), static_cast<long>(p));
+          polmul64s(a.data(), b.data(), c.data(), static_cast<int>(n - 1), static_cast<int>(n - 1),
+                    static_cast<long>(p));
       };
       auto theirs = [&] { nmod_poly_mul(fc, fa, sq ? fa : fb); };
       ours();

@@ -78,8 +78,8 @@ class Memo {
   static constexpr std::size_t kInline = 32;
 
   std::size_t home(const UINT64* o) const {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 3) *
-                                    0x9E3779B97F4A7C15ULL >> (64 - bits_));
+    return static_cast<std::size_t>(
+        (reinterpret_cast<std::uintptr_t>(o) >> 3) * 0x9E3779B97F4A7C15ULL >> (64 - bits_));
   }
   void grow() {
     if (cap_ > SIZE_MAX / (2 * sizeof(Slot))) fatal("out of memory");

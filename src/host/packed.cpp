@@ -1,9 +1,9 @@
 // Packed polynomial evaluation: the univariate image of a DAG_POLY in one
 // variable, and its value at a point given by power tables.
+#include "host/packed.hpp"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "host/packed.hpp"
 
 namespace gcd6::host {
 

@@ -5,11 +5,12 @@
 // GCD6_CPU=portable or GCD6_CPU=avx2 forces a lesser set.
 //
 // Defaults: p a prime below 2^63; values in [0, p).
+#include "interp/evalseq.hpp"
+
 #include <cstdlib>
 
 #include "base/cpu.hpp"
 #include "field/scalar.hpp"
-#include "interp/evalseq.hpp"
 #include "interp/tuning.hpp"
 #include "poly/trim.hpp"
 
@@ -64,7 +65,8 @@ int table_width(long n, int bits) {
   double cost = 0;
   for (int w = 1; w <= kEvalinitTableMaxWidth; ++w) {
     const int rows = (bits + w - 1) / w;
-    const double c = rows * (kEvalinitTableWeight * static_cast<double>(1L << w) + static_cast<double>(n));
+    const double c =
+        rows * (kEvalinitTableWeight * static_cast<double>(1L << w) + static_cast<double>(n));
     if (w == 1 || c < cost) {
       best = w;
       cost = c;

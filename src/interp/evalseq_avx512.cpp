@@ -14,7 +14,8 @@
 // The instruction set of every function below: GCC by its target pragma, clang
 // (which ignores that pragma) by the same target attribute on each function.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl"))), \
+                             apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma,avx512f,avx512dq,avx512vl")
@@ -32,7 +33,7 @@ inline V mul_high(V a, V a1, V b, V b1) {
   const V ll = _mm512_mul_epu32(a, b), lh = _mm512_mul_epu32(a, b1);
   const V hl = _mm512_mul_epu32(a1, b), hh = _mm512_mul_epu32(a1, b1);
   const V t = _mm512_add_epi64(lh, _mm512_srli_epi64(ll, 32));  // no carry out
-  const V u = _mm512_add_epi64(hl, _mm512_and_si512(t, m32));    // nor here
+  const V u = _mm512_add_epi64(hl, _mm512_and_si512(t, m32));   // nor here
   return _mm512_add_epi64(_mm512_add_epi64(hh, _mm512_srli_epi64(t, 32)), _mm512_srli_epi64(u, 32));
 }
 

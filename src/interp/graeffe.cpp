@@ -95,8 +95,8 @@ void dft(u64* x, long K, const u64* tw, const u64* twq, Mod M) {
       for (long j = 0; j < h; ++j) {
         const u64 u = a[j], v = b[j];
         a[j] = field::add(u, v, p);
-        b[j] = field::mul_shoup(field::sub(u, v, p), field::Shoup{tw[j * stride], twq[j * stride]},
-                                p);
+        b[j] =
+            field::mul_shoup(field::sub(u, v, p), field::Shoup{tw[j * stride], twq[j * stride]}, p);
       }
     }
   }
@@ -119,7 +119,7 @@ void graeffe_step(u64* a, u64* b, long d, u64* s, Mod M) {
   u64* ao = ae + ne;
   u64* be = ao + no;
   u64* bo = be + ne;
-  u64* pe = bo + no;     // 2 ne - 1 words
+  u64* pe = bo + no;          // 2 ne - 1 words
   u64* po = pe + 2 * ne - 1;  // 2 no - 1 words
   for (long i = 0; i < ne; ++i) {
     ae[i] = a[2 * i];

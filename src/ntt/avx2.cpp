@@ -37,7 +37,7 @@ bool transform_avx2(void* y, const u64* b, long nb, Shape S, int k) {
 }
 
 bool cyclic_avx2(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
-                field::Mod M) {
+                 field::Mod M) {
   return cyclic(c, nc, a, na, static_cast<const double*>(y), S, k, M);
 }
 

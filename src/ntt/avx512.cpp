@@ -19,7 +19,8 @@
 // The instruction set of every function below: GCC by its target pragma, clang
 // (which ignores that pragma) by the same target attribute on each function.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl"))), \
+                             apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma,avx512f,avx512dq,avx512vl")
@@ -39,7 +40,9 @@ struct V8 {
   static T mul(T a, T b) { return _mm512_mul_pd(a, b); }
   static T fmsub(T a, T b, T c) { return _mm512_fmsub_pd(a, b, c); }
   static T fnmadd(T a, T b, T c) { return _mm512_fnmadd_pd(a, b, c); }
-  static T round(T x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+  static T round(T x) {
+    return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  }
   static T add_if_negative(T x, T p) {
     return _mm512_mask_add_pd(x, _mm512_cmp_pd_mask(x, _mm512_setzero_pd(), _CMP_LT_OQ), x, p);
   }
@@ -115,7 +118,7 @@ bool transform_avx512(void* y, const u64* b, long nb, Shape S, int k) {
 }
 
 bool cyclic_avx512(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
-                 field::Mod M) {
+                   field::Mod M) {
   return cyclic(c, nc, a, na, static_cast<const double*>(y), S, k, M);
 }
 

@@ -154,8 +154,8 @@ inline Combine combine_prepare(const u64* q, field::Mod M) {
 // p 2^s, as the normalised remainder needs.
 inline u64 combine(u64 x1, u64 x2, u64 x3, const Combine& C) {
   // Three products rather than a variable shift of a double word.
-  const u128 t = static_cast<u128>(x2) * C.c1 + static_cast<u128>(x3) * C.c2 +
-                 static_cast<u128>(x1) * C.c0;
+  const u128 t =
+      static_cast<u128>(x2) * C.c1 + static_cast<u128>(x3) * C.c2 + static_cast<u128>(x1) * C.c0;
   return field::detail::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t), C.M.R) >>
          C.M.R.shift;
 }

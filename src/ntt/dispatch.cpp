@@ -24,15 +24,25 @@ struct Path {
 Path choose() {
   switch (cpu_level()) {
     case CpuLevel::kAvx512:
-      return Path{product_avx512, transform_avx512, cyclic_avx512, "avx512",
-                  kMulMinAvx512,  kSqrMinAvx512,    49};
+      return Path{product_avx512,
+                  transform_avx512,
+                  cyclic_avx512,
+                  "avx512",
+                  kMulMinAvx512,
+                  kSqrMinAvx512,
+                  49};
     case CpuLevel::kAvx2:
       return Path{product_avx2, transform_avx2, cyclic_avx2, "avx2", kMulMinAvx2, kSqrMinAvx2, 49};
     case CpuLevel::kPortable:
       break;
   }
-  return Path{product_portable, transform_portable, cyclic_portable, "portable",
-              kMulMinPortable,  kSqrMinPortable,    61};
+  return Path{product_portable,
+              transform_portable,
+              cyclic_portable,
+              "portable",
+              kMulMinPortable,
+              kSqrMinPortable,
+              61};
 }
 
 const Path& path() {

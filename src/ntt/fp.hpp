@@ -75,7 +75,7 @@ void fwd4(double* x, long len, int k, const double* wk, const double* wk1, doubl
       const auto x0 = src.get(o), x1 = src.get(o + s), x2 = src.get(o + 2 * s),
                  x3 = src.get(o + 3 * s);
       const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);  // 5 q
+      const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 5 q
       const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
       V::store(y, A.red(V::add(a0, a1)));
       V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
@@ -109,7 +109,7 @@ void inv4(double* x, long len, int k, const double* wk, const double* wk1, doubl
       const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
                  x3 = V::load(y + 3 * s);
       const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      auto t = A.mul(x1, w3);  // K 0.55: 0.71 q
+      auto t = A.mul(x1, w3);                             // K 0.55: 0.71 q
       const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
       t = A.mul(x3, w3);
       const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
@@ -146,8 +146,8 @@ struct Last {
         for (int j = 0; j < s; ++j) {
           const auto u = r[c + j], v = r[c + j + s];  // 2.5 q
           r[c + j] = A.red(V::add(u, v));
-          r[c + j + s] = j == 0 ? A.red(V::sub(u, v))
-                                : A.mul(V::sub(u, v), tw[k][j]);  // K 2.5: 1.44 q
+          r[c + j + s] =
+              j == 0 ? A.red(V::sub(u, v)) : A.mul(V::sub(u, v), tw[k][j]);  // K 2.5: 1.44 q
         }
     }
   }
@@ -447,7 +447,8 @@ struct Quotient {
   typename V::T pinv, f1, f2;
   u64 p, c1, c2;
   explicit Quotient(u64 P)
-      : p(P), c1(kFpPrimes[0] % P),
+      : p(P),
+        c1(kFpPrimes[0] % P),
         c2(static_cast<u64>((static_cast<u128>(kFpPrimes[0]) * kFpPrimes[1]) % P)) {
     const long double lp = static_cast<long double>(P);
     pinv = V::set1(static_cast<double>(1.0L / lp));
@@ -480,8 +481,13 @@ template <class V>
 struct Wide : Quotient<V> {
   typename V::I vp, vph, v1, v1h, v2, v2h;
   explicit Wide(u64 P)
-      : Quotient<V>(P), vp(V::set1i(P)), vph(V::set1i(P >> 32)), v1(V::set1i(this->c1)),
-        v1h(V::set1i(this->c1 >> 32)), v2(V::set1i(this->c2)), v2h(V::set1i(this->c2 >> 32)) {}
+      : Quotient<V>(P),
+        vp(V::set1i(P)),
+        vph(V::set1i(P >> 32)),
+        v1(V::set1i(this->c1)),
+        v1h(V::set1i(this->c1 >> 32)),
+        v2(V::set1i(this->c2)),
+        v2h(V::set1i(this->c2 >> 32)) {}
   typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
     const auto t = this->quotient(x1, x2, x3);
     const auto S = V::iadd(V::iadd(V::word(x1), V::mullo(V::word(x2), v1, v1h)),
@@ -633,8 +639,7 @@ bool transform(double* y, const u64* b, long nb, Shape S, int k) {
 
 // c[0 .. nc - 1] := the first nc coefficients of a b mod (x^N - 1), with y
 // the transforms of b from transform(). Pre: na, nc <= N.
-bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, int k,
-            field::Mod M) {
+bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, int k, field::Mod M) {
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   const long N = S.n();

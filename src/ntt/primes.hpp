@@ -13,8 +13,7 @@ namespace gcd6::ntt {
 // The double-precision transforms: three primes just below 2^50. Values are
 // kept as doubles in a centred range; every product of two of them stays below
 // 2^101, so it splits exactly into a double and a fused-multiply-add remainder.
-inline constexpr u64 kFpPrimes[3] = {1125844072267777ULL, 1125818302464001ULL,
-                                     1125798975111169ULL};
+inline constexpr u64 kFpPrimes[3] = {1125844072267777ULL, 1125818302464001ULL, 1125798975111169ULL};
 inline constexpr u64 kFpRoots[3] = {5, 7, 11};
 
 // The integer transforms of the portable path: three primes just below 2^62,

@@ -6,10 +6,11 @@
 // by divide and conquer; the values are the same.
 //
 // Defaults: coefficients and points in [0, p), p < 2^63; degrees >= -1.
+#include "poly/eval.hpp"
+
 #include "base/scratch.hpp"
 #include "field/mod.hpp"
 #include "poly/div.hpp"
-#include "poly/eval.hpp"
 #include "poly/polymod.hpp"
 #include "poly/product.hpp"
 #include "poly/tree.hpp"
@@ -151,7 +152,7 @@ bool translate_conv(const u64* f, int d, u64 s, u64* c, field::Mod F) {
 // c[0 .. n - 1] = f(x + s) for f = a[0 .. n - 1] by the triangular scheme.
 // n >= 1; c disjoint from a.
 [[gnu::always_inline]] inline void translate_classical(const u64* a, long n, field::Shoup S, u64* c,
-                                                     u64 p) {
+                                                       u64 p) {
   const long d = n - 1;
   c[0] = a[d];
   if (d == 0) return;

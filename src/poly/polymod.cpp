@@ -70,8 +70,7 @@ void inverse_rev(u64* g, long n, const PolyMod& P, u64* s) {
 }
 
 PowerModulus::PowerModulus(const PolyMod& P)
-    : P_(P),
-      mem_(P.dm < kPowModInverseMin ? 0 : (P.dm - 1L) + work_words(P.dm), std::nothrow) {
+    : P_(P), mem_(P.dm < kPowModInverseMin ? 0 : (P.dm - 1L) + work_words(P.dm), std::nothrow) {
   if (P.dm < kPowModInverseMin || mem_.data() == nullptr) return;
   inv_ = mem_.data();
   work_ = inv_ + (P.dm - 1);
@@ -85,10 +84,10 @@ PowerModulus::PowerModulus(const PolyMod& P)
 int PowerModulus::reduce_ntt(u64* a, long e) {
   const long dm = P_.dm, k = e - dm + 1;
   const field::Mod M = P_.M;
-  u64* top = work_;          // k words
-  u64* t = work_ + k;        // k words
-  u64* q = work_ + 2 * k;    // k words
-  u64* qm = work_ + 3 * k;   // dm words
+  u64* top = work_;         // k words
+  u64* t = work_ + k;       // k words
+  u64* q = work_ + 2 * k;   // k words
+  u64* qm = work_ + 3 * k;  // dm words
   for (long i = 0; i < k; ++i) top[i] = a[e - i];
   // rev(q): the low k words of top * inv, which the cyclic length
   // N >= 2 dm - 3 >= k + (dm - 1) - 1 does not wrap.

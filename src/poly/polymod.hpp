@@ -92,8 +92,8 @@ class PowerModulus {
   bool ntt_ = false;
   ntt::Transformed inv_t_;  // the inverse, for cyclic products of length >= 2 dm - 3
   ntt::Transformed m_t_;    // m, for cyclic products of length >= dm + 1
-  u64* inv_ = nullptr;   // rev(m)^-1 mod x^(dm - 1), dm - 1 words
-  u64* work_ = nullptr;  // the products' scratch
+  u64* inv_ = nullptr;      // rev(m)^-1 mod x^(dm - 1), dm - 1 words
+  u64* work_ = nullptr;     // the products' scratch
   Scratch mem_;
 };
 

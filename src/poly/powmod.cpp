@@ -5,11 +5,11 @@
 // reversal (poly/polymod.hpp), prepared once and reused by every step.
 #include "poly/powmod.hpp"
 
+#include "base/scratch.hpp"
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
 #include "poly/dot.hpp"
 #include "poly/mul.hpp"
-#include "base/scratch.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
 
@@ -191,8 +191,8 @@ extern "C" {
 // The current power lives in W: each square or product is formed in place and
 // reduced, so only the final remainder is copied into R. From degree
 // kPowModInverseMin on the reductions go by the inverse of rev(M)
-// (PowerModulus, on the transforms from their crossover); for a base of degree at least dM / 2 and dM >=
-// kPowModWindowMinDegree, sliding windows of 2 or 3 bits.
+// (PowerModulus, on the transforms from their crossover); for a base of degree at least dM / 2 and
+// dM >= kPowModWindowMinDegree, sliding windows of 2 or 3 bits.
 int polpowmod64s(long* A, long n, const long* M, int dA, int dM, long* R, long* W, long p) {
   if (n == 0) {
     R[0] = 1;

@@ -1,10 +1,9 @@
 /* Loads the library as the host does: dlopen, dlsym by name, calls through
  * plain C function pointers, records passed and returned by value. */
 #include <dlfcn.h>
+#include <gcd6.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <gcd6.h>
 
 static int passed, failed;
 

@@ -11,8 +11,8 @@ int main(void) {
            GCD6_VERSION_PATCH);
   const char *have = gcd6_version();
   if (have == NULL || strcmp(have, want) != 0 || strcmp(want, GCD6_VERSION_STRING) != 0) {
-    printf("version mismatch: gcd6_version() = %s, header %s (%s)\n", have ? have : "(null)",
-           want, GCD6_VERSION_STRING);
+    printf("version mismatch: gcd6_version() = %s, header %s (%s)\n", have ? have : "(null)", want,
+           GCD6_VERSION_STRING);
     return 1;
   }
   printf("%s\n", have);

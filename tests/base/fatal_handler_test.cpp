@@ -55,17 +55,17 @@ TEST(FatalHandler, RecoversByLongjmpAndTheLibraryCarriesOn) {
     std::printf("mul64s: %s\n", stop_line([] { mul64s(3, 4, 0); }).c_str());
     std::printf("mul64s again: %s\n", stop_line([] { mul64s(3, 4, 0); }).c_str());
     std::printf("div128: %s\n", stop_line([] {
-                  UINT64 x[2] = {5, 7};
-                  div128(x, 0);
-                }).c_str());
+                                  UINT64 x[2] = {5, 7};
+                                  div128(x, 0);
+                                }).c_str());
     std::printf("poldiv64s: %s\n", stop_line([&] {
-                  long a[3] = {1, 2, 3}, b[1] = {0};
-                  poldiv64s(a, b, 2, -1, p);
-                }).c_str());
+                                     long a[3] = {1, 2, 3}, b[1] = {0};
+                                     poldiv64s(a, b, 2, -1, p);
+                                   }).c_str());
     std::printf("powmodPnew: %s\n", stop_line([&] {
-                  UINT64 T[64] = {0};
-                  powmodPnew(2, -1, T, recip1(static_cast<UINT64>(p)));
-                }).c_str());
+                                      UINT64 T[64] = {0};
+                                      powmodPnew(2, -1, T, recip1(static_cast<UINT64>(p)));
+                                    }).c_str());
     // A host reader that stops after building its power tables (abandoned).
     gcd6::stub::Dag d;
     const UINT64 x1 = d.variable(), x2 = d.variable();
@@ -73,11 +73,13 @@ TEST(FatalHandler, RecoversByLongjmpAndTheLibraryCarriesOn) {
     const UINT64 alpha[2] = {7, 2};
     std::vector<long> out(3);
     std::printf("evaldeg64s: %s\n", stop_line([&] {
-                  evaldeg64s(gcd6::stub::ptr(f), 3, out.data(), 1, alpha, 2, 1, 11);
-                }).c_str());
+                                      evaldeg64s(gcd6::stub::ptr(f), 3, out.data(), 1, alpha, 2, 1,
+                                                 11);
+                                    }).c_str());
     std::printf("evaldeg64s variables: %s\n", stop_line([&] {
-                  evaldeg64s(gcd6::stub::ptr(f), 3, out.data(), 2, alpha, 3, 1, 11);
-                }).c_str());
+                                                evaldeg64s(gcd6::stub::ptr(f), 3, out.data(), 2,
+                                                           alpha, 3, 1, 11);
+                                              }).c_str());
 
     // After the stops: the same calls on good input give the right results.
     std::printf("mul64s(3, 4, 7) = %lu\n", static_cast<unsigned long>(mul64s(3, 4, 7)));
@@ -138,12 +140,11 @@ TEST(FatalHandler, RecoversFromOutOfMemoryInAProduct) {
     std::fclose(f);
     rlimit old{};
     getrlimit(RLIMIT_AS, &old);
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                       (rlim_t{2} << 20);
+    const rlim_t cap =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{2} << 20);
     const rlimit lim{cap, old.rlim_max};
     if (setrlimit(RLIMIT_AS, &lim) != 0) return;
-    std::printf("capped: %s\n",
-                stop_line([] { std::free(array(long{1} << 24)); }).c_str());
+    std::printf("capped: %s\n", stop_line([] { std::free(array(long{1} << 24)); }).c_str());
     setrlimit(RLIMIT_AS, &old);
     const int dc = polmul64s(a.data(), b.data(), c.data(), n, n, p);
     const long x = 987654321;

@@ -179,10 +179,8 @@ TEST(Recip, RecordsOfEdgeDivisors) {
   struct Row {
     u64 d, shift, v, dn;
   } rows[] = {
-      {1, 63, ~0ULL, 1ULL << 63},
-      {2, 62, ~0ULL, 1ULL << 63},
-      {3, 62, ~0ULL / 3, 3ULL << 62},
-      {1ULL << 63, 0, ~0ULL, 1ULL << 63},
+      {1, 63, ~0ULL, 1ULL << 63},     {2, 62, ~0ULL, 1ULL << 63},
+      {3, 62, ~0ULL / 3, 3ULL << 62}, {1ULL << 63, 0, ~0ULL, 1ULL << 63},
       {~0ULL, 0, 1, ~0ULL},
   };
   for (const auto& r : rows) {
@@ -242,8 +240,8 @@ TEST(Recip, PowerAgreesWithPlainPower) {
       const long a = static_cast<long>(rng.biased(p));
       long n = static_cast<long>(rng.biased_word() >> (1 + rng.below(63)));
       if (n < 2) n = 2 + static_cast<long>(rng.below(100));
-      ASSERT_EQ(powmodP64s(a, n, lp, R), powmod64s(a, n, lp)) << "p=" << p << " a=" << a
-                                                              << " n=" << n;
+      ASSERT_EQ(powmodP64s(a, n, lp, R), powmod64s(a, n, lp))
+          << "p=" << p << " a=" << a << " n=" << n;
       ASSERT_EQ(powmodP64s(a - lp, n, lp, R), powmod64s(a, n, lp)) << "negative base, p=" << p;
     }
   }

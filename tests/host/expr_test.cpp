@@ -2,7 +2,6 @@
 // two list functions with their codes, and randomised trees against plain
 // arithmetic.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <cstdio>
@@ -89,17 +88,19 @@ TEST(HostEvalRec, FailureTable) {
       {"term and coefficient both evaluated", d.sum({{zinv, d.product({{t.z, -1}})}}),
        "division by zero\ndivision by zero\n=-1\n"},
       // One object is evaluated once per call, however many paths lead to it.
-      {"a shared failing object prints once", d.sum({{zinv, zinv}, {d.sum({{zinv, imm(1)}}), imm(1)}}),
-       "division by zero\n=-1\n"},
+      {"a shared failing object prints once",
+       d.sum({{zinv, zinv}, {d.sum({{zinv, imm(1)}}), imm(1)}}), "division by zero\n=-1\n"},
       {"a failing term of a later pair", d.sum({{imm(1), imm(1)}, {t.w, imm(1)}}), "=-1\n"},
       {"non-immediate exponent", d.object(kDagProduct, {t.x, t.x}), "=-1\n"},
       {"variable not in X", t.w, "=-4\n"},
-      {"base that fails passes its code", d.product({{t.x, 1}, {d.product({{t.w, 1}}), 2}}), "=-4\n"},
+      {"base that fails passes its code", d.product({{t.x, 1}, {d.product({{t.w, 1}}), 2}}),
+       "=-4\n"},
       {"base raised to a negative power that is 0", d.product({{d.sum({}), -3}}),
        "division by zero\n=-2\n"},
       {"unknown type id", d.sequence({imm(1)}), "idfail=31\n=-1\n"},
       {"list is not an expression", d.list({imm(1)}), "idfail=32\n=-1\n"},
-      {"poly missing a variable", d.poly(d.sequence({t.w}), {}), "poly is not fully evaluated\n=-7\n"},
+      {"poly missing a variable", d.poly(d.sequence({t.w}), {}),
+       "poly is not fully evaluated\n=-7\n"},
       {"poly without a sequence", d.poly_words(imm(1), {}), "=-7\n"},
       {"sum with a pair cut short", d.object(kDagSum, {imm(1), imm(2), imm(3)}), "=-1\n"},
       {"product with a pair cut short", d.object(kDagProduct, {t.x}), "=-1\n"},
@@ -144,7 +145,8 @@ TEST(HostEval64s, Codes) {
       {"A element and D both bad", X, d.list({x, y}), notlist, -6},
   };
   for (const auto& row : rows) {
-    auto r = run_in_child([&] { std::printf("%ld\n", eval64s(f, ptr(row.X), ptr(row.A), ptr(row.D), kP)); });
+    auto r = run_in_child(
+        [&] { std::printf("%ld\n", eval64s(f, ptr(row.X), ptr(row.A), ptr(row.D), kP)); });
     EXPECT_EQ(r.out, std::to_string(row.code) + "\n") << row.name;
   }
   // A longer than X is accepted.
@@ -206,16 +208,18 @@ struct Lists {
   UINT64 x = d.variable(), y = d.variable();
   UINT64 X = d.list({x, y}), A = d.int_list({2, 3}), D = d.int_list({1, 1});
   UINT64 zinv = d.product({{d.sum({}), -1}});
-  UINT64 L2 = d.list({x, y});                 // 2, 3
+  UINT64 L2 = d.list({x, y});                       // 2, 3
   UINT64 L2b = d.list({imm(10), d.sum({{x, y}})});  // 10, 6
   UINT64 L3 = d.list({imm(1), imm(2), imm(3)});
   UINT64 L3b = d.list({imm(4), imm(5), imm(6)});
 };
 
-std::string run_lists(bool my, const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D, int n) {
+std::string run_lists(bool my, const UINT64* F, const UINT64* X, const UINT64* A, const UINT64* D,
+                      int n) {
   auto r = run_in_child([&] {
     std::vector<long> out(static_cast<std::size_t>(n), -1);
-    const long res = my ? myevallists64s(F, X, A, D, out.data(), kP) : evallists64s(F, X, A, D, out.data(), kP);
+    const long res =
+        my ? myevallists64s(F, X, A, D, out.data(), kP) : evallists64s(F, X, A, D, out.data(), kP);
     std::printf("%ld:", res);
     for (long v : out) std::printf(" %ld", v);
     std::printf("\n");
@@ -248,7 +252,8 @@ TEST(HostEvalLists, Layouts) {
   EXPECT_EQ(run_lists(true, ptr(Fe), ptr(t.X), ptr(t.A), ptr(t.D), 1), "1: -1\n");
   // A failure keeps the entries written before it.
   const UINT64 Ff = d.list({t.L2, d.list({imm(7), t.zinv})});
-  EXPECT_EQ(run_lists(false, ptr(Ff), ptr(t.X), ptr(t.A), ptr(t.D), 4), "division by zero\n-2: 2 3 7 -1\n");
+  EXPECT_EQ(run_lists(false, ptr(Ff), ptr(t.X), ptr(t.A), ptr(t.D), 4),
+            "division by zero\n-2: 2 3 7 -1\n");
   EXPECT_EQ(run_lists(true, ptr(Ff), ptr(t.X), ptr(t.A), ptr(t.D), 6),
             "division by zero\n-2: 2 3 -1 7 -1 -1\n");
 }
@@ -280,14 +285,16 @@ TEST(HostEvalLists, Codes) {
       {"F tested before D's elements", notlist, t.X, t.A, d.int_list({-1, -1}), "-7"},
       {"lists before D's elements", d.list({t.L2, imm(1)}), t.X, t.A, d.int_list({-1, 0}),
        "list expected\n-9"},
-      {"sequences behind the lists are not tested", d.list({d.list_of(d.object(kDagSum, {imm(4), imm(5)}))}), t.X, t.A, t.D, "1"},
+      {"sequences behind the lists are not tested",
+       d.list({d.list_of(d.object(kDagSum, {imm(4), imm(5)}))}), t.X, t.A, t.D, "1"},
   };
   for (const auto& row : rows) {
     for (bool my : {false, true}) {
       auto r = run_in_child([&] {
         long out[8] = {0};
-        const long res = my ? myevallists64s(ptr(row.F), ptr(row.X), ptr(row.A), ptr(row.D), out, kP)
-                            : evallists64s(ptr(row.F), ptr(row.X), ptr(row.A), ptr(row.D), out, kP);
+        const long res =
+            my ? myevallists64s(ptr(row.F), ptr(row.X), ptr(row.A), ptr(row.D), out, kP)
+               : evallists64s(ptr(row.F), ptr(row.X), ptr(row.A), ptr(row.D), out, kP);
         std::printf("%ld\n", res);
       });
       EXPECT_EQ(r.out, row.out + "\n") << row.name << (my ? " (my)" : "");
@@ -417,7 +424,8 @@ TEST(HostEval64s, RandomisedTrees) {
     Gen g(d, rng, n, p);
     auto [f, want] = g.expr(3);
     const auto b = g.bounds();
-    const long got = eval64s(f, ptr(d.list(g.vars)), ptr(d.int_list(g.ints)), ptr(d.int_list(b)), p);
+    const long got =
+        eval64s(f, ptr(d.list(g.vars)), ptr(d.int_list(g.ints)), ptr(d.int_list(b)), p);
     ASSERT_EQ(got, static_cast<long>(want)) << "seed " << rng.seed() << " it " << it << " p " << p
                                             << " n " << n << " bounds " << join(b);
   }
@@ -450,12 +458,13 @@ TEST(HostEvalLists, RandomisedAgainstEval) {
       const std::size_t size = static_cast<std::size_t>(rows * stride + K + 1);
       std::vector<long> out(size, -1), exp(size, -1);
       for (int j = 0; j < rows; ++j)
-        for (int t = 1; t < K; ++t) exp[static_cast<std::size_t>(j * stride + t - 1)] = static_cast<long>(want[j][t - 1]);
+        for (int t = 1; t < K; ++t)
+          exp[static_cast<std::size_t>(j * stride + t - 1)] = static_cast<long>(want[j][t - 1]);
       const long res = my ? myevallists64s(ptr(F), ptr(X), ptr(A), ptr(D), out.data(), p)
                           : evallists64s(ptr(F), ptr(X), ptr(A), ptr(D), out.data(), p);
       ASSERT_EQ(res, 1) << "seed " << rng.seed() << " it " << it;
-      ASSERT_EQ(out, exp) << "seed " << rng.seed() << " it " << it << " my " << my << " rows " << rows
-                          << " K " << K << " bounds " << join(b);
+      ASSERT_EQ(out, exp) << "seed " << rng.seed() << " it " << it << " my " << my << " rows "
+                          << rows << " K " << K << " bounds " << join(b);
     }
   }
 }
@@ -528,7 +537,8 @@ TEST(HostEvalDeep, SharedDag) {
   auto r = run_in_child([&] {
     std::printf("=%ld\n", eval64s(g, ptr(X), ptr(A), ptr(D), p));
     long o[3];
-    std::printf("=%ld\n", evallists64s(ptr(d.list({d.list({imm(1), g})})), ptr(X), ptr(A), ptr(D), o, p));
+    std::printf("=%ld\n",
+                evallists64s(ptr(d.list({d.list({imm(1), g})})), ptr(X), ptr(A), ptr(D), o, p));
   });
   EXPECT_EQ(r.out, "division by zero\n=-2\ndivision by zero\n=-2\n");
 }

@@ -42,7 +42,8 @@ inline u64 ref_poly(const std::vector<stub::Term>& terms, const std::vector<u64>
   u64 s = 0;
   for (const auto& t : terms) {
     u64 v = ref_red(t.coeff, p);
-    for (std::size_t i = 0; i < t.exps.size(); ++i) v = ref_mul(v, ref_pow(vals[i], t.exps[i], p), p);
+    for (std::size_t i = 0; i < t.exps.size(); ++i)
+      v = ref_mul(v, ref_pow(vals[i], t.exps[i], p), p);
     s = ref_add(s, v, p);
   }
   return s;

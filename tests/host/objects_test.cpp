@@ -154,7 +154,8 @@ TEST(HostCounters, Randomised) {
     }
     getterms64s(ptr(f), nt, T.data(), dx, x, n);
     gettermshomo64s(ptr(f), nt, H.data(), dx, n);
-    ASSERT_EQ(dmax, dw) << "seed " << rng.seed() << " it " << it << " " << gcd6::test::terms_str(terms);
+    ASSERT_EQ(dmax, dw) << "seed " << rng.seed() << " it " << it << " "
+                        << gcd6::test::terms_str(terms);
     ASSERT_EQ(T, Tw) << "seed " << rng.seed() << " it " << it << " x " << x;
     ASSERT_EQ(H, Hw) << "seed " << rng.seed() << " it " << it;
   }

@@ -100,7 +100,8 @@ TEST(HostEvalDeg, Stops) {
        "evaldeg64s: input must be a POLY DAG\n"},
       {"variable count", [&](long* o) { return evaldeg64s(ptr(fx.f), 3, o, 3, alpha, 3, 1, 11); },
        "evaldeg64s: input has 2 variables not 3\n"},
-      {"too many variables", [&](long* o) { return evaldeg64s(ptr(big), 0, o, 3, alpha, 33, 1, 11); },
+      {"too many variables",
+       [&](long* o) { return evaldeg64s(ptr(big), 0, o, 3, alpha, 33, 1, 11); },
        "too many variables\n"},
       {"x below range", [&](long* o) { return evaldeg64s(ptr(fx.f), 3, o, 3, alpha, 2, 0, 11); },
        "x out of range\n"},
@@ -175,7 +176,8 @@ struct Tables {
   std::vector<long*> P;
   Tables(const std::vector<u64>& vals, long d, u64 p) : rows(vals.size() + 1), P(vals.size() + 1) {
     for (std::size_t k = 1; k <= vals.size(); ++k) {
-      for (long e = 0; e <= d; ++e) rows[k].push_back(static_cast<long>(ref_pow(vals[k - 1], static_cast<u64>(e), p)));
+      for (long e = 0; e <= d; ++e)
+        rows[k].push_back(static_cast<long>(ref_pow(vals[k - 1], static_cast<u64>(e), p)));
       P[k] = rows[k].data();
     }
   }
@@ -195,8 +197,10 @@ TEST(HostEvalPoly, Cases) {
   const UINT64 e = d.poly(d.sequence({y}), {});
   EXPECT_EQ(evalpoly64s(ptr(e), ptr(X), nullptr, tb.P.data(), p), 0);
   // No variables: the sum of the coefficients, reduced whatever their size.
-  const UINT64 c = d.poly_words(d.sequence({}), {{0, imm(-1)}, {0, imm((1L << 61) + 5)}, {0, imm(-(1L << 62))}});
-  const u64 want = ref_add(ref_add(p - 1, ref_red((1L << 61) + 5, p), p), ref_red(-(1L << 62), p), p);
+  const UINT64 c =
+      d.poly_words(d.sequence({}), {{0, imm(-1)}, {0, imm((1L << 61) + 5)}, {0, imm(-(1L << 62))}});
+  const u64 want =
+      ref_add(ref_add(p - 1, ref_red((1L << 61) + 5, p), p), ref_red(-(1L << 62), p), p);
   EXPECT_EQ(evalpoly64s(ptr(c), ptr(X), nullptr, tb.P.data(), p), static_cast<long>(want));
   const UINT64 empty = d.sequence({});
   EXPECT_EQ(evalpoly64s(ptr(c), ptr(empty), nullptr, nullptr, p), static_cast<long>(want));
@@ -217,13 +221,17 @@ TEST(HostEvalPoly, Rejections) {
       {"variable sequence not a sequence", d.poly_words(d.list({x}), {}), X, ""},
       {"variable sequence an immediate", d.poly_words(imm(3), {{0, imm(1)}}), X, ""},
       {"object too short for a sequence", d.object(kDagPoly, {}), X, ""},
-      {"variable missing, no terms", d.poly(d.sequence({y}), {}), X, "poly is not fully evaluated\n"},
-      {"variable missing", d.poly(d.sequence({x, y}), {{{1, 1}, 1}}), X, "poly is not fully evaluated\n"},
+      {"variable missing, no terms", d.poly(d.sequence({y}), {}), X,
+       "poly is not fully evaluated\n"},
+      {"variable missing", d.poly(d.sequence({x, y}), {{{1, 1}, 1}}), X,
+       "poly is not fully evaluated\n"},
       {"X of length 1", d.poly(d.sequence({x}), {{{1}, 1}}), d.sequence({}),
        "poly is not fully evaluated\n"},
   };
   for (const auto& row : rows) {
-    auto r = run_in_child([&] { std::printf("%ld\n", evalpoly64s(ptr(row.f), ptr(row.X), nullptr, tb.P.data(), 101)); });
+    auto r = run_in_child([&] {
+      std::printf("%ld\n", evalpoly64s(ptr(row.f), ptr(row.X), nullptr, tb.P.data(), 101));
+    });
     EXPECT_EQ(r.exit_code, 0) << row.name;
     EXPECT_EQ(r.out, row.out + "-7\n") << row.name;
   }
@@ -234,7 +242,8 @@ TEST(HostEvalPoly, Randomised) {
   for (int it = 0; it < scaled(300); ++it) {
     const u64 p = test_primes()[rng.below(test_primes().size())];
     const int n = static_cast<int>(rng.below(9));
-    const long emax = std::min<long>(n ? (1L << pack_width(n)) - 1 : 0, static_cast<long>(rng.below(15)));
+    const long emax =
+        std::min<long>(n ? (1L << pack_width(n)) - 1 : 0, static_cast<long>(rng.below(15)));
     Dag d;
     std::vector<UINT64> vars;
     for (int i = 0; i < n; ++i) vars.push_back(d.variable(rng.below(2) == 0));

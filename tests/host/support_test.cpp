@@ -60,7 +60,8 @@ TEST(HostSupport, HomoWorkedExample) {
   });
   const UINT64* w = ptr(fx.f);
   char want[512];
-  std::snprintf(want, sizeof want, "c=3  z=%llu\nc=5  z=%llu\nc=-1  z=%llu\nT=0 2 0 1 E=3 5 -1 M=10 2 7 \n",
+  std::snprintf(want, sizeof want,
+                "c=3  z=%llu\nc=5  z=%llu\nc=-1  z=%llu\nT=0 2 0 1 E=3 5 -1 M=10 2 7 \n",
                 static_cast<unsigned long long>(w[2]), static_cast<unsigned long long>(w[4]),
                 static_cast<unsigned long long>(w[6]));
   EXPECT_EQ(r.exit_code, 0);
@@ -136,7 +137,8 @@ TEST(HostSupport, Stops) {
   const UINT64 badc = fx.d.poly_words(fx.vs, {{pack({1, 0}), imm(2)}, {pack({0, 1}), fx.vs}});
   const UINT64 m1 = ptr(badc)[2], m2 = ptr(badc)[4];
   (void)m2;
-  const UINT64 topbit = fx.d.poly_words(fx.d.sequence({fx.d.variable()}), {{UINT64{1} << 63, imm(1)}});
+  const UINT64 topbit =
+      fx.d.poly_words(fx.d.sequence({fx.d.variable()}), {{UINT64{1} << 63, imm(1)}});
   int T[8];
   long E[8], M[8];
   const std::vector<Stop> stops = {

@@ -84,7 +84,8 @@ std::vector<long> flint_lambda(const std::vector<long>& a, int n, int t, UINT64 
   std::vector<long> v;
   if (nmod_poly_degree(V) == t) {
     const long h = modinv64s(static_cast<long>(nmod_poly_get_coeff_ui(V, t)), static_cast<long>(p));
-    for (int i = 0; i <= t; ++i) v.push_back(mulmod(static_cast<long>(nmod_poly_get_coeff_ui(V, i)), h, p));
+    for (int i = 0; i <= t; ++i)
+      v.push_back(mulmod(static_cast<long>(nmod_poly_get_coeff_ui(V, i)), h, p));
   }
   nmod_berlekamp_massey_clear(B);
   return v;
@@ -116,9 +117,8 @@ TEST(BerlekampMassey, MatchesFlint) {
         }
       }
       auto r = run_bm(a, p);
-      const std::string where = "seed=" + std::to_string(rng.seed()) + " it=" +
-                                std::to_string(it) + " p=" + std::to_string(p) +
-                                " a=" + join(a);
+      const std::string where = "seed=" + std::to_string(rng.seed()) + " it=" + std::to_string(it) +
+                                " p=" + std::to_string(p) + " a=" + join(a);
       ASSERT_TRUE(r.room_ok) << where;
       int np = N;
       while (np > 0 && a[np - 1] == 0) --np;
@@ -196,8 +196,8 @@ TEST(BerlekampMasseyHalf, MatchesFlintAtTheCrossover) {
       const int kind = it % 3;
       const int t = kind == 0 ? m : kind == 1 ? m - 1 - static_cast<int>(rng.below(50)) : -1;
       const auto a = sequence(rng, 2 * m + (it % 2), t, it % 4 == 3 ? 5 : 0, p);
-      check(a, p, "p=" + std::to_string(p) + " m=" + std::to_string(m) + " kind=" +
-                      std::to_string(kind));
+      check(a, p,
+            "p=" + std::to_string(p) + " m=" + std::to_string(m) + " kind=" + std::to_string(kind));
       if (HasFatalFailure()) return;
     }
 }

@@ -66,7 +66,8 @@ TEST(Chain, RecoversSparsePolynomials) {
         std::vector<long> roots(R.data(), R.data() + t);
         // Coefficients in root order, from the first t values.
         Guarded C(t), L2(t + 1), Q(t + 1), D(2);
-        ASSERT_EQ(Vander(C.data(), a.data(), roots.data(), L2.data(), Q.data(), D.data(), t, p, s), t)
+        ASSERT_EQ(Vander(C.data(), a.data(), roots.data(), L2.data(), Q.data(), D.data(), t, p, s),
+                  t)
             << tag;
         ASSERT_TRUE(C.intact() && L2.intact() && Q.intact() && D.intact()) << tag;
         for (int i = 0; i < t; ++i) {

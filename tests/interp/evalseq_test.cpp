@@ -70,8 +70,8 @@ TEST(EvalSeq, AgreesWithPlainPowers) {
       for (int k = 1; k < 64; ++k) T[k] = mul64s(T[k - 1], a, p);
       const long n = static_cast<long>(rng.biased_word() >> 1);
       const long want = n == 0 ? 1 : powmod64s(static_cast<long>(a), n, P);
-      ASSERT_EQ(powmodPnew(a, n, T, R), static_cast<UINT64>(want)) << "p=" << p << " a=" << a
-                                                                   << " n=" << n;
+      ASSERT_EQ(powmodPnew(a, n, T, R), static_cast<UINT64>(want))
+          << "p=" << p << " a=" << a << " n=" << n;
       // A sequence of 5 steps from exponents: alpha^(e + j).
       std::vector<long> X(3), Y(3);
       for (int i = 0; i < 3; ++i) X[i] = static_cast<long>(rng.biased_word() >> 2);
@@ -115,8 +115,8 @@ TEST(EvalSeq, NextAgreesWithRemainderOnAnyWords) {
         const std::vector<long> x0(X.data(), X.data() + n);
         evalnext64s(X.data(), Y.data(), n, p);
         for (int i = 0; i < n; ++i) {
-          const u128 want = static_cast<u128>(static_cast<UINT64>(x0[i])) *
-                            static_cast<UINT64>(Y[i]) % p;
+          const u128 want =
+              static_cast<u128>(static_cast<UINT64>(x0[i])) * static_cast<UINT64>(Y[i]) % p;
           ASSERT_EQ(static_cast<UINT64>(X[i]), static_cast<UINT64>(want))
               << "seed=" << rng.seed() << " p=" << p << " n=" << n << " i=" << i
               << " x=" << static_cast<UINT64>(x0[i]) << " y=" << Y[i];
@@ -152,7 +152,8 @@ TEST(EvalSeq, AddAgreesWithExactSums) {
       long k = 0;
       for (std::size_t j = 0; j < cnt.size(); ++j) {
         u128 s = 0;
-        for (int t = 0; t < cnt[j]; ++t) s += static_cast<UINT64>(X[static_cast<std::size_t>(k + t)]);
+        for (int t = 0; t < cnt[j]; ++t)
+          s += static_cast<UINT64>(X[static_cast<std::size_t>(k + t)]);
         if (cnt[j] > 0) k += cnt[j];
         want[j] = static_cast<long>(s % p);
       }
@@ -178,19 +179,22 @@ TEST(EvalSeq, InitAgreesWithFlintPowers) {
   for (UINT64 p : kernel_primes(rng.seed())) {
     for (int n : counts) {
       const int bits = 1 + static_cast<int>(rng.below(63));  // the exponents' size
-      const UINT64 alpha = rng.below(4) == 0 ? (rng.below(2) ? p - 1 : rng.below(2)) : rng.biased(p);
+      const UINT64 alpha =
+          rng.below(4) == 0 ? (rng.below(2) ? p - 1 : rng.below(2)) : rng.biased(p);
       Guarded X(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) {
         const UINT64 w = rng.word() >> (64 - bits);
         const int kind = static_cast<int>(rng.below(8));
-        X[i] = kind == 0 ? -static_cast<long>(w) : kind == 1 ? static_cast<long>(rng.below(2))
-                                                              : static_cast<long>(w);
+        X[i] = kind == 0   ? -static_cast<long>(w)
+               : kind == 1 ? static_cast<long>(rng.below(2))
+                           : static_cast<long>(w);
       }
       const std::vector<long> e(X.data(), X.data() + n);
       evalinit64s(X.data(), n, static_cast<long>(alpha), p);
       for (int i = 0; i < n; ++i) {
-        const UINT64 want = e[i] <= 0 ? 1 : n_powmod2_ui_preinv(alpha, static_cast<UINT64>(e[i]), p,
-                                                                 n_preinvert_limb(p));
+        const UINT64 want = e[i] <= 0 ? 1
+                                      : n_powmod2_ui_preinv(alpha, static_cast<UINT64>(e[i]), p,
+                                                            n_preinvert_limb(p));
         ASSERT_EQ(static_cast<UINT64>(X[i]), want)
             << "seed=" << rng.seed() << " p=" << p << " n=" << n << " alpha=" << alpha
             << " e=" << e[i] << " exponents: " << join(e);

@@ -4,10 +4,9 @@
 // the splitting, at the degree where the transform starts and around it, on
 // inputs whose powers collide (all, half, none), with repeated roots, the root
 // 0 and factors without roots, and without the memory the transform needs.
+#include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <flint/ulong_extras.h>
 
 #include <algorithm>
 #include <string>
@@ -34,8 +33,8 @@ UINT64 fft_prime(UINT64 q, int v) {
 // q = 1035), a p where the subgroups are short for the degree (many
 // collisions), and the chain's prime.
 std::vector<UINT64> primes() {
-  return {65537ULL,          fft_prime(3, 12) /* 12289 */, 998244353ULL,
-          fft_prime(3, 30),  fft_prime(1001, 52),           4179340454199820289ULL};
+  return {65537ULL,         fft_prime(3, 12) /* 12289 */, 998244353ULL,
+          fft_prime(3, 30), fft_prime(1001, 52),          4179340454199820289ULL};
 }
 
 // An element of order 2^j (2^j divides p - 1).
@@ -47,8 +46,8 @@ long two_power_root(UINT64 p, int j) {
 }
 
 enum Shape { kDistinct, kCoset, kHalfNegated, kMixed, kTenthNegated };
-const char* const kShapeName[] = {"distinct", "coset of 2-power roots of unity",
-                                  "half negated", "mixed",
+const char* const kShapeName[] = {"distinct", "coset of 2-power roots of unity", "half negated",
+                                  "mixed",
                                   "a tenth negated, with 1 and -1 (the second round's shift)"};
 
 // Roots (and a factor without roots for kMixed) for degree about d.
@@ -238,8 +237,8 @@ TEST(RootsGraeffe, WithoutMemoryTheSameRoots) {
     std::vector<long> F(f), roots(d), work(3 * d - 1);
     if (!starve_heap(4UL << 20)) return;
     const int n = polroots64s(F.data(), d, roots.data(), work.data(), p);
-    const bool same = n == static_cast<int>(want.size()) &&
-                      std::equal(want.begin(), want.end(), roots.begin());
+    const bool same =
+        n == static_cast<int>(want.size()) && std::equal(want.begin(), want.end(), roots.begin());
     if (write(1, same ? "same\n" : "differs\n", same ? 5 : 8) < 0) return;
   });
   ASSERT_EQ(res.exit_code, 0);

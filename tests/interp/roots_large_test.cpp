@@ -3,12 +3,11 @@
 // exact order against the order recorded from the classical powering (the
 // order follows from the root set and the generator alone, so any change in
 // the arithmetic that keeps the set keeps it too; the record proves it).
+#include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
-
-#include <flint/ulong_extras.h>
 
 #include "interp/interp_support.hpp"
 #include "support/guard.hpp"

@@ -118,9 +118,8 @@ TEST(Roots, OrderAndSetMatchReference) {
       auto got = run_roots(f, p, &ok);
       const UINT64 s1 = seed;
       auto want = ref_roots(f, p);
-      const std::string where = "seed=" + std::to_string(rng.seed()) + " it=" +
-                                std::to_string(it) + " p=" + std::to_string(p) +
-                                " f=" + join(f);
+      const std::string where = "seed=" + std::to_string(rng.seed()) + " it=" + std::to_string(it) +
+                                " p=" + std::to_string(p) + " f=" + join(f);
       ASSERT_TRUE(ok) << where;
       ASSERT_EQ(got, want) << where;
       ASSERT_EQ(s1, seed) << where;
@@ -184,7 +183,8 @@ TEST(Roots, SplitReturnsWithFrozenGenerator) {
     const long P = static_cast<long>(p);
     std::vector<long> rs;
     for (long a = 1; static_cast<int>(rs.size()) < 24; ++a)
-      if (powmod64s((a + r1) % P, (P - 1) / 2, P) == 1 && powmod64s((a + r2) % P, (P - 1) / 2, P) == 1)
+      if (powmod64s((a + r1) % P, (P - 1) / 2, P) == 1 &&
+          powmod64s((a + r2) % P, (P - 1) / 2, P) == 1)
         rs.push_back(a);
     const auto f = from_roots(rs, 1, p);
     auto res = run_in_child([&] {
@@ -198,8 +198,8 @@ TEST(Roots, SplitReturnsWithFrozenGenerator) {
       std::vector<long> got(roots.data(), roots.data() + d), want = rs;
       std::sort(got.begin(), got.end());
       std::sort(want.begin(), want.end());
-      std::printf("%s\n", got == want && G.intact() && roots.intact() && work.intact()
-                              ? "ok" : "wrong");
+      std::printf("%s\n",
+                  got == want && G.intact() && roots.intact() && work.intact() ? "ok" : "wrong");
     });
     EXPECT_EQ(res.signal, 0) << c.name;
     EXPECT_EQ(res.out, "ok\n") << c.name;

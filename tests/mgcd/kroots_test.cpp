@@ -1,6 +1,8 @@
 // The program's root finder modulo 29 * 2^57 + 1 (split by the bits of the logarithms): every
 // root of products of distinct x - omega^e, whatever the exponents share, and a refusal for
 // polynomials that do not split into distinct nonzero roots.
+#include "kroots.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "kronecker.hpp"
-#include "kroots.hpp"
 
 namespace {
 
@@ -23,7 +24,9 @@ std::uint64_t base_seed() {
   return s ? std::strtoull(s, nullptr, 10) : 1;
 }
 
-u64 pw(u64 a, u64 e) { return static_cast<u64>(powmod64s(static_cast<long>(a), static_cast<long>(e), lp)); }
+u64 pw(u64 a, u64 e) {
+  return static_cast<u64>(powmod64s(static_cast<long>(a), static_cast<long>(e), lp));
+}
 
 // prod (x - r) over rs, monic, rs.size() + 1 words.
 std::vector<long> from_roots(const std::vector<u64>& rs) {
@@ -56,9 +59,9 @@ TEST(KroneckerRoots, EveryRootOfDistinctPowers) {
     u64 span;  // exponents drawn below span
   };
   const Shape shapes[] = {
-      {"one root", 1, u64{1} << 40},         {"two roots", 2, 1000},
-      {"small exponents", 30, 64},           {"exponents below 2^40", 60, u64{1} << 40},
-      {"the whole group", 90, p - 1},        {"degree above 128", 140, u64{1} << 50},
+      {"one root", 1, u64{1} << 40},  {"two roots", 2, 1000},
+      {"small exponents", 30, 64},    {"exponents below 2^40", 60, u64{1} << 40},
+      {"the whole group", 90, p - 1}, {"degree above 128", 140, u64{1} << 50},
   };
   for (const Shape& s : shapes)
     for (int rep = 0; rep < 3; ++rep) {
@@ -72,16 +75,19 @@ TEST(KroneckerRoots, EveryRootOfDistinctPowers) {
       const std::vector<long> f = from_roots(want);
       std::vector<u64> got, low;
       std::vector<int> bits;
-      ASSERT_TRUE(roots(f.data(), s.t, got, &low, &bits)) << s.name << ", exponents" << describe(es);
+      ASSERT_TRUE(roots(f.data(), s.t, got, &low, &bits))
+          << s.name << ", exponents" << describe(es);
       // Each root's known low bits of its logarithm, and the logarithm below the bound from them.
       const int below = s.span > 1 ? 64 - __builtin_clzll(s.span - 1) : 0;
       for (std::size_t i = 0; i < got.size(); ++i) {
-        const u64 e = es[static_cast<std::size_t>(std::find(want.begin(), want.end(), got[i]) - want.begin())];
+        const u64 e = es[static_cast<std::size_t>(std::find(want.begin(), want.end(), got[i]) -
+                                                  want.begin())];
         ASSERT_LT(bits[i], 64);
         EXPECT_EQ(e % (u64{1} << bits[i]), low[i]) << s.name << ", e = " << e;
         if (below <= 57) {
           const int b = std::min(bits[i], below);
-          EXPECT_EQ(dlog.below(got[i], below, low[i] % (u64{1} << b), b), e) << s.name << ", e = " << e;
+          EXPECT_EQ(dlog.below(got[i], below, low[i] % (u64{1} << b), b), e)
+              << s.name << ", e = " << e;
           EXPECT_EQ(dlog.below(got[i], 0, 0, 0), e == 0 ? 0 : p - 1) << "a bound below e = " << e;
         } else {
           EXPECT_EQ(dlog(got[i]), e);

@@ -1,13 +1,14 @@
 // The sparse gcd against FLINT's fmpz_mpoly_gcd: random inputs of every shape the method has a
 // path for, and the cases that take their own path (gcd 1, content, constants, zero, G = A,
 // unlucky evaluations, coefficients beyond one word).
+#include "mgcd.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "peers/flint_mpoly.hpp"
-#include "mgcd.hpp"
 #include "random.hpp"
 #include "text.hpp"
 
@@ -25,8 +26,8 @@ int scale() {
   return s ? std::max(1, std::atoi(s)) : 1;
 }
 
-MPoly ours(const MPoly& a, const MPoly& b, int threads = 2, long shift = -1, GcdStats* out = nullptr,
-           std::uint64_t seed = 1) {
+MPoly ours(const MPoly& a, const MPoly& b, int threads = 2, long shift = -1,
+           GcdStats* out = nullptr, std::uint64_t seed = 1) {
   Pool pool(threads);
   GcdOptions o;
   o.threads = threads;
@@ -52,7 +53,8 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long 
   const MPoly want = flint_gcd(A, B);
   const MPoly got = ours(A, B, threads, shift);
   EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
-                                << "\n  ours  = " << to_text(got) << "\n  FLINT = " << to_text(want);
+                                << "\n  ours  = " << to_text(got)
+                                << "\n  FLINT = " << to_text(want);
 }
 
 struct RandomCase {
@@ -116,7 +118,8 @@ TEST(SparseGcd, OrdinaryCases) {
     expect_flint(A, B, c.name);
   }
   // Content in the main variable: y*z*(x+1) and y*z^2*(x+2) times a common factor.
-  auto [A, B] = texts("y*z*x^2*w + y*z*x*w + y*z*x + y*z", "y*z^2*x^2*w - y*z^2*w + 2*y*z^2*x + 2*y*z^2");
+  auto [A, B] =
+      texts("y*z*x^2*w + y*z*x*w + y*z*x + y*z", "y*z^2*x^2*w - y*z^2*w + 2*y*z^2*x + 2*y*z^2");
   expect_flint(A, B, "content in the main variable");
 }
 
@@ -148,7 +151,8 @@ TEST(SparseGcd, UnluckyEvaluationsSkipped) {
 TEST(SparseGcd, SameResultAtEveryThreadCount) {
   // The second shape has coefficients of 64 terms and more in the main variables: one thread
   // finds their roots by polroots64s, several split most of them by the bits of the logarithms.
-  const RandomShape shapes[] = {{6, 6, 400, 10, 40, base_seed()}, {5, 9, 12000, 3, 30, base_seed()}};
+  const RandomShape shapes[] = {{6, 6, 400, 10, 40, base_seed()},
+                                {5, 9, 12000, 3, 30, base_seed()}};
   for (const RandomShape& s : shapes) {
     const RandomInput in = random_input(s);
     GcdStats st;
@@ -197,7 +201,8 @@ TEST(SparseGcd, InputsThatDoNotFit) {
     ours(C, D);
     ADD_FAILURE() << "no error";
   } catch (const GcdError& e) {
-    EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"),
+              std::string::npos)
         << e.what();
   }
 }

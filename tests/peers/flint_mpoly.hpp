@@ -2,10 +2,9 @@
 // first variable most significant, as the program sorts them).
 #pragma once
 
-#include <gmp.h>  // before FLINT's headers, which declare their GMP conversions only after it
-
 #include <flint/fmpz.h>
 #include <flint/fmpz_mpoly.h>
+#include <gmp.h>  // before FLINT's headers, which declare their GMP conversions only after it
 
 #include <vector>
 

@@ -1,13 +1,12 @@
 // polgcd64s and polgcdext64s above the half-GCD crossovers: FLINT as the
 // oracle at the crossovers and at large degrees, primes of every bit size, the
 // degenerate cofactors, and the classical path when the scratch cannot be had.
+#include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <flint/ulong_extras.h>
 
 #include "gcd6.h"
 #include "poly/poly_support.hpp"
@@ -42,13 +41,15 @@ Pair input(Rng& rng, int d, std::uint64_t p, int kind) {
     case 0:
       return {rand_poly(rng, d, p), rand_poly(rng, d - 1 - static_cast<int>(rng.below(3)), p)};
     case 1: {
-      const Poly f = rand_poly(rng, 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(d / 2))), p);
+      const Poly f =
+          rand_poly(rng, 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(d / 2))), p);
       const int e = d - deg(f);
       return {mul(f, rand_poly(rng, e, p), p),
               mul(f, rand_poly(rng, e - static_cast<int>(rng.below(4)), p), p)};
     }
     case 2: {
-      auto degs = random_degrees(rng, d, static_cast<int>(rng.below(static_cast<std::uint64_t>(d / 3))));
+      auto degs =
+          random_degrees(rng, d, static_cast<int>(rng.below(static_cast<std::uint64_t>(d / 3))));
       auto pr = with_remainder_degrees(rng, degs, p);
       return {pr.first, pr.second};
     }
@@ -140,9 +141,9 @@ std::string context(std::uint64_t seed, int it, std::uint64_t p, const Pair& in)
 TEST(HalfGcd, MatchesFlintAtCrossovers) {
   const std::uint64_t seed = test_seed(131);
   Rng rng(seed);
-  const int ks[] = {poly::kGcdHalfMin,          poly::kGcdHalfMinAvx2,    poly::kGcdHalfMinPortable,
-                    poly::kGcdExtHalfMin,       poly::kGcdExtHalfMinAvx2, poly::kGcdExtHalfMinPortable,
-                    2 * poly::kHalfGcdBase,     4 * poly::kHalfGcdBase};
+  const int ks[] = {poly::kGcdHalfMin,      poly::kGcdHalfMinAvx2,    poly::kGcdHalfMinPortable,
+                    poly::kGcdExtHalfMin,   poly::kGcdExtHalfMinAvx2, poly::kGcdExtHalfMinPortable,
+                    2 * poly::kHalfGcdBase, 4 * poly::kHalfGcdBase};
   int it = 0;
   const auto& ps = every_bit_size();
   for (std::size_t ip = 0; ip < ps.size(); ++ip)
@@ -164,8 +165,8 @@ TEST(HalfGcd, MatchesFlintAtCrossovers) {
 TEST(HalfGcd, MatchesFlintLarge) {
   const std::uint64_t seed = test_seed(137);
   Rng rng(seed);
-  const std::uint64_t ps[] = {9223372036854775783ULL, 4611686018427387847ULL, 1000003ULL, 101ULL,
-                              3ULL, 2ULL};
+  const std::uint64_t ps[] = {
+      9223372036854775783ULL, 4611686018427387847ULL, 1000003ULL, 101ULL, 3ULL, 2ULL};
   std::vector<int> degs = {500, 1200, 3000};
   if (scaled(1) > 1) degs.insert(degs.end(), {4096, 16384, 65536});
   int it = 0;
@@ -223,8 +224,8 @@ TEST(HalfGcd, WithoutScratchTheClassicalPathAgrees) {
     if (!starve_heap(4UL << 20)) return;
     const int d = polgcd64s(A.data(), B.data(), deg(in.a), deg(in.b), static_cast<long>(p));
     int dG, dS, dT;
-    polgcdext64s(A2.data(), B2.data(), deg(in.a), deg(in.b), G.data(), S.data(), T.data(), &dG,
-                 &dS, &dT, W.data(), static_cast<long>(p));
+    polgcdext64s(A2.data(), B2.data(), deg(in.a), deg(in.b), G.data(), S.data(), T.data(), &dG, &dS,
+                 &dT, W.data(), static_cast<long>(p));
     char h[4][48], out[256];
     hash_into(h[0], sizeof h[0], A.data(), d + 1);
     hash_into(h[1], sizeof h[1], G.data(), dG + 1);
@@ -261,8 +262,8 @@ TEST(HalfGcd, CompositeModulusReturns) {
       Poly G(n), S(n), T(n), W(2 * n);
       int dG, dS, dT;
       polgcd64s(A.data(), B.data(), deg(pr.first), deg(pr.second), static_cast<long>(p));
-      polgcdext64s(C.data(), D.data(), deg(pr.first), deg(pr.second), G.data(), S.data(),
-                   T.data(), &dG, &dS, &dT, W.data(), static_cast<long>(p));
+      polgcdext64s(C.data(), D.data(), deg(pr.first), deg(pr.second), G.data(), S.data(), T.data(),
+                   &dG, &dS, &dT, W.data(), static_cast<long>(p));
     });
     EXPECT_EQ(res.exit_code, 0) << it;
   }

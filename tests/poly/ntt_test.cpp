@@ -4,8 +4,8 @@
 // (all coefficients p - 1, the largest sums the recombination must hold), from
 // and without memory for their blocks (two threads at once: tests/threads). The ctest entries
 // poly_portable and poly_avx2 run this file again on the other code paths.
-#include <gtest/gtest.h>
 #include <flint/ulong_extras.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "gcd6.h"
-#include "poly/poly_support.hpp"
 #include "ntt/crt.hpp"
 #include "ntt/tuning.hpp"
+#include "poly/poly_support.hpp"
 #include "poly/tuning.hpp"
 #include "support/child.hpp"
 #include "support/guard.hpp"
@@ -41,10 +41,22 @@ std::uint64_t random_prime(Rng& r, int bits) {
 // Lengths where the method or the transform shape changes: the crossovers
 // k - 1, k, k + 1, and the neighbours of 2^j and 3 * 2^j for the product length.
 int edge_length(Rng& r) {
-  static const long kEdges[] = {ntt::kMulMinAvx512,   ntt::kSqrMinAvx512, ntt::kMulMinAvx2,
-                                ntt::kSqrMinAvx2,     ntt::kMulMinPortable, ntt::kSqrMinPortable,
-                                poly::kPolMulKaratsubaMin, 129, 193, 257, 385, 513, 769, 1025,
-                                3073, 4097};
+  static const long kEdges[] = {ntt::kMulMinAvx512,
+                                ntt::kSqrMinAvx512,
+                                ntt::kMulMinAvx2,
+                                ntt::kSqrMinAvx2,
+                                ntt::kMulMinPortable,
+                                ntt::kSqrMinPortable,
+                                poly::kPolMulKaratsubaMin,
+                                129,
+                                193,
+                                257,
+                                385,
+                                513,
+                                769,
+                                1025,
+                                3073,
+                                4097};
   return static_cast<int>(kEdges[r.below(sizeof kEdges / sizeof kEdges[0])]) - 1 +
          static_cast<int>(r.below(3));
 }
@@ -85,7 +97,8 @@ void check_sqr(const Poly& a, std::uint64_t p, const std::string& ctx) {
   std::copy(a.begin(), a.end(), c.data());  // c = a
   const int d = polsqr64s(c.data(), c.data(), da, static_cast<long>(p));
   const Poly got(c.data(), c.data() + d + 1);
-  ASSERT_EQ(got, want) << "square, c = a\n" << ctx << "first difference at " << first_difference(got, want);
+  ASSERT_EQ(got, want) << "square, c = a\n"
+                       << ctx << "first difference at " << first_difference(got, want);
   ASSERT_TRUE(c.intact()) << ctx;
 }
 
@@ -128,8 +141,9 @@ TEST(NttMul, LargestLengthsMatchFlint) {
   check_sqr(full, p, "all p - 1, length " + std::to_string(n) + "\n");
   if (::testing::Test::HasFatalFailure()) return;
   const Poly a = rand_poly(r, n + (big ? 0 : 1000), p), b = rand_poly(r, n / 3 + 7, p);
-  check_mul(a, b, p, replay(seed, 0, p) + "random, lengths " + std::to_string(a.size()) + " and " +
-                         std::to_string(b.size()) + "\n");
+  check_mul(a, b, p,
+            replay(seed, 0, p) + "random, lengths " + std::to_string(a.size()) + " and " +
+                std::to_string(b.size()) + "\n");
   if (big && !::testing::Test::HasFatalFailure()) {
     const Poly c = rand_poly(r, 1 << 20, p), d = rand_poly(r, (1 << 20) + 1, p);
     check_mul(c, d, p, replay(seed, 1, p) + "lengths 2^20 + 1 and 2^20 + 2\n");
@@ -181,8 +195,8 @@ TEST(NttMul, WithoutMemoryStillRight) {
   for (int i = 0; i < dr; ++i) f = mul(f, Poly{static_cast<long>(p - 1000 - 7 * i), 1}, p);
   Poly want_roots(dr), work(3 * dr);
   Poly f0 = f;
-  want_roots.resize(static_cast<std::size_t>(
-      polroots64s(f0.data(), dr, want_roots.data(), work.data(), p)));
+  want_roots.resize(
+      static_cast<std::size_t>(polroots64s(f0.data(), dr, want_roots.data(), work.data(), p)));
   auto res = run_in_child([&] {
     std::vector<long> c(2 * d + 1), s(2 * d + 1), pw(dm), ww(2 * dm), AA = base, ff = f;
     std::vector<long> roots(dr), wk(3 * dr);
@@ -192,14 +206,17 @@ TEST(NttMul, WithoutMemoryStillRight) {
     std::FILE* fp = std::fopen("/proc/self/statm", "r");
     if (fp == nullptr || std::fscanf(fp, "%ld %ld", &pages, &resident) != 2) return;
     std::fclose(fp);
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                       (rlim_t{1} << 20);
+    const rlim_t cap =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 20);
     const rlimit lim{cap, cap};
     if (setrlimit(RLIMIT_AS, &lim) != 0) return;
     // Take everything the heap still has, down to small blocks.
     for (std::size_t size = std::size_t{1} << 20; size >= 16; size /= 2)
       while (held.size() < held.capacity())
-        if (void* q = std::malloc(size)) held.push_back(q); else break;
+        if (void* q = std::malloc(size))
+          held.push_back(q);
+        else
+          break;
     const int dc = polmul64s(a.data(), b.data(), c.data(), d, d, lp);
     std::copy(a.begin(), a.end(), s.begin());
     const int ds = polsqr64s(s.data(), s.data(), d, lp);

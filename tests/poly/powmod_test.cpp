@@ -119,16 +119,21 @@ TEST(PolPowmod, WindowsMatchFlint) {
   Rng rng(seed);
   const int kd = poly::kPowModWindowMinDegree;
   const int dms[] = {kd - 1, kd, kd + 1, 300, 1500};
-  const int bit_sizes[] = {poly::kPowModWindow2Bits - 1, poly::kPowModWindow2Bits,
-                           poly::kPowModWindow2Bits + 1, poly::kPowModWindow3Bits - 1,
-                           poly::kPowModWindow3Bits, poly::kPowModWindow3Bits + 1, 63};
+  const int bit_sizes[] = {poly::kPowModWindow2Bits - 1,
+                           poly::kPowModWindow2Bits,
+                           poly::kPowModWindow2Bits + 1,
+                           poly::kPowModWindow3Bits - 1,
+                           poly::kPowModWindow3Bits,
+                           poly::kPowModWindow3Bits + 1,
+                           63};
   int it = 0;
   for (std::uint64_t p : {9223372036854775783ULL, 1000003ULL, 3ULL})
     for (int dm : dms)
       for (int bits : bit_sizes) {
         if (dm > 1000 && bits != 63) continue;
         ++it;
-        const int da = dm / 2 - 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(dm / 2 + 1)));
+        const int da =
+            dm / 2 - 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(dm / 2 + 1)));
         const Poly m = rand_poly(rng, dm, p), a = rand_poly(rng, da, p);
         long n = static_cast<long>((rng.word() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1)));
         if (bits == 63) n = static_cast<long>(rng.word() >> 1) | (long{1} << 62);
@@ -154,8 +159,8 @@ TEST(PolPowmod, WindowWithoutScratchAgrees) {
   auto res = run_in_child([&] {
     std::vector<long> A = a, R(dm), W(2 * dm - 1);
     if (!starve_heap(4UL << 20)) return;
-    const int d = polpowmod64s(A.data(), n, m.data(), dm - 1, dm, R.data(), W.data(),
-                               static_cast<long>(p));
+    const int d =
+        polpowmod64s(A.data(), n, m.data(), dm - 1, dm, R.data(), W.data(), static_cast<long>(p));
     const bool same = Poly(R.begin(), R.begin() + d + 1) == want;
     if (write(1, same ? "same\n" : "differs\n", same ? 5 : 8) < 0) return;
   });

@@ -9,9 +9,9 @@
 namespace gcd6::test {
 
 struct ChildResult {
-  std::string out;      // everything written to fd 1
-  int exit_code = -1;   // exit status when the child exited normally, else -1
-  int signal = 0;       // the signal that ended it, else 0
+  std::string out;     // everything written to fd 1
+  int exit_code = -1;  // exit status when the child exited normally, else -1
+  int signal = 0;      // the signal that ended it, else 0
   bool exited() const { return signal == 0 && exit_code >= 0; }
 };
 

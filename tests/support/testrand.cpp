@@ -39,8 +39,10 @@ std::uint64_t Rng::biased(std::uint64_t n) {
 
 std::uint64_t Rng::biased_word() {
   switch (below(6)) {
-    case 0: return ~std::uint64_t{0} - below(3);
-    case 1: return below(3);
+    case 0:
+      return ~std::uint64_t{0} - below(3);
+    case 1:
+      return below(3);
     case 2: {
       int b = static_cast<int>(below(64));
       return (std::uint64_t{1} << b) + (below(3) - 1);
@@ -49,7 +51,8 @@ std::uint64_t Rng::biased_word() {
       int b = 1 + static_cast<int>(below(64));
       return b == 64 ? word() : word() >> (64 - b);
     }
-    default: return word();
+    default:
+      return word();
   }
 }
 
@@ -57,9 +60,12 @@ std::vector<long> Rng::poly(int d, std::uint64_t p) {
   std::vector<long> a(d < 0 ? 0 : d + 1);
   int mode = static_cast<int>(below(10));
   for (auto& c : a) {
-    if (mode == 0) c = static_cast<long>(p - 1);
-    else if (mode == 1) c = below(4) == 0 ? static_cast<long>(below(p)) : 0;
-    else c = static_cast<long>(below(p));
+    if (mode == 0)
+      c = static_cast<long>(p - 1);
+    else if (mode == 1)
+      c = below(4) == 0 ? static_cast<long>(below(p)) : 0;
+    else
+      c = static_cast<long>(below(p));
   }
   if (d >= 0 && a[d] == 0) a[d] = 1;
   return a;
@@ -74,11 +80,13 @@ std::string join(const long* a, int n) {
 std::string join(const std::vector<long>& a) { return join(a.data(), static_cast<int>(a.size())); }
 
 const std::vector<std::uint64_t>& test_primes() {
-  static const std::vector<std::uint64_t> ps = {
-      9223372036854775783ULL,  // 2^63 - 25
-      4611686018427387847ULL,  // just below 2^62
-      2305843009213693951ULL,  // 2^61 - 1
-      1000003ULL, 101ULL, 11ULL, 3ULL};
+  static const std::vector<std::uint64_t> ps = {9223372036854775783ULL,  // 2^63 - 25
+                                                4611686018427387847ULL,  // just below 2^62
+                                                2305843009213693951ULL,  // 2^61 - 1
+                                                1000003ULL,
+                                                101ULL,
+                                                11ULL,
+                                                3ULL};
   return ps;
 }
 

@@ -21,7 +21,9 @@ class Rng {
   std::uint64_t seed() const { return seed_; }
   std::uint64_t word() { return gen_(); }
   // Uniform in [0, n), n > 0.
-  std::uint64_t below(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(gen_); }
+  std::uint64_t below(std::uint64_t n) {
+    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(gen_);
+  }
   // Biased towards 0, 1, n-1, n/2, powers of two and their neighbours; in [0, n).
   std::uint64_t biased(std::uint64_t n);
   // A word with a random number of significant bits, biased to edge values.

@@ -160,9 +160,11 @@ Out products(Rng& g) {
   Out o;
   const u64 p = g.below(2) ? 4179340454199820289ULL : 9223372036854775783ULL;
   const long P = static_cast<long>(p);
-  const int da = 3000 + static_cast<int>(g.below(3000)), db = 2500 + static_cast<int>(g.below(3000));
+  const int da = 3000 + static_cast<int>(g.below(3000)),
+            db = 2500 + static_cast<int>(g.below(3000));
   const auto a = poly(g, da, p), b = poly(g, db, p);
-  std::vector<long> c(static_cast<std::size_t>(da + db + 1)), s(static_cast<std::size_t>(2 * da + 1));
+  std::vector<long> c(static_cast<std::size_t>(da + db + 1)),
+      s(static_cast<std::size_t>(2 * da + 1));
   put(o, c.data(), polmul64s(a.data(), b.data(), c.data(), da, db, P) + 1);
   put(o, s.data(), polsqr64s(a.data(), s.data(), da, P) + 1);
   auto q = c;
@@ -189,7 +191,8 @@ Out gcds(Rng& g) {
   std::copy(b.begin(), b.end(), B.begin());
   std::vector<long> G(n), S(n), T(n), W(2 * n);
   int dG, dS, dT;
-  polgcdext64s(A.data(), B.data(), dA, dB, G.data(), S.data(), T.data(), &dG, &dS, &dT, W.data(), P);
+  polgcdext64s(A.data(), B.data(), dA, dB, G.data(), S.data(), T.data(), &dG, &dS, &dT, W.data(),
+               P);
   put(o, G.data(), dG + 1);
   put(o, S.data(), dS + 1);
   put(o, T.data(), dT + 1);
@@ -304,16 +307,19 @@ Out host(Rng& g) {
   const recip_t R = recip1(p);
   for (int i = 0; i < 3; ++i) {
     P[i + 1][0] = 1;
-    for (int k = 1; k < 9; ++k) P[i + 1][k] = static_cast<long>(mulrec64(static_cast<u64>(P[i + 1][k - 1]), alpha[i], R));
+    for (int k = 1; k < 9; ++k)
+      P[i + 1][k] = static_cast<long>(mulrec64(static_cast<u64>(P[i + 1][k - 1]), alpha[i], R));
   }
-  const long vals[4] = {0, static_cast<long>(alpha[0]), static_cast<long>(alpha[1]), static_cast<long>(alpha[2])};
+  const long vals[4] = {0, static_cast<long>(alpha[0]), static_cast<long>(alpha[1]),
+                        static_cast<long>(alpha[2])};
   o.push_back(evalpoly64s(A, ptr(seq), vals, P, p));
   UINT64 e = d.sum({{f, imm(3)}, {d.product({{vars[0], 2}, {f, -1}}), imm(1)}});
   for (int k = 0; k < 30; ++k) e = d.sum({{e, imm(1)}, {e, imm(2)}});
   o.push_back(evalrec(e, ptr(seq), vals, P, p, R));
   std::free(block);
   const UINT64 X = d.list(vars);
-  const UINT64 Av = d.int_list({static_cast<long>(alpha[0]), static_cast<long>(alpha[1]), static_cast<long>(alpha[2])});
+  const UINT64 Av = d.int_list(
+      {static_cast<long>(alpha[0]), static_cast<long>(alpha[1]), static_cast<long>(alpha[2])});
   const UINT64 D = d.int_list({8, 8, 8});
   o.push_back(eval64s(e, ptr(X), ptr(Av), ptr(D), p));
   const UINT64 F = d.list({d.list({e, f, vars[1]}), d.list({f, e, imm(4)})});
@@ -329,7 +335,7 @@ struct Job {
   const char* name;
   Out (*run)(Rng&);
 };
-constexpr Job kJobs[] = {{"scalars", scalars}, {"wide", wide},       {"basic", basic},
+constexpr Job kJobs[] = {{"scalars", scalars},   {"wide", wide}, {"basic", basic},
                          {"products", products}, {"gcds", gcds}, {"interp", interp},
                          {"host", host}};
 constexpr int kThreads = 8;
@@ -354,7 +360,8 @@ TEST(Threads, EveryReentrantExportAgreesWithItsSingleThreadedRun) {
   std::vector<std::thread> pool;
   for (int t = 0; t < kThreads; ++t)
     pool.emplace_back([&, t] {
-      got[static_cast<std::size_t>(t)].assign(static_cast<std::size_t>(rounds), std::vector<Out>(nj));
+      got[static_cast<std::size_t>(t)].assign(static_cast<std::size_t>(rounds),
+                                              std::vector<Out>(nj));
       start.arrive_and_wait();
       // Each thread takes the jobs in its own order, so different functions overlap.
       for (int r = 0; r < rounds; ++r)
