@@ -160,7 +160,7 @@ class HostSet {
   // The objects are laid out once; reduce(p) writes the coefficients for each prime in place.
   HostSet(const std::vector<const MPoly*>& polys, const std::vector<std::vector<UINT64>>& packed,
           const std::vector<std::vector<std::size_t>>& order, Pool& pool)
-      : polys_(polys), order_(order) {
+      : polys_(polys) {
     const std::size_t n = polys[0]->vars.size();
     std::vector<UINT64> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
@@ -272,7 +272,6 @@ class HostSet {
 
  private:
   std::vector<const MPoly*> polys_;
-  const std::vector<std::vector<std::size_t>>& order_;
   stub::Dag dag_;
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;

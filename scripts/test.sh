@@ -4,6 +4,7 @@
 #   GCD6_SANITIZE=1 scripts/test.sh  AddressSanitizer + UBSan build in build-asan/
 #   GCD6_PORTABLE=1 scripts/test.sh  Release build of the portable word primitives
 #                                    (no x86-64 assembly) in build-portable/
+#   GCD6_CLANG=1 scripts/test.sh     Release build with clang in build-clang/
 #   GCD6_TSAN=1 scripts/test.sh      ThreadSanitizer build of the library, the
 #                                    threaded test and the gcd program's thread-count
 #                                    test only, in build-tsan/
@@ -24,6 +25,10 @@ elif [ "${GCD6_TSAN:-0}" = 1 ]; then
 elif [ "${GCD6_PORTABLE:-0}" = 1 ]; then
   dir=build-portable
   flags=(-DCMAKE_BUILD_TYPE=Release -DGCD6_PORTABLE=ON -DGCD6_BUILD_BENCH=OFF)
+elif [ "${GCD6_CLANG:-0}" = 1 ]; then
+  dir=build-clang
+  export CC=clang CXX=clang++
+  flags=(-DCMAKE_BUILD_TYPE=Release -DGCD6_BUILD_BENCH=OFF)
 else
   dir=build
   flags=(-DCMAKE_BUILD_TYPE=Release)

@@ -62,7 +62,7 @@ class Arena {
  private:
   Scratch mem_;
   u64* base_;
-  long cap_;
+  [[maybe_unused]] long cap_;  // read by the capacity assertion of checked builds
   long top_ = 0;
 };
 
