@@ -48,6 +48,21 @@ std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
   return {A, B};
 }
 
+// G and the cofactors the certificate leaves: the same G, and A = G * abar, B = G * bbar.
+void expect_cofactors(const MPoly& A, const MPoly& B, const MPoly& G, const std::string& what) {
+  Pool pool(2);
+  GcdOptions o;
+  o.threads = 2;
+  GcdStats st;
+  MPoly abar, bbar;
+  const MPoly g = gcd(A, B, pool, o, st, abar, bbar);
+  EXPECT_TRUE(equal(g, G)) << what << ": the gcd with cofactors differs";
+  const bool zero = G.is_zero();
+  EXPECT_TRUE(zero ? abar.is_zero() && bbar.is_zero()
+                   : equal(mul(G, abar), A) && equal(mul(G, bbar), B))
+      << what << ": cofactors\n  A/G = " << to_text(abar) << "\n  B/G = " << to_text(bbar);
+}
+
 void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long shift = -1,
                   int threads = 2) {
   const MPoly want = flint_gcd(A, B);
@@ -55,6 +70,7 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long 
   EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
                                 << "\n  ours  = " << to_text(got)
                                 << "\n  FLINT = " << to_text(want);
+  expect_cofactors(A, B, want, what);
 }
 
 struct RandomCase {
@@ -128,6 +144,9 @@ TEST(SparseGcd, ZeroInputs) {
   EXPECT_EQ(to_text(ours(A, B)), "4*x^2*y - 6*y");
   EXPECT_EQ(to_text(ours(B, A)), "4*x^2*y - 6*y");
   EXPECT_EQ(to_text(ours(A, A)), "0");
+  expect_cofactors(A, B, ours(A, B), "gcd(0, B)");
+  expect_cofactors(B, A, ours(A, B), "gcd(B, 0)");
+  expect_cofactors(A, A, ours(A, A), "gcd(0, 0)");
 }
 
 TEST(SparseGcd, UnluckyEvaluationsSkipped) {
@@ -179,6 +198,7 @@ TEST(SparseGcd, InputsEqualOnceTheirContentsAreOff) {
   const MPoly got = ours(A, B, 2, -1, &st);
   EXPECT_TRUE(equal(got, flint_gcd(A, B))) << to_text(got);
   EXPECT_EQ(st.probes, 0);
+  expect_cofactors(A, B, got, "equal once the contents are off");
 }
 
 TEST(SparseGcd, InputsThatDoNotFit) {
@@ -189,7 +209,7 @@ TEST(SparseGcd, InputsThatDoNotFit) {
     b += (i ? " + " : "") + std::string("v") + std::to_string(i) + "^69";
   }
   auto [A, B] = texts(a.c_str(), b.c_str());
-  EXPECT_THROW(check_fits_host(A, B), GcdError);
+  EXPECT_THROW(check_fits_host(A, B), LimitError);
   // 19 variables: the host holds degree 7 in each (and a total degree of 127), but Gamma has
   // degree 7 in every variable but the main one, so the bounds of the 17 substituted variables
   // are 14 (and 2 for x) and 3 * 15^16 > 29*2^57: one substitution cannot take them.
@@ -200,7 +220,7 @@ TEST(SparseGcd, InputsThatDoNotFit) {
   try {
     ours(C, D);
     ADD_FAILURE() << "no error";
-  } catch (const GcdError& e) {
+  } catch (const LimitError& e) {
     EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"),
               std::string::npos)
         << e.what();
