@@ -273,6 +273,14 @@ int gcd_main(int argc, char** argv) {
         "method     main variable%s (dense); the others substituted by the powers of one point,\n"
         "           omega^(Kronecker weights) modulo p0 = 29*2^57 + 1 at the first prime\n",
         second.c_str());
+    if (st.groups > 0)
+      std::printf(
+          "           staged: the others in %d groups, each read back by one more sequence\n",
+          st.groups);
+    std::printf("reading    %s\n",
+                st.terms
+                    ? "term arrays (evalinit64s, evalnext64s, evaladd64s): no DAG_POLY holds A, B"
+                    : "DAG_POLYs, then evalnext64s and evaladd64s");
     std::printf("primes     %d (p0 and %d further 63-bit %s, with the support known)\n", st.primes,
                 st.primes - 1, st.primes - 1 == 1 ? "prime" : "primes");
     std::printf(

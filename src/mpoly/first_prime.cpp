@@ -108,24 +108,29 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     Timer t(*this, kStageProbes, depth);
     std::vector<UINT64> ratio(static_cast<std::size_t>(P.n), 1),
         first(static_cast<std::size_t>(P.n), 1);
+    const bool staged = P.span == 0;
+    if (staged) {  // fresh random weights on every try
+      P.mix.resize(P.others.size());
+      for (u64& m : P.mix) m = 1 + rng_.below(p - 2);
+    }
     for (std::size_t i = 0; i < P.others.size(); ++i) {
       const std::size_t v = static_cast<std::size_t>(P.others[i]);
-      ratio[v] = powmod(omega_, P.weight[i], p);
+      ratio[v] = powmod(omega_, staged ? P.mix[i] : P.weight[i], p);
       first[v] = powmod(ratio[v], s, p);
     }
     const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
     for (std::size_t q = 0; q < 3; ++q)
-      im[q].init(hs->parts(q), P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(),
-                 s == 1, p, pool_);
+      im[q].init(*hs, q, P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(), s == 1, p,
+                 pool_);
   }
 
   // Sequence j * nb + l: the coefficient of x^j y^l of H.
   std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) *
                                      static_cast<std::size_t>(P.nb));
   // At most span terms can occur; the sequences together stay within kMaxSequenceWords.
-  const long max_probes =
-      static_cast<long>(std::min<u128>({2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes,
-                                        kMaxSequenceWords / seq.size()}));
+  const long max_probes = static_cast<long>(std::min<u128>(
+      {P.span == 0 ? u128{kMaxProbes} : 2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes,
+       kMaxSequenceWords / seq.size()}));
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
@@ -195,8 +200,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
       if (N >= max_probes)
         throw LimitError("no stable Berlekamp-Massey result after " + std::to_string(N) +
-                       " evaluations: a coefficient of the gcd has more terms than this run can "
-                       "afford to interpolate");
+                         " evaluations: a coefficient of the gcd has more terms than this run can "
+                         "afford to interpolate");
       next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
       open = 0;
       for (char c : done) open += c == 0;
@@ -209,6 +214,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   // Roots (by the splitting on the bits of their logarithms, reentrant), logarithms, Vander.
   H.assign(seq.size(), {});
   std::vector<char> ok(seq.size(), 1);
+  const bool staged = P.span == 0;
+  std::vector<std::vector<long>> roots(staged ? seq.size() : 0);  // kept for read_groups
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
   std::mutex ms_mutex;
   const int span_bits = P.span > 1 ? 64 - __builtin_clzll(P.span - 1) : 0;  // e < 2^span_bits
@@ -255,6 +262,13 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
             ok[j] = 0;
             return;
           }
+          if (staged) {  // the other variables' exponents come from read_groups
+            std::uint32_t* ex =
+                C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+            ex[P.x] = static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
+            if (P.y >= 0) ex[P.y] = static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
+            continue;
+          }
           u64 e =
               span_bits <= static_cast<int>(kron::kTwoPower)
                   ? dlog_.below(mi, span_bits, shared ? 0 : low[static_cast<std::size_t>(i)],
@@ -278,6 +292,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
             Q(static_cast<std::size_t>(t) + 1), D(2);
         Vander(c.data(), seq[j].data(), m.data(), L.data(), Q.data(), D.data(), t, p,
                static_cast<long>(seq_start));
+        if (staged) roots[j] = m;
         C.coefs.resize(static_cast<std::size_t>(t));
         C.residues.resize(static_cast<std::size_t>(t));
         for (int i = 0; i < t; ++i) {
@@ -303,7 +318,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     for (int t : tdeg) tmax = std::max<long>(tmax, t);
     st_.terms_max = std::max(st_.terms_max, tmax);
   }
-  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+  if (!std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) return false;
+  return !staged || read_groups(P, dG, H, roots, seq_start, depth);
 }
 
 }  // namespace detail

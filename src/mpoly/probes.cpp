@@ -23,8 +23,8 @@ int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var,
   std::vector<UINT64> alpha(static_cast<std::size_t>(P.n));
   for (int tries = 0; tries < 20; ++tries) {
     for (UINT64& v : alpha) v = 1 + rng_.below(p - 1);
-    const int ea = image_at(hs.parts(0), a, da, alpha, P.n, var, p, pool_);
-    const int eb = image_at(hs.parts(1), b, db, alpha, P.n, var, p, pool_);
+    const int ea = image_at(hs, 0, a, da, alpha, P.n, var, p, pool_);
+    const int eb = image_at(hs, 1, b, db, alpha, P.n, var, p, pool_);
     if (ea != da || eb != db) continue;
     best = std::min(best, polgcd64s(a.data(), b.data(), ea, eb, static_cast<long>(p)));
     break;
