@@ -264,7 +264,13 @@ int gcd_main(int argc, char** argv) {
   std::printf("gcd6 gcd: the gcd of two polynomials over Z by sparse interpolation\n");
   std::printf("input      %s\n", what.c_str());
   std::printf("threads    %d\n", opt.threads);
-  if (st.main_var >= 0) {
+  if (!st.choice.empty()) std::printf("choice     %s\n", st.choice.c_str());
+  if (st.dense) {
+    std::printf(
+        "method     dense modular: images modulo %d %s, by evaluation and interpolation down to\n"
+        "           univariate gcds (%ld points, %ld unlucky), joined by CRT\n",
+        st.primes, st.primes == 1 ? "prime" : "primes", st.probes, st.unlucky);
+  } else if (st.main_var >= 0) {
     const std::string second = st.second_var >= 0
                                    ? "s " + A.vars[static_cast<std::size_t>(st.main_var)] + ", " +
                                          A.vars[static_cast<std::size_t>(st.second_var)]
@@ -316,7 +322,8 @@ int gcd_main(int argc, char** argv) {
   std::printf("  %-38s %9.1f\n", "total (the gcd)", ms_gcd);
   std::printf("  %-38s %9.1f\n",
               opt.texts.empty() ? "input (random, multiplied out)" : "input (read)", ms_input);
-  std::printf("check      G divides A and B exactly over Z\n");
+  std::printf(
+      "check      G divides A and B exactly over Z (products modulo primes past a bound)\n");
   if (rnd) {
     MPoly q;
     MPoly g0 = rnd->G;

@@ -33,7 +33,10 @@
 #include <numeric>
 #include <optional>
 
+#include "mpoly/certify.hpp"
+#include "mpoly/choose.hpp"
 #include "mpoly/dag_builder.hpp"
+#include "mpoly/dense.hpp"
 #include "mpoly/kronecker.hpp"
 #include "mpoly/kroots.hpp"
 #include "mpoly/modp.hpp"
@@ -70,7 +73,8 @@ const char* const kStageNames[kStages] = {"leading coefficients, content",
                                           "discrete logs",
                                           "Vander",
                                           "CRT (GMP)",
-                                          "primitive part, exact check"};
+                                          "primitive part, certificate",
+                                          "dense images (eval, polgcd64s, interp)"};
 
 u64 mulmod(u64 a, u64 b, u64 p) { return static_cast<u64>(static_cast<u128>(a) * b % p); }
 u64 powmod(u64 a, u64 e, u64 p) {
@@ -369,6 +373,10 @@ class Engine {
         roots_(omega_) {}
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
+
+  // The cofactors of the last certificate at the top, and the polynomials they divide.
+  const MPoly *cof_of_a = nullptr, *cof_of_b = nullptr;
+  Cofactors cof;
 
  public:
   struct Problem;
@@ -1390,6 +1398,39 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     }
   }
   if (x < 0) return constant(vars, 1);  // no variable common to both
+  // The method for this input: the dense modular method, or the sparse interpolation below.
+  {
+    Choice ch = choose(A, B);
+    if (opt_.force == GcdOptions::Force::kSparse) {
+      ch = {Method::kSparse, "sparse (forced)"};
+    } else if (opt_.force == GcdOptions::Force::kDense && certify::fits(A, B)) {
+      ch = {Method::kDense, "dense (forced)"};
+    }
+    if (depth == 0) st_.choice = ch.reason;
+    if (ch.method == Method::kDense) {
+      dense::Stats ds;
+      std::optional<dense::Result> r = dense::gcd(A, B, opt_.seed + static_cast<u64>(depth), ds);
+      if (depth == 0) {
+        st_.ms[kStageDense] += ds.ms_images;
+        st_.ms[kStageCRT] += ds.ms_crt;
+        st_.ms[kStageCheck] += ds.ms_check;
+        st_.primes = ds.primes;
+        st_.probes = ds.points;
+        st_.unlucky = ds.unlucky;
+      }
+      if (r) {
+        if (depth == 0) {
+          st_.dense = true;
+          cof_of_a = &A;
+          cof_of_b = &B;
+          cof.a = std::move(r->abar);
+          cof.b = std::move(r->bbar);
+        }
+        return std::move(r->G);
+      }
+      if (depth == 0) st_.choice += "; the dense method gave up: sparse instead";
+    }
+  }
   if (depth == 0) st_.main_var = x;
   // The images are dense in x (and y): their size and the univariate gcds grow with the degrees.
   {
@@ -1559,6 +1600,20 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       MPoly g = C.size() == 1 && is_constant(C) && C.coefs[0] == 1 ? std::move(G2) : mul(C, G2);
       make_leading_positive(g);
       MPoly qa, qb;
+      auto keep = [&](MPoly& ca, MPoly& cb) {
+        if (depth > 0) return;
+        cof_of_a = &A;
+        cof_of_b = &B;
+        cof.a = std::move(ca);
+        cof.b = std::move(cb);
+      };
+      // The packed products modulo primes where they fit, else the heap division.
+      const certify::Result cr = certify::cofactors(A, B, g, qa, qb);
+      if (cr == certify::Result::kNot) return std::nullopt;
+      if (cr == certify::Result::kDivides) {
+        keep(qa, qb);
+        return g;
+      }
       bool okA = false, okB = false;
       run(2, A.size() + B.size(), [&](std::size_t i) {
         if (i == 0)
@@ -1566,7 +1621,10 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
         else
           okB = divide_exact(B, g, qb);
       });
-      if (okA && okB) return g;
+      if (okA && okB) {
+        keep(qa, qb);
+        return g;
+      }
       return std::nullopt;
     });
     if (G) return *G;
@@ -1615,8 +1673,28 @@ void check_fits_host(const MPoly& a, const MPoly& b) {
 }
 
 MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats) {
+  return gcd(a, b, pool, opt, stats, nullptr);
+}
+
+MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats,
+          Cofactors* cof) {
   Engine e(pool, opt, stats);
-  return e.gcd(a, b, 0);
+  MPoly G = e.gcd(a, b, 0);
+  if (!cof) return G;
+  cof->a = MPoly{};
+  cof->b = MPoly{};
+  cof->a.vars = cof->b.vars = a.vars;
+  if (G.is_zero()) return G;
+  if (e.cof_of_a == &a && e.cof_of_b == &b) {
+    *cof = std::move(e.cof);
+    return G;
+  }
+  // The certificate ran on other polynomials (the contents were off): the cofactors of a and b.
+  if (certify::cofactors(a, b, G, cof->a, cof->b) != certify::Result::kDivides) {
+    divide_exact(a, G, cof->a);
+    divide_exact(b, G, cof->b);
+  }
+  return G;
 }
 
 }  // namespace gcd6::app

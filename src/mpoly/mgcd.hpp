@@ -21,7 +21,8 @@ enum Stage {
   kStageLogs,        // discrete logarithms and exponents
   kStageVander,      // Vander, at every prime
   kStageCRT,         // Chinese remaindering with GMP
-  kStageCheck,       // primitive part and the exact division of A and B by G over Z
+  kStageCheck,       // primitive part and the certificate (G divides A and B over Z)
+  kStageDense,       // the dense method's images (evaluations, polgcd64s, interpolation)
   kStages
 };
 const char* stage_name(int s);
@@ -31,6 +32,10 @@ struct GcdOptions {
   std::uint64_t seed = 1;
   long shift = -1;        // first power of the point at the first prime; -1 draws it
   bool progress = false;  // stage and percent on standard error once a run passes a second
+  // The method: chosen per input and subproblem by the cost model (choose.hpp), or the sparse
+  // interpolation everywhere, or the dense method wherever it applies (it falls back to the
+  // sparse one when it gives up).
+  enum class Force { kChosen, kSparse, kDense } force = Force::kChosen;
 };
 
 struct GcdStats {
@@ -43,6 +48,13 @@ struct GcdStats {
   int second_var = -1;  // index of the second one, kept dense in the images, or -1
   long terms_max = 0;   // most terms of one coefficient in the main variable
   double ms[kStages] = {};
+  std::string choice;  // the method chosen at the top and why (one line), or the early answer
+  bool dense = false;  // the dense method gave G at the top
+};
+
+// The cofactors A / G and B / G, as the certificate found them.
+struct Cofactors {
+  MPoly a, b;
 };
 
 // Input that the method cannot take (exit status 2), said plainly.
@@ -58,5 +70,8 @@ void check_fits_host(const MPoly& a, const MPoly& b);
 // G = gcd(a, b) with a positive leading coefficient; gcd(0, b) = b so normalised; gcd(0, 0) = 0.
 // a and b normalised over the same variables, and accepted by check_fits_host.
 MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats);
+// The same, with the cofactors: cof->a = a / G, cof->b = b / G (both zero when G is).
+MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats,
+          Cofactors* cof);
 
 }  // namespace gcd6::app
