@@ -172,7 +172,8 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
   const std::size_t n = dg.size();
   if (!fits(A, B)) return Result::kUnfit;
   const Packing P(da, db);
-  Side sides[2] = {{&A, {}, {}, {}, {}, 0, 0, A.is_zero()}, {&B, {}, {}, {}, {}, 0, 0, B.is_zero()}};
+  Side sides[2] = {{&A, {}, {}, {}, {}, 0, 0, A.is_zero()},
+                   {&B, {}, {}, {}, {}, 0, 0, B.is_zero()}};
   const std::vector<std::uint32_t>* degs[2] = {&da, &db};
   for (int j = 0; j < 2; ++j) {
     Side& s = sides[j];

@@ -22,16 +22,18 @@ Choice choose(const MPoly& A, const MPoly& B) {
     std::snprintf(buf, sizeof buf, "sparse: %d variables (dense takes at most %d)", k,
                   tuning::kDenseMaxVars);
   } else if (box > tuning::kDenseBoxPerTerm * terms) {
-    std::snprintf(buf, sizeof buf,
-                  "sparse: %d variables, dense box %.3g = %.1f x the %.0f terms (dense up to %.0f x)",
-                  k, box, box / terms, terms, tuning::kDenseBoxPerTerm);
+    std::snprintf(
+        buf, sizeof buf,
+        "sparse: %d variables, dense box %.3g = %.1f x the %.0f terms (dense up to %.0f x)", k, box,
+        box / terms, terms, tuning::kDenseBoxPerTerm);
   } else if (!certify::fits(A, B)) {
     std::snprintf(buf, sizeof buf, "sparse: dense box %.3g too large for the packed check", box);
   } else {
     c.method = Method::kDense;
-    std::snprintf(buf, sizeof buf,
-                  "dense: %d variable%s, dense box %.3g = %.1f x the %.0f terms (dense up to %.0f x)",
-                  k, k == 1 ? "" : "s", box, box / terms, terms, tuning::kDenseBoxPerTerm);
+    std::snprintf(
+        buf, sizeof buf,
+        "dense: %d variable%s, dense box %.3g = %.1f x the %.0f terms (dense up to %.0f x)", k,
+        k == 1 ? "" : "s", box, box / terms, terms, tuning::kDenseBoxPerTerm);
   }
   c.reason = buf;
   return c;

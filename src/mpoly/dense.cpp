@@ -218,8 +218,10 @@ class ModGcd {
     strip(A, cA);
     strip(B, cB);
     const UPoly cG = ugcd(cA, cB, p_);
-    const UPoly lA = row(A, static_cast<std::size_t>(lead(A)) / static_cast<std::size_t>(A.r[k - 1]));
-    const UPoly lB = row(B, static_cast<std::size_t>(lead(B)) / static_cast<std::size_t>(B.r[k - 1]));
+    const UPoly lA =
+        row(A, static_cast<std::size_t>(lead(A)) / static_cast<std::size_t>(A.r[k - 1]));
+    const UPoly lB =
+        row(B, static_cast<std::size_t>(lead(B)) / static_cast<std::size_t>(B.r[k - 1]));
     const UPoly Gamma = ugcd(lA, lB, p_);
     const int dy = static_cast<int>(Gamma.size()) - 1 + std::min(ydeg(A), ydeg(B));
     // H: rows over the monomials in the other variables (box hr), each dense in y.
@@ -286,7 +288,8 @@ class ModGcd {
         if (d == 0) continue;
         changed = true;
         const modp::Fixed D(d, p_);
-        for (std::size_t l = 0; l < W.size() && l < hy; ++l) h[l] = modp::add(h[l], D.mul(W[l], p_), p_);
+        for (std::size_t l = 0; l < W.size() && l < hy; ++l)
+          h[l] = modp::add(h[l], D.mul(W[l], p_), p_);
       }
       if (!changed && count > 0) break;
       // W *= (y - a).
@@ -346,7 +349,8 @@ class ModGcd {
   }
   int ydeg(const Box& f) {
     int d = 0;
-    for (std::size_t i = 0; i < f.rows(); ++i) d = std::max(d, static_cast<int>(row(f, i).size()) - 1);
+    for (std::size_t i = 0; i < f.rows(); ++i)
+      d = std::max(d, static_cast<int>(row(f, i).size()) - 1);
     return d;
   }
 
@@ -470,7 +474,8 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
       for (std::size_t v = 0; v < k; ++v) key += hw[v] * static_cast<u64>(e[v]);
       terms.push_back({key, gm.mul(g->c[i], p)});
     }
-    std::sort(terms.begin(), terms.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::sort(terms.begin(), terms.end(),
+              [](const auto& x, const auto& y) { return x.first > y.first; });
     const u64 minv = modular::inverse(modular::residue(M, p), p);
     const mpz_class Mp = M * static_cast<unsigned long>(p), half = Mp / 2;
     bool changed = false;

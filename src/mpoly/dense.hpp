@@ -12,9 +12,9 @@
 namespace gcd6::app::dense {
 
 struct Stats {
-  int primes = 0;      // primes whose images were joined
-  long points = 0;     // evaluations of A and B, at every level and prime
-  long unlucky = 0;    // points or primes skipped for a gcd image of too high a degree
+  int primes = 0;    // primes whose images were joined
+  long points = 0;   // evaluations of A and B, at every level and prime
+  long unlucky = 0;  // points or primes skipped for a gcd image of too high a degree
   double ms_images = 0, ms_crt = 0, ms_check = 0;
 };
 

@@ -80,8 +80,8 @@ inline mpz_class symmetric(u64 r, u64 p) {
 // One CRT step: h known modulo M (in the symmetric range of M), r its residue modulo p (coprime
 // to M); on return h is the value modulo M * p in the symmetric range of M * p. minv is
 // M^(-1) mod p, Mp = M * p, half = floor(Mp / 2). True when h changed.
-inline bool crt_step(mpz_class& h, u64 r, u64 p, const mpz_class& M, u64 minv,
-                     const mpz_class& Mp, const mpz_class& half) {
+inline bool crt_step(mpz_class& h, u64 r, u64 p, const mpz_class& M, u64 minv, const mpz_class& Mp,
+                     const mpz_class& half) {
   const u64 hr = residue(h, p);
   if (hr == r) return false;
   const u64 t = mulmod(r >= hr ? r - hr : r + p - hr, minv, p);  // (r - h) / M mod p

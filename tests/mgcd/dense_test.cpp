@@ -1,5 +1,7 @@
 // The dense modular gcd, its certificate and the method choice, against FLINT's fmpz_mpoly_gcd
 // (both normalised to a positive leading coefficient, lexicographic order, x1 first).
+#include "mpoly/dense.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 
 #include "mpoly/certify.hpp"
 #include "mpoly/choose.hpp"
-#include "mpoly/dense.hpp"
 #include "mpoly/mgcd.hpp"
 #include "mpoly/modular.hpp"
 #include "mpoly/random.hpp"
