@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "mpoly/certify.hpp"
+#include "mpoly/modcheck.hpp"
 #include "mpoly/dense.hpp"
 #include "mpoly/tuning.hpp"
 
@@ -26,7 +26,7 @@ Choice choose(const MPoly& A, const MPoly& B) {
         buf, sizeof buf,
         "sparse: %d variables, dense box %.3g = %.1f x the %.0f terms (dense up to %.0f x)", k, box,
         box / terms, terms, tuning::kDenseBoxPerTerm);
-  } else if (!certify::fits(A, B)) {
+  } else if (!modcheck::fits(A, B)) {
     std::snprintf(buf, sizeof buf, "sparse: dense box %.3g too large for the packed check", box);
   } else {
     c.method = Method::kDense;

@@ -7,7 +7,7 @@
 // than G's: images with a higher leading monomial than the least seen are skipped, and a lower
 // one throws the earlier ones away. Chinese remaindering joins the H_p; once a prime changes
 // nothing (or every coefficient lies 2^20 inside the symmetric range), G = c * pp(H) with c the
-// gcd of the integer contents, and the certificate (certify.hpp) shows G | A and G | B with the
+// gcd of the integer contents, and the certificate (modcheck.hpp) shows G | A and G | B with the
 // cofactors. G divides gcd(A, B), and its leading monomial is that of every good image, which is
 // at least that of gcd(A, B): so G is the gcd.
 //
@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mpoly/certify.hpp"
+#include "mpoly/modcheck.hpp"
 #include "mpoly/modp.hpp"
 #include "mpoly/modular.hpp"
 #include "mpoly/random.hpp"
@@ -536,10 +536,10 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
         R.G.push(e.data(), x * c);
       }
       make_leading_positive(R.G);
-      const certify::Result r = certify::cofactors(A, B, R.G, R.abar, R.bbar);
+      const modcheck::Result r = modcheck::cofactors(A, B, R.G, R.abar, R.bbar);
       st.ms_check += ms_since(t0);
-      if (r == certify::Result::kDivides) return R;
-      if (r == certify::Result::kUnfit) return std::nullopt;
+      if (r == modcheck::Result::kDivides) return R;
+      if (r == modcheck::Result::kUnfit) return std::nullopt;
       // A prime that changed nothing and a failed certificate: every prime so far unlucky in
       // the same way, or a false early stop; further primes find a lower image or give up.
       if (since_change > 0 && ++failures > kMaxFailures) return std::nullopt;

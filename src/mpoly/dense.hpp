@@ -1,6 +1,6 @@
 // The dense modular gcd in few variables (dense.cpp): images modulo word primes, each by dense
 // evaluation and interpolation down to univariate gcds (polgcd64s), joined by Chinese
-// remaindering and certified by the cofactors (certify.hpp).
+// remaindering and certified by the cofactors (modcheck.hpp).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ double box_size(const MPoly& A, const MPoly& B, int* active = nullptr);
 // gcd(A, B) over Z with its cofactors, or nothing when the method gives up (too many unlucky
 // primes or points, or no certificate within the primes a coefficient bound allows): the caller
 // then takes another method. Pre: A, B nonzero, normalised over the same variables, and the
-// packed certificate fits them (certify::fits).
+// packed certificate fits them (modcheck::fits).
 std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, Stats& st);
 
 }  // namespace gcd6::app::dense

@@ -33,7 +33,7 @@
 #include <numeric>
 #include <optional>
 
-#include "mpoly/certify.hpp"
+#include "mpoly/modcheck.hpp"
 #include "mpoly/choose.hpp"
 #include "mpoly/dag_builder.hpp"
 #include "mpoly/dense.hpp"
@@ -1403,7 +1403,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     Choice ch = choose(A, B);
     if (opt_.force == GcdOptions::Force::kSparse) {
       ch = {Method::kSparse, "sparse (forced)"};
-    } else if (opt_.force == GcdOptions::Force::kDense && certify::fits(A, B)) {
+    } else if (opt_.force == GcdOptions::Force::kDense && modcheck::fits(A, B)) {
       ch = {Method::kDense, "dense (forced)"};
     }
     if (depth == 0) st_.choice = ch.reason;
@@ -1608,9 +1608,9 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
         cof.b = std::move(cb);
       };
       // The packed products modulo primes where they fit, else the heap division.
-      const certify::Result cr = certify::cofactors(A, B, g, qa, qb);
-      if (cr == certify::Result::kNot) return std::nullopt;
-      if (cr == certify::Result::kDivides) {
+      const modcheck::Result cr = modcheck::cofactors(A, B, g, qa, qb);
+      if (cr == modcheck::Result::kNot) return std::nullopt;
+      if (cr == modcheck::Result::kDivides) {
         keep(qa, qb);
         return g;
       }
@@ -1690,7 +1690,7 @@ MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, Gcd
     return G;
   }
   // The certificate ran on other polynomials (the contents were off): the cofactors of a and b.
-  if (certify::cofactors(a, b, G, cof->a, cof->b) != certify::Result::kDivides) {
+  if (modcheck::cofactors(a, b, G, cof->a, cof->b) != modcheck::Result::kDivides) {
     divide_exact(a, G, cof->a);
     divide_exact(b, G, cof->b);
   }

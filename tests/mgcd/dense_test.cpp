@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mpoly/certify.hpp"
+#include "mpoly/modcheck.hpp"
 #include "mpoly/choose.hpp"
 #include "mpoly/mgcd.hpp"
 #include "mpoly/modular.hpp"
@@ -141,26 +141,26 @@ TEST(Certificate, DividesOrNot) {
   widen(Ab, G.vars);
   const MPoly A = mul(G, Ab), B = mul(G, G);
   MPoly qa, qb;
-  ASSERT_EQ(certify::cofactors(A, B, G, qa, qb), certify::Result::kDivides);
+  ASSERT_EQ(modcheck::cofactors(A, B, G, qa, qb), modcheck::Result::kDivides);
   EXPECT_TRUE(equal(qa, Ab));
   EXPECT_TRUE(equal(qb, G));
-  EXPECT_TRUE(certify::may_divide(A, G));
+  EXPECT_TRUE(modcheck::may_divide(A, G));
   // A + 1: the remainder modulo the first prime is nonzero.
   MPoly A1 = A;
   A1.push(std::vector<std::uint32_t>(2, 0).data(), 1);
   normalise(A1);
-  EXPECT_EQ(certify::cofactors(A1, B, G, qa, qb), certify::Result::kNot);
-  EXPECT_FALSE(certify::may_divide(A1, G));
+  EXPECT_EQ(modcheck::cofactors(A1, B, G, qa, qb), modcheck::Result::kNot);
+  EXPECT_FALSE(modcheck::may_divide(A1, G));
   // 2 G does not divide A over Z, though it does over Q: the quotient is not integral, which
   // no prime sees, and the coefficient bound ends it.
   MPoly G2 = G;
   for (mpz_class& c : G2.coefs) c *= 2;
-  EXPECT_EQ(certify::cofactors(A, B, G2, qa, qb), certify::Result::kNot);
+  EXPECT_EQ(modcheck::cofactors(A, B, G2, qa, qb), modcheck::Result::kNot);
   // A degree of G above A's.
   auto [H, unused] = texts("x^9 + 1", "1");
   (void)unused;
   widen(H, G.vars);
-  EXPECT_EQ(certify::cofactors(A, B, H, qa, qb), certify::Result::kNot);
+  EXPECT_EQ(modcheck::cofactors(A, B, H, qa, qb), modcheck::Result::kNot);
 }
 
 TEST(Certificate, CoefficientsOfSeveralPrimes) {
@@ -169,7 +169,7 @@ TEST(Certificate, CoefficientsOfSeveralPrimes) {
     RandomShape s{2, 5, 20, 15, bits, base_seed()};
     const RandomInput in = random_input(s);
     MPoly qa, qb;
-    ASSERT_EQ(certify::cofactors(in.A, in.B, in.G, qa, qb), certify::Result::kDivides) << bits;
+    ASSERT_EQ(modcheck::cofactors(in.A, in.B, in.G, qa, qb), modcheck::Result::kDivides) << bits;
     EXPECT_TRUE(equal(qa, in.Abar)) << bits;
     EXPECT_TRUE(equal(qb, in.Bbar)) << bits;
   }
@@ -178,8 +178,8 @@ TEST(Certificate, CoefficientsOfSeveralPrimes) {
 TEST(Certificate, SparseInputsLeftToTheHeapDivision) {
   auto [A, B] = texts("x^5000*y^5000 + 1", "x^4000 + y^4000");
   MPoly qa, qb;
-  EXPECT_FALSE(certify::fits(A, B));
-  EXPECT_EQ(certify::cofactors(A, B, A, qa, qb), certify::Result::kUnfit);
+  EXPECT_FALSE(modcheck::fits(A, B));
+  EXPECT_EQ(modcheck::cofactors(A, B, A, qa, qb), modcheck::Result::kUnfit);
 }
 
 TEST(MethodChoice, ThresholdsOfTheCostModel) {

@@ -1,10 +1,10 @@
 // The certificate of a gcd: A = G * Abar and B = G * Bbar over Z, shown by products modulo
-// word primes, with the cofactors as its by-product (certify.cpp).
+// word primes, with the cofactors as its by-product (modcheck.cpp).
 #pragma once
 
 #include "mpoly/mpoly.hpp"
 
-namespace gcd6::app::certify {
+namespace gcd6::app::modcheck {
 
 enum class Result {
   kDivides,  // G divides A and B over Z; abar and bbar hold the cofactors
@@ -24,4 +24,4 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
 // Pre: as cofactors, A nonzero, fits(A, G).
 bool may_divide(const MPoly& A, const MPoly& G);
 
-}  // namespace gcd6::app::certify
+}  // namespace gcd6::app::modcheck

@@ -20,7 +20,7 @@
 //   |G|_inf |Q|_inf <= 2^(sum_i deg_i A) ||A||_2,
 // so once M passes twice |A|_inf + t 2^(sum_i deg_i A) ||A||_2 the CRT value is the true Q and
 // the bound holds; M past that with the bound still failing proves that G does not divide A.
-#include "mpoly/certify.hpp"
+#include "mpoly/modcheck.hpp"
 
 #include <gcd6.h>
 
@@ -30,7 +30,7 @@
 
 #include "mpoly/modular.hpp"
 
-namespace gcd6::app::certify {
+namespace gcd6::app::modcheck {
 
 namespace {
 
@@ -251,4 +251,4 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
   return Result::kDivides;
 }
 
-}  // namespace gcd6::app::certify
+}  // namespace gcd6::app::modcheck
