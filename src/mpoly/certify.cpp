@@ -75,8 +75,8 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
   }
 }
 
-std::optional<MPoly> Engine::certify(const MPoly& H, const MPoly& C, const MPoly& A,
-                                     const MPoly& B, int x, int depth) {
+std::optional<MPoly> Engine::certify(const MPoly& H, const MPoly& C, const MPoly& A, const MPoly& B,
+                                     int x, int depth) {
   Timer t(*this, kStageCheck, depth);
   // G2 = the primitive part of H in x: divide by the gcd of its coefficients.
   const auto dh = degrees(H);

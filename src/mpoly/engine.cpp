@@ -22,10 +22,10 @@
 // getsupport64s gives, without its line on standard output), then advanced one power per
 // evaluation by evalnext64s and summed by evaladd64s; evaldeg64s gives the images at the random
 // points that estimate the degree of G.
+#include "mpoly/engine.hpp"
+
 #include <algorithm>
 #include <cstdio>
-
-#include "mpoly/engine.hpp"
 
 namespace gcd6::app {
 
@@ -346,10 +346,10 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
         std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
     if (dmax > static_cast<std::uint32_t>(kMaxMainDegree))
       throw LimitError("degree " + std::to_string(dmax) + " in the main variable " +
-                     vars[static_cast<std::size_t>(x)] +
-                     " is more than the dense univariate "
-                     "images take (at most " +
-                     std::to_string(kMaxMainDegree) + ")");
+                       vars[static_cast<std::size_t>(x)] +
+                       " is more than the dense univariate "
+                       "images take (at most " +
+                       std::to_string(kMaxMainDegree) + ")");
   }
 
   // Gamma and the content in x: the gcd of all coefficients of A and B in x.
@@ -409,10 +409,10 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
             static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) >
         kMaxDenseImage)
       throw LimitError("degrees " + std::to_string(std::max(P.da, P.db)) + " and " +
-                     std::to_string(std::max(P.ya, P.yb)) +
-                     " in the main variables make dense "
-                     "images of more than " +
-                     std::to_string(kMaxDenseImage) + " coefficients");
+                       std::to_string(std::max(P.ya, P.yb)) +
+                       " in the main variables make dense "
+                       "images of more than " +
+                       std::to_string(kMaxDenseImage) + " coefficients");
     u128 span = 1, w = 1;
     for (int v = 0; v < n; ++v) {
       if (v == x || v == P.y) continue;
@@ -441,12 +441,12 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0 && depth == 0) ++st_.retries;
     P.attempt += attempt > 0;
-    std::optional<MPoly> G = interpolate(
-        P, depth, [&](const MPoly& H) { return certify(H, C, A, B, x, depth); });
+    std::optional<MPoly> G =
+        interpolate(P, depth, [&](const MPoly& H) { return certify(H, C, A, B, x, depth); });
     if (G) return *G;
   }
   throw NoCertificateError("no certified gcd after " + std::to_string(kAttempts) +
-                 " interpolations (every one failed its exact check)");
+                           " interpolations (every one failed its exact check)");
 }
 
 }  // namespace detail

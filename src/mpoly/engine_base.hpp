@@ -19,18 +19,21 @@ using u64 = std::uint64_t;
 using u128 = unsigned __int128;
 
 inline constexpr u64 kP0 = kron::kPrime;
-inline constexpr int kStable = 8;        // further values over which a Berlekamp-Massey result holds
+inline constexpr int kStable = 8;  // further values over which a Berlekamp-Massey result holds
 inline constexpr int kMaxRestarts = 64;  // skipped evaluations at one prime before giving up on it
 inline constexpr int kAttempts = 4;      // interpolations before the gcd is reported as failed
 inline constexpr long kMaxProbes = 1L << 22;
 inline constexpr int kMaxMainDegree = 1 << 17;  // univariate gcds of this degree take seconds
-inline constexpr std::size_t kMaxDenseImage = std::size_t{1} << 22;  // words of one image dense in x and y
+inline constexpr std::size_t kMaxDenseImage = std::size_t{1}
+                                              << 22;  // words of one image dense in x and y
 inline constexpr std::size_t kMaxSequenceWords = std::size_t{1}
-                                          << 27;  // 1 GiB of values at the first prime
+                                                 << 27;  // 1 GiB of values at the first prime
 inline constexpr int kMaxVars = 32;                      // the readers' limit
-inline constexpr std::size_t kParallelWork = 200000;     // below this a loop runs on the calling thread
+inline constexpr std::size_t kParallelWork =
+    200000;                                  // below this a loop runs on the calling thread
 inline constexpr std::size_t kBlock = 4096;  // terms advanced together through a batch of powers
-inline constexpr int kGraeffeDegree = 64;    // from this degree on polroots64s is the faster root finder
+inline constexpr int kGraeffeDegree =
+    64;  // from this degree on polroots64s is the faster root finder
 
 inline u64 mulmod(u64 a, u64 b, u64 p) { return static_cast<u64>(static_cast<u128>(a) * b % p); }
 inline u64 powmod(u64 a, u64 e, u64 p) {

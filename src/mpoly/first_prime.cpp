@@ -195,8 +195,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
       if (N >= max_probes)
         throw LimitError("no stable Berlekamp-Massey result after " + std::to_string(N) +
-                       " evaluations: a coefficient of the gcd has more terms than this run can "
-                       "afford to interpolate");
+                         " evaluations: a coefficient of the gcd has more terms than this run can "
+                         "afford to interpolate");
       next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
       open = 0;
       for (char c : done) open += c == 0;

@@ -39,7 +39,8 @@ void read_support(const UINT64* A, int nterms, const UINT64* alpha, int n, int x
   std::vector<long> start(static_cast<std::size_t>(dx) + 1, 0);
   for (int d = 0; d <= dx; ++d) T[d] = 0;
   for (std::size_t i = 0; i < nt; ++i) ++T[(t[2 * i] >> xshift) & mask];
-  for (int d = 0; d < dx; ++d) start[static_cast<std::size_t>(d) + 1] = start[static_cast<std::size_t>(d)] + T[d];
+  for (int d = 0; d < dx; ++d)
+    start[static_cast<std::size_t>(d) + 1] = start[static_cast<std::size_t>(d)] + T[d];
   for (std::size_t i = 0; i < nt; ++i) {
     const u64 m = t[2 * i];
     u64 acc = 1;
@@ -55,8 +56,8 @@ void read_support(const UINT64* A, int nterms, const UINT64* alpha, int n, int x
 }
 
 void Image::init(const std::vector<HostSet::Part>& parts, int n, int x, int d, int e,
-          const std::vector<int>& fine, const u64* first, const u64* ratio, bool same, u64 p,
-          Pool& pool) {
+                 const std::vector<int>& fine, const u64* first, const u64* ratio, bool same, u64 p,
+                 Pool& pool) {
   dx = d;
   dy = e;
   cnt = fine;
@@ -182,7 +183,7 @@ void check_fits_host(const MPoly& a, const MPoly& b) {
   const int n = a.n();
   if (n > kMaxVars)
     throw LimitError("too many variables: " + std::to_string(n) + " (the readers take at most " +
-                   std::to_string(kMaxVars) + ")");
+                     std::to_string(kMaxVars) + ")");
   if (n == 0) return;
   const int w = stub::pack_width(n);
   const u64 field_max = (u64{1} << w) - 1;
@@ -194,16 +195,16 @@ void check_fits_host(const MPoly& a, const MPoly& b) {
         const u64 e = f->exp(k)[v];
         if (e > field_max)
           throw LimitError("exponent " + std::to_string(e) + " of " +
-                         f->vars[static_cast<std::size_t>(v)] +
-                         " does not fit the host's packed monomial: with " + std::to_string(n) +
-                         " variables an exponent has " + std::to_string(w) + " bits (at most " +
-                         std::to_string(field_max) + ")");
+                           f->vars[static_cast<std::size_t>(v)] +
+                           " does not fit the host's packed monomial: with " + std::to_string(n) +
+                           " variables an exponent has " + std::to_string(w) + " bits (at most " +
+                           std::to_string(field_max) + ")");
         total += e;
       }
       if (top_bits < 64 && (total >> top_bits) != 0)
         throw LimitError("total degree " + std::to_string(total) +
-                       " does not fit the host's packed monomial (" + std::to_string(top_bits) +
-                       " bits are left for it)");
+                         " does not fit the host's packed monomial (" + std::to_string(top_bits) +
+                         " bits are left for it)");
     }
   }
   // Coefficients of a DAG_POLY are immediate integers: every prime's layout reduces them.
