@@ -251,13 +251,13 @@ int gcd_main(int argc, char** argv) {
   gopt.shift = opt.shift;
   gopt.progress = !opt.quiet;
   GcdStats st;
-  MPoly G;
+  MPoly G, qa, qb;
   const auto t0 = Clock::now();
   try {
-    G = gcd(A, B, pool, gopt, st);
+    G = opt.cofactors ? gcd(A, B, pool, gopt, st, qa, qb) : gcd(A, B, pool, gopt, st);
   } catch (const GcdError& e) {
     std::fprintf(stderr, "gcd6 gcd: %s\n", e.what());
-    return std::strncmp(e.what(), "no certified", 12) == 0 ? 1 : 2;
+    return e.kind() == ErrorKind::kLimit ? 2 : 1;
   }
   const double ms_gcd = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
@@ -305,10 +305,6 @@ int gcd_main(int argc, char** argv) {
     print_poly("G = ", G);
   }
   if (opt.cofactors) {
-    MPoly qa, qb;
-    divide_exact(A, G.is_zero() ? A : G, qa);
-    divide_exact(B, G.is_zero() ? B : G, qb);
-    if (G.is_zero()) qa = qb = MPoly{};
     print_poly("A/G = ", qa);
     print_poly("B/G = ", qb);
   }

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "mpoly/modcheck.hpp"
 #include "mpoly/dense.hpp"
+#include "mpoly/modcheck.hpp"
 #include "mpoly/tuning.hpp"
 
 namespace gcd6::app {

@@ -130,34 +130,6 @@ long lead(const Box& f) {
   return -1;
 }
 
-// The box cut to the degrees f has.
-void trim(Box& f) {
-  const std::size_t k = f.r.size();
-  std::vector<int> d(k, 0);
-  bool any = false;
-  for (std::size_t i = 0; i < f.c.size(); ++i) {
-    if (f.c[i] == 0) continue;
-    any = true;
-    const std::vector<int> e = digits(f.r, i);
-    for (std::size_t v = 0; v < k; ++v) d[v] = std::max(d[v], e[v]);
-  }
-  std::vector<int> r(k);
-  for (std::size_t v = 0; v < k; ++v) r[v] = any ? d[v] + 1 : 1;
-  if (r == f.r) return;
-  std::size_t size = 1;
-  for (int x : r) size *= static_cast<std::size_t>(x);
-  std::vector<u64> c(size, 0);
-  for (std::size_t i = 0; i < f.c.size(); ++i) {
-    if (f.c[i] == 0) continue;
-    const std::vector<int> e = digits(f.r, i);
-    std::size_t j = 0;
-    for (std::size_t v = 0; v < k; ++v) j = j * static_cast<std::size_t>(r[v]) + e[v];
-    c[j] = f.c[i];
-  }
-  f.r = std::move(r);
-  f.c = std::move(c);
-}
-
 UPoly row(const Box& f, std::size_t i) {
   const std::size_t ry = static_cast<std::size_t>(f.r.back());
   UPoly g(f.c.begin() + static_cast<long>(i * ry), f.c.begin() + static_cast<long>((i + 1) * ry));
@@ -172,20 +144,86 @@ void set_row(Box& f, std::size_t i, const UPoly& g) {
   std::copy(g.begin(), g.end(), f.c.begin() + static_cast<long>(i * ry));
 }
 
-// f at y = a: a box in the other variables.
-Box evaluate(const Box& f, u64 a, u64 p) {
-  Box g;
-  g.r.assign(f.r.begin(), f.r.end() - 1);
+// The length of each row of f (its degree in y plus one, 0 for a zero row).
+std::vector<int> row_lengths(const Box& f) {
   const std::size_t ry = static_cast<std::size_t>(f.r.back()), rows = f.rows();
-  g.c.resize(rows);
-  const modp::Fixed A(a, p);
+  std::vector<int> len(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::size_t l = ry;
+    while (l > 0 && f.c[i * ry + l - 1] == 0) --l;
+    len[i] = static_cast<int>(l);
+  }
+  return len;
+}
+
+constexpr int kBatch = 8;  // points evaluated together: their Horner chains interleave
+
+// f at y = a[0 .. K-1]: K boxes in the other variables. The K chains of each row run side by
+// side, so that the products overlap instead of waiting on one another.
+void evaluate(const Box& f, const std::vector<int>& len, const u64* a, int K, u64 p, Box* out) {
+  const std::size_t ry = static_cast<std::size_t>(f.r.back()), rows = f.rows();
+  modp::Fixed A[kBatch];
+  for (int t = 0; t < K; ++t) {
+    A[t] = modp::Fixed(a[t], p);
+    out[t].r.assign(f.r.begin(), f.r.end() - 1);
+    out[t].c.resize(rows);
+  }
   for (std::size_t i = 0; i < rows; ++i) {
     const u64* x = f.c.data() + i * ry;
-    u64 v = 0;
-    for (std::size_t j = ry; j-- > 0;) v = modp::add(A.mul(v, p), x[j], p);
-    g.c[i] = v;
+    u64 v[kBatch] = {};
+    for (std::size_t j = static_cast<std::size_t>(len[i]); j-- > 0;)
+      for (int t = 0; t < K; ++t) v[t] = modp::add(A[t].mul(v[t], p), x[j], p);
+    for (int t = 0; t < K; ++t) out[t].c[i] = v[t];
   }
-  return g;
+}
+
+// For each nonzero coefficient of f, fn(index in the box of radices r, coefficient); false
+// (and fn no further) when an exponent reaches its radix in r. Pre: r has f's variables.
+template <class Fn>
+bool scatter(const Box& f, const std::vector<int>& r, Fn fn) {
+  const std::size_t k = f.r.size();
+  std::vector<int> e(k, 0);
+  for (std::size_t i = 0; i < f.c.size(); ++i) {
+    if (i > 0)
+      for (std::size_t v = k; v-- > 0;) {
+        if (++e[v] < f.r[v]) break;
+        e[v] = 0;
+      }
+    if (f.c[i] == 0) continue;
+    std::size_t j = 0;
+    for (std::size_t v = 0; v < k; ++v) {
+      if (e[v] >= r[v]) return false;
+      j = j * static_cast<std::size_t>(r[v]) + static_cast<std::size_t>(e[v]);
+    }
+    fn(j, f.c[i]);
+  }
+  return true;
+}
+
+// The box cut to the degrees f has.
+void trim(Box& f) {
+  const std::size_t k = f.r.size();
+  std::vector<int> d(k, 0), e(k, 0);
+  bool any = false;
+  for (std::size_t i = 0; i < f.c.size(); ++i) {
+    if (i > 0)
+      for (std::size_t v = k; v-- > 0;) {
+        if (++e[v] < f.r[v]) break;
+        e[v] = 0;
+      }
+    if (f.c[i] == 0) continue;
+    any = true;
+    for (std::size_t v = 0; v < k; ++v) d[v] = std::max(d[v], e[v]);
+  }
+  std::vector<int> r(k);
+  for (std::size_t v = 0; v < k; ++v) r[v] = any ? d[v] + 1 : 1;
+  if (r == f.r) return;
+  std::size_t size = 1;
+  for (int x : r) size *= static_cast<std::size_t>(x);
+  std::vector<u64> c(size, 0);
+  scatter(f, r, [&](std::size_t j, u64 x) { c[j] = x; });
+  f.r = std::move(r);
+  f.c = std::move(c);
 }
 
 int lex_compare(const std::vector<int>& a, const std::vector<int>& b) {
@@ -232,73 +270,93 @@ class ModGcd {
       hrows *= static_cast<std::size_t>(hr[v]);
     }
     const std::size_t hy = static_cast<std::size_t>(dy) + 1;
-    std::vector<u64> H(hrows * hy, 0), gx(hrows);
+    // H by columns: Ht[l * hrows + j] is the coefficient of y^l in row j, so that the rows'
+    // Horner chains and updates run side by side.
+    std::vector<u64> Ht(hrows * hy, 0), gx(hrows), hv(hrows);
     UPoly W{1};  // prod (y - a_l) over the points used
     std::vector<int> best;
+    const std::vector<int> lenA = row_lengths(A), lenB = row_lengths(B);
+    Box subA[kBatch], subB[kBatch];
+    u64 pts[kBatch];
     int bad = 0;
     std::size_t count = 0;
-    for (;;) {
-      const u64 a = 1 + rng_.below(p_ - 1);
-      const u64 ga = ueval(Gamma, a, p_), wa = ueval(W, a, p_);
-      if (ueval(lA, a, p_) == 0 || ueval(lB, a, p_) == 0 || wa == 0) {
-        if (++bad > kMaxBadPoints) return std::nullopt;
-        continue;
-      }
-      ++st_.points;
-      std::optional<Box> g = gcd(evaluate(A, a, p_), evaluate(B, a, p_));
-      if (!g) return std::nullopt;
-      const std::vector<int> lm = digits(g->r, static_cast<std::size_t>(lead(*g)));
-      if (!best.empty()) {
-        const int c = lex_compare(lm, best);
-        if (c > 0) {
-          ++st_.unlucky;
+    bool done = false;
+    while (!done) {
+      // A batch of points where the leading coefficients survive, distinct from those used.
+      const int K = static_cast<int>(std::min<std::size_t>(kBatch, hy + 1 - count));
+      int got = 0;
+      while (got < K) {
+        const u64 a = 1 + rng_.below(p_ - 1);
+        bool fresh = ueval(lA, a, p_) != 0 && ueval(lB, a, p_) != 0 && ueval(W, a, p_) != 0;
+        for (int t = 0; t < got; ++t) fresh = fresh && pts[t] != a;
+        if (!fresh) {
           if (++bad > kMaxBadPoints) return std::nullopt;
           continue;
         }
-        if (c < 0) {
-          std::fill(H.begin(), H.end(), 0);
-          W = UPoly{1};
-          count = 0;
+        pts[got++] = a;
+      }
+      evaluate(A, lenA, pts, K, p_, subA);
+      evaluate(B, lenB, pts, K, p_, subB);
+      for (int t = 0; t < K && !done; ++t) {
+        const u64 a = pts[t];
+        ++st_.points;
+        std::optional<Box> g = gcd(std::move(subA[t]), std::move(subB[t]));
+        if (!g) return std::nullopt;
+        const std::vector<int> lm = digits(g->r, static_cast<std::size_t>(lead(*g)));
+        if (!best.empty()) {
+          const int c = lex_compare(lm, best);
+          if (c > 0) {
+            ++st_.unlucky;
+            if (++bad > kMaxBadPoints) return std::nullopt;
+            continue;
+          }
+          if (c < 0) {
+            std::fill(Ht.begin(), Ht.end(), 0);
+            W = UPoly{1};
+            count = 0;
+          }
         }
-      }
-      bad = 0;
-      best = lm;
-      // g scaled by Gamma(a), laid into H's rows.
-      std::fill(gx.begin(), gx.end(), 0);
-      const modp::Fixed G(ga, p_);
-      for (std::size_t i = 0; i < g->c.size(); ++i) {
-        if (g->c[i] == 0) continue;
-        const std::vector<int> e = digits(g->r, i);
-        std::size_t j = 0;
-        for (std::size_t v = 0; v + 1 < k; ++v) {
-          if (e[v] >= hr[v]) return std::nullopt;  // beyond min(deg A, deg B): cannot be
-          j = j * static_cast<std::size_t>(hr[v]) + static_cast<std::size_t>(e[v]);
+        bad = 0;
+        best = lm;
+        // g scaled by Gamma(a), laid into H's rows.
+        std::fill(gx.begin(), gx.end(), 0);
+        const modp::Fixed G(ueval(Gamma, a, p_), p_);
+        // An exponent beyond min(deg A, deg B) cannot be: the points are bad.
+        if (!scatter(*g, hr, [&](std::size_t j, u64 x) { gx[j] = G.mul(x, p_); }))
+          return std::nullopt;
+        // Newton: H += (g - H(a)) / W(a) * W.
+        const modp::Fixed winv(modular::inverse(ueval(W, a, p_), p_), p_), A1(a, p_);
+        const std::size_t top = std::min(count, hy - 1);
+        std::fill(hv.begin(), hv.end(), 0);
+        for (std::size_t l = top + 1; l-- > 0;) {
+          const u64* h = Ht.data() + l * hrows;
+          for (std::size_t j = 0; j < hrows; ++j) hv[j] = modp::add(A1.mul(hv[j], p_), h[j], p_);
         }
-        gx[j] = G.mul(g->c[i], p_);
+        bool changed = false;
+        for (std::size_t j = 0; j < hrows; ++j) {
+          hv[j] = winv.mul(modp::sub(gx[j], hv[j], p_), p_);
+          changed |= hv[j] != 0;
+        }
+        if (!changed && count > 0) {
+          done = true;
+          break;
+        }
+        for (std::size_t l = 0; l < W.size() && l < hy; ++l) {
+          u64* h = Ht.data() + l * hrows;
+          const modp::Fixed w(W[l], p_);
+          for (std::size_t j = 0; j < hrows; ++j) h[j] = modp::add(h[j], w.mul(hv[j], p_), p_);
+        }
+        // W *= (y - a).
+        W.push_back(0);
+        for (std::size_t l = W.size() - 1; l > 0; --l)
+          W[l] = modp::sub(W[l - 1], A1.mul(W[l], p_), p_);
+        W[0] = modp::neg(A1.mul(W[0], p_), p_);
+        if (++count >= hy) done = true;
       }
-      // Newton: H += (g - H(a)) / W(a) * W.
-      const modp::Fixed winv(modular::inverse(wa, p_), p_), A1(a, p_);
-      bool changed = false;
-      for (std::size_t j = 0; j < hrows; ++j) {
-        u64* h = H.data() + j * hy;
-        u64 v = 0;
-        for (std::size_t l = std::min(count, hy - 1) + 1; l-- > 0;)
-          v = modp::add(A1.mul(v, p_), h[l], p_);
-        const u64 d = winv.mul(modp::sub(gx[j], v, p_), p_);
-        if (d == 0) continue;
-        changed = true;
-        const modp::Fixed D(d, p_);
-        for (std::size_t l = 0; l < W.size() && l < hy; ++l)
-          h[l] = modp::add(h[l], D.mul(W[l], p_), p_);
-      }
-      if (!changed && count > 0) break;
-      // W *= (y - a).
-      W.push_back(0);
-      for (std::size_t l = W.size() - 1; l > 0; --l)
-        W[l] = modp::sub(W[l - 1], A1.mul(W[l], p_), p_);
-      W[0] = modp::neg(A1.mul(W[0], p_), p_);
-      if (++count >= hy) break;
     }
+    std::vector<u64> H(hrows * hy);
+    for (std::size_t l = 0; l < hy; ++l)
+      for (std::size_t j = 0; j < hrows; ++j) H[j * hy + l] = Ht[l * hrows + j];
     // pp_y(H) * cG, monic.
     Box R;
     R.r = hr;
@@ -392,10 +450,12 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
   mpz_gcd(c.get_mpz_t(), ca.get_mpz_t(), cb.get_mpz_t());
   // H's terms keyed in the radices min(deg A, deg B) + 1 over the active variables.
   std::vector<u64> hr(k), hw(k);
+  std::vector<int> hri(k);
   {
     u64 w = 1;
     for (std::size_t i = k; i-- > 0;) {
       hr[i] = u64{std::min(da[act[i]], db[act[i]])} + 1;
+      hri[i] = static_cast<int>(hr[i]);
       hw[i] = w;
       w *= hr[i];
     }
@@ -467,13 +527,7 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
     // H_p = gamma * g, merged into the support (keys descending).
     const modp::Fixed gm(modular::residue(gamma, p), p);
     std::vector<std::pair<u64, u64>> terms;  // (key, residue), descending keys
-    for (std::size_t i = g->c.size(); i-- > 0;) {
-      if (g->c[i] == 0) continue;
-      const std::vector<int> e = digits(g->r, i);
-      u64 key = 0;
-      for (std::size_t v = 0; v < k; ++v) key += hw[v] * static_cast<u64>(e[v]);
-      terms.push_back({key, gm.mul(g->c[i], p)});
-    }
+    scatter(*g, hri, [&](std::size_t j, u64 x) { terms.push_back({j, gm.mul(x, p)}); });
     std::sort(terms.begin(), terms.end(),
               [](const auto& x, const auto& y) { return x.first > y.first; });
     const u64 minv = modular::inverse(modular::residue(M, p), p);

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "mpoly/modcheck.hpp"
 #include "mpoly/choose.hpp"
 #include "mpoly/mgcd.hpp"
+#include "mpoly/modcheck.hpp"
 #include "mpoly/modular.hpp"
 #include "mpoly/random.hpp"
 #include "mpoly/text.hpp"
@@ -26,6 +26,10 @@ std::uint64_t base_seed() {
   return s ? std::strtoull(s, nullptr, 10) : 1;
 }
 
+struct Cofactors {
+  MPoly a, b;
+};
+
 MPoly ours(const MPoly& a, const MPoly& b, GcdOptions::Force force, GcdStats* out = nullptr,
            Cofactors* cof = nullptr) {
   Pool pool(2);
@@ -33,7 +37,8 @@ MPoly ours(const MPoly& a, const MPoly& b, GcdOptions::Force force, GcdStats* ou
   o.threads = 2;
   o.force = force;
   GcdStats st;
-  MPoly g = gcd(a, b, pool, o, st, cof);
+  Cofactors unused;
+  MPoly g = gcd(a, b, pool, o, st, cof ? cof->a : unused.a, cof ? cof->b : unused.b);
   if (out) *out = st;
   return g;
 }
