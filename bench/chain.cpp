@@ -39,9 +39,9 @@
 #include <utility>
 #include <vector>
 
-#include "../app/kronecker.hpp"
 #include "dag_builder.hpp"
 #include "gcd6.h"
+#include "mpoly/kronecker.hpp"
 
 namespace {
 

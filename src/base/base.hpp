@@ -1,6 +1,6 @@
 // Library-wide pieces below every layer: the word types, the one fatal stop,
-// the precondition check of checked builds, and the casts between the ABI's
-// long arrays and the u64 arrays the internal code works on.
+// the precondition check of checked builds, and the cast from the ABI's long
+// arrays to the u64 arrays the internal code works on.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,9 @@ using u128 = unsigned __int128;
 [[noreturn]] void assert_fail(const char* cond, const char* file, int line) noexcept;
 
 // The exported arrays are long words; the internal code reads them as u64 (the
-// same object representation, which may alias either way).
+// same object representation, which may alias either way). The one cast: no
+// internal array goes back out as long.
 inline u64* as_u64(long* a) { return reinterpret_cast<u64*>(a); }
 inline const u64* as_u64(const long* a) { return reinterpret_cast<const u64*>(a); }
-inline long* as_long(u64* a) { return reinterpret_cast<long*>(a); }
-inline const long* as_long(const u64* a) { return reinterpret_cast<const long*>(a); }
 
 }  // namespace gcd6

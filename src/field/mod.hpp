@@ -94,50 +94,6 @@ inline u64 inverse_euclid(u64 a, u64 p) {
   return static_cast<u64>(s1 < 0 ? s1 + static_cast<i64>(p) : s1);
 }
 
-// One step of the binary inverse on odd u != v with cofactors cu, cv: the
-// larger of u, v becomes |u - v| with its odd part taken (u), the smaller
-// stays (v); the larger's cofactor becomes cu + cv (cu) and the smaller's is
-// doubled t times (cv), t the twos taken. swaps counts the exchanges. Without
-// branches: the comparison is a coin toss, and a mispredicted branch costs
-// more than the whole step.
-inline unsigned binary_step(u64& u, u64& v, u64& cu, u64& cv, u64& swaps) {
-#if GCD6_X86_64_ASM
-  u64 e, t, d, cs;
-  // tzcnt runs as bsf where it is missing: the same count for e != 0.
-  asm("movq %[v], %[e]\n\t"
-      "subq %[u], %[e]\n\t"
-      "tzcntq %[e], %[t]\n\t"
-      "movq %[cv], %[cs]\n\t"
-      "movq %[u], %[d]\n\t"
-      "subq %[v], %[d]\n\t"
-      "cmovbq %[e], %[d]\n\t"
-      "cmovbq %[u], %[v]\n\t"
-      "cmovbq %[cu], %[cs]\n\t"
-      "adcq $0, %[sw]\n\t"
-      "addq %[cv], %[cu]\n\t"
-      "shrq %%cl, %[d]\n\t"
-      "shlq %%cl, %[cs]"
-      : [e] "=&r"(e), [t] "=&c"(t), [d] "=&r"(d), [cs] "=&r"(cs), [v] "+r"(v), [cu] "+r"(cu),
-        [sw] "+r"(swaps)
-      : [u] "r"(u), [cv] "r"(cv)
-      : "cc");
-  u = d;
-  cv = cs;
-  return static_cast<unsigned>(t);
-#else
-  const u64 d = u - v;
-  const unsigned t = static_cast<unsigned>(__builtin_ctzll(d));
-  const u64 m = u64{0} - static_cast<u64>(u < v);
-  const u64 smaller = v ^ ((u ^ v) & m), cs = cv ^ ((cu ^ cv) & m);
-  swaps += m & 1;
-  u = ((d ^ m) - m) >> t;
-  v = smaller;
-  cu += cv;
-  cv = cs << t;
-  return t;
-#endif
-}
-
 // a^-1 mod p, or 0 when gcd(a, p) != 1. Pre: 1 < p < 2^63, 0 <= a < p; pinv
 // is p^-1 mod 2^64 for odd p, or 0 to have it computed here.
 //

@@ -30,19 +30,18 @@ struct Kernels {
   void (*mul)(u64*, const u64*, long, field::Mod);
   u128 (*sum)(const u64*, long);
   void (*pow)(u64*, long, const u64*, int, field::Mod);
-  const char* name;
 };
 
 Kernels choose() {
   switch (cpu_level()) {
     case CpuLevel::kAvx512:
-      return Kernels{mul_terms_avx512, sum_terms_avx512, pow_terms_avx512, "avx512"};
+      return Kernels{mul_terms_avx512, sum_terms_avx512, pow_terms_avx512};
     case CpuLevel::kAvx2:
-      return Kernels{mul_terms_avx2, sum_terms_avx2, pow_terms_avx2, "avx2"};
+      return Kernels{mul_terms_avx2, sum_terms_avx2, pow_terms_avx2};
     case CpuLevel::kPortable:
       break;
   }
-  return Kernels{mul_terms_portable, sum_terms_portable, pow_terms_portable, "portable"};
+  return Kernels{mul_terms_portable, sum_terms_portable, pow_terms_portable};
 }
 
 const Kernels& kernels() {
@@ -119,8 +118,6 @@ void pow_terms_portable(u64* x, long n, const u64* T, int w, field::Mod M) {
     x[i] = r;
   }
 }
-
-const char* evalseq_path() { return kernels().name; }
 
 }  // namespace gcd6::interp
 

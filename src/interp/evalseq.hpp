@@ -29,7 +29,4 @@ void pow_terms_portable(u64* x, long n, const u64* T, int w, field::Mod M);
 void pow_terms_avx2(u64* x, long n, const u64* T, int w, field::Mod M);
 void pow_terms_avx512(u64* x, long n, const u64* T, int w, field::Mod M);
 
-// The name of the chosen set: "avx512", "avx2" or "portable".
-const char* evalseq_path();
-
 }  // namespace gcd6::interp

@@ -69,30 +69,6 @@ inline u128 mod32_norm(u64 a2, u64 a1, u64 a0, u64 v, u64 d0, u64 d1) {
   return r;
 }
 
-// The three-by-two step on an unnormalised number U = (u2:u1:u0) by the
-// divisor D of the record R.
-// Pre:     R from recip2; (u2:u1) < D.
-// Room:    q holds 1 word, r holds 2.
-// Alias:   none needed: the words of U arrive by value.
-// Returns: nothing; *q = floor(U / D), r = U mod D.
-inline void rec32(u64 u0, u64 u1, u64 u2, u64 shift, u64 v, u64 d0, u64 d1, u64* q, u64* r) {
-  const unsigned s = static_cast<unsigned>(shift);
-  u64 a2 = u2, a1 = u1, a0 = u0;
-  if (s != 0) {
-    a2 = (u2 << s) | (u1 >> (64 - s));
-    a1 = (u1 << s) | (u0 >> (64 - s));
-    a0 = u0 << s;
-  }
-  u64 r1, r0;
-  *q = div32_norm(a2, a1, a0, v, d0, d1, &r1, &r0);
-  if (s != 0) {
-    r0 = (r0 >> s) | (r1 << (64 - s));
-    r1 >>= s;
-  }
-  r[0] = r0;
-  r[1] = r1;
-}
-
 // Long division of a four-word X by a two-word D != 0: Q = floor(X / D) mod 2^128
 // and R = X mod D, exact for every X (the quotient's upper words are dropped).
 // Room:  Q and R hold 2 words each. Alias: X and D are read before Q, R are

@@ -13,6 +13,7 @@ declare -A allowed=(
   [poly]="base field ntt poly"
   [host]="base field host"
   [interp]="base field ntt poly interp"
+  [mpoly]="mpoly"
 )
 status=0
 for dir in "$src"/*/; do

@@ -15,6 +15,28 @@ namespace {
 constexpr u64 kMax = ~0ULL;
 constexpr u64 kTop = 1ULL << 63;
 
+// The library's three-by-two step (wide::div32_norm) on an unnormalised
+// U = (u2:u1:u0) by the divisor D of a record R = (shift, v, d0, d1) from
+// recip2: U shifted in, the remainder shifted back out, as rec256 does once
+// per call. Pre: (u2:u1) < D. *q = floor(U / D), r[0..1] = U mod D.
+void rec32(u64 u0, u64 u1, u64 u2, u64 shift, u64 v, u64 d0, u64 d1, u64* q, u64* r) {
+  const unsigned s = static_cast<unsigned>(shift);
+  u64 a2 = u2, a1 = u1, a0 = u0;
+  if (s != 0) {
+    a2 = (u2 << s) | (u1 >> (64 - s));
+    a1 = (u1 << s) | (u0 >> (64 - s));
+    a0 = u0 << s;
+  }
+  u64 r1, r0;
+  *q = gcd6::wide::div32_norm(a2, a1, a0, v, d0, d1, &r1, &r0);
+  if (s != 0) {
+    r0 = (r0 >> s) | (r1 << (64 - s));
+    r1 >>= s;
+  }
+  r[0] = r0;
+  r[1] = r1;
+}
+
 struct RecipCase {
   const char* name;
   u64 D[2];
@@ -90,7 +112,7 @@ TEST(Recip2, ThreeByTwoStep) {
     compose(q, D, r, X);
     ASSERT_EQ(X[3], 0u);
     u64 qq, rr[2];
-    gcd6::wide::rec32(X[0], X[1], X[2], R.shift, R.v, R.d0, R.d1, &qq, rr);
+    rec32(X[0], X[1], X[2], R.shift, R.v, R.d0, R.d1, &qq, rr);
     ASSERT_TRUE(qq == q && to128(rr) == r)
         << "seed " << g.seed() << " it " << it << " U = " << hex(X, 3) << " D = " << hex(Dw, 2)
         << " want q " << static_cast<u64>(q) << " r " << hex(r) << " got q " << qq << " r "

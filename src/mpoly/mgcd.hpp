@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "mpoly.hpp"
-#include "pool.hpp"
+#include "mpoly/mpoly.hpp"
+#include "mpoly/pool.hpp"
 
 namespace gcd6::app {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mpoly.hpp"
+#include "mpoly/mpoly.hpp"
 
 namespace gcd6::app {
 

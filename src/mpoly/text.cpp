@@ -1,5 +1,5 @@
 // Reading and writing polynomials as text.
-#include "text.hpp"
+#include "mpoly/text.hpp"
 
 #include <algorithm>
 #include <cctype>

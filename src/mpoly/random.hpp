@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "mpoly.hpp"
+#include "mpoly/mpoly.hpp"
 
 namespace gcd6::app {
 

@@ -1,4 +1,4 @@
-#include "dag_builder.hpp"
+#include "mpoly/dag_builder.hpp"
 
 #include <stdexcept>
 

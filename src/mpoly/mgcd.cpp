@@ -19,7 +19,7 @@
 // read only through getsupport64s (the term values at a point, grouped by degree in x), then
 // advanced one power per evaluation by evalnext64s and summed by evaladd64s; evaldeg64s gives
 // the images at the random points that estimate the degree of G.
-#include "mgcd.hpp"
+#include "mpoly/mgcd.hpp"
 
 #include <gcd6.h>
 #include <unistd.h>
@@ -33,11 +33,11 @@
 #include <numeric>
 #include <optional>
 
-#include "dag_builder.hpp"
-#include "kronecker.hpp"
-#include "kroots.hpp"
-#include "modp.hpp"
-#include "random.hpp"
+#include "mpoly/dag_builder.hpp"
+#include "mpoly/kronecker.hpp"
+#include "mpoly/kroots.hpp"
+#include "mpoly/modp.hpp"
+#include "mpoly/random.hpp"
 
 namespace gcd6::app {
 

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kronecker.hpp"
-#include "modp.hpp"
+#include "mpoly/kronecker.hpp"
+#include "mpoly/modp.hpp"
 
 namespace kron {
 

@@ -5,7 +5,7 @@
 // numbers compares the monomials lexicographically and adding them multiplies the monomials.
 // Division is Johnson's: a heap of the products of the divisor's terms with the quotient's terms
 // found so far, merged in descending order against the dividend.
-#include "mpoly.hpp"
+#include "mpoly/mpoly.hpp"
 
 #include <algorithm>
 #include <numeric>

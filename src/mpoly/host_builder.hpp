@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dag_builder.hpp"
+#include "mpoly/dag_builder.hpp"
 
 struct HostTerm {
   std::vector<int> exps;  // exps[i] = exponent of variable i + 1

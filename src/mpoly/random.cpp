@@ -1,5 +1,5 @@
 // Random sparse polynomials, from a seed, the same on every machine.
-#include "random.hpp"
+#include "mpoly/random.hpp"
 
 #include <cmath>
 #include <set>
