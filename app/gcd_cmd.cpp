@@ -39,12 +39,17 @@ constexpr const char* kUsage =
     "A and B: the polynomial as text, or @FILE to read it from FILE, or - (or @-) for standard\n"
     "input. A single @FILE (or -) holds both: A and B on either side of a ';' if the text has\n"
     "one, otherwise on its two non-empty lines.\n"
-    "  polynomial := [sign] term { sign term }      sign := '+' | '-'\n"
-    "  term       := factor { '*' factor }\n"
-    "  factor     := integer | name [ '^' integer ]\n"
+    "  polynomial := [sign] product { sign product }     sign := '+' | '-'\n"
+    "  product    := factor { '*' factor }\n"
+    "  factor     := { sign } primary [ power exponent ]   power := '^' | '**'\n"
+    "  primary    := integer | name | '(' polynomial ')'\n"
     "  name       := letter { letter | digit | '_' }\n"
-    "  Integers have any number of digits; blanks and line breaks may stand between tokens;\n"
-    "  like terms are merged. Example: '3*x^2*y - 5*y^7*z + 2'.\n"
+    "  Integers have any number of digits, exponents are digits (at most 2^30); blanks and line\n"
+    "  breaks may stand between tokens; -x^2 is -(x^2); products and powers of parenthesised sums\n"
+    "  are multiplied out and like terms merged. Example: '3*x^2*y - (y - 2*z)**3 + 2'.\n"
+    "  Refused: 3x (write 3*x), divisions and decimals, more than @MAXVARS@ variables in A and B, "
+    "an\n"
+    "  expansion forming more than 2^20 products of terms in one multiplication or 2^24 in all.\n"
     "\n"
     "Random input, when A and B are not given: G, Abar and Bbar with distinct random monomials,\n"
     "A = G*Abar, B = G*Bbar.\n"
@@ -136,7 +141,10 @@ Options parse_args(int argc, char** argv) {
     } else if (a == "--") {
       options_end = true;
     } else if (a == "--help" || a == "-h") {
-      std::exit(print_text(kUsage));
+      std::string text = kUsage;
+      const std::size_t at = text.find("@MAXVARS@");
+      text.replace(at, 9, std::to_string(kMaxVars));
+      std::exit(print_text(text));
     } else if (a == "--version") {
       std::exit(print_version());
     } else if (a == "--vars") {
@@ -196,9 +204,7 @@ std::string read_text(const std::string& arg, std::size_t limit, const char* wha
   return arg;
 }
 
-bool blank(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 // A and B from one text: either side of its ';', or its two non-empty lines.
 void split_pair(const std::string& text, const std::string& from, std::string& a, std::string& b) {
@@ -218,16 +224,16 @@ void split_pair(const std::string& text, const std::string& from, std::string& a
     const std::string_view line = std::string_view(text).substr(at, nl - at);
     if (!blank(line)) {
       if (lines.size() == 2)
-        bad(from + " holds more than two non-empty lines: give A and B on one line each, or "
-                   "A; B");
+        bad(from +
+            " holds more than two non-empty lines: give A and B on one line each, or "
+            "A; B");
       lines.emplace_back(line);
     }
     at = nl + 1;
   }
   if (lines.size() != 2)
-    bad(from + " holds " + std::to_string(lines.size()) +
-        " non-empty line" + (lines.size() == 1 ? "" : "s") +
-        ": give A and B on one line each, or A; B");
+    bad(from + " holds " + std::to_string(lines.size()) + " non-empty line" +
+        (lines.size() == 1 ? "" : "s") + ": give A and B on one line each, or A; B");
   a = std::move(lines[0]);
   b = std::move(lines[1]);
 }
@@ -257,7 +263,8 @@ int gcd_main(int argc, char** argv) {
                    text[0], text[1]);
       } else {
         for (int k = 0; k < 2; ++k)
-          text[k] = read_text(opt.texts[static_cast<std::size_t>(k)], opt.max_input, k == 0 ? "A" : "B");
+          text[k] =
+              read_text(opt.texts[static_cast<std::size_t>(k)], opt.max_input, k == 0 ? "A" : "B");
       }
     } catch (const ReadError& e) {
       bad(e.message);
@@ -267,10 +274,10 @@ int gcd_main(int argc, char** argv) {
     MPoly* dst[2] = {&A, &B};
     for (int k = 0; k < 2; ++k) {
       try {
-        *dst[k] = parse_poly(text[k], names);
+        *dst[k] = parse_poly(text[k], names, kMaxVars);
       } catch (const TextError& e) {
         std::fprintf(stderr, "gcd6 gcd: bad polynomial %s at position %zu: %s\n%s\n", which[k],
-                     e.pos() + 1, e.what(), echo_at(text[k], e.pos()).c_str());
+                     e.pos() + 1, e.what(), show_position(text[k], e.pos()).c_str());
         return kExitBadInput;
       }
       std::string().swap(text[k]);

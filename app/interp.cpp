@@ -38,17 +38,17 @@
 #include <vector>
 
 #include "commands.hpp"
-#include "io.hpp"
 #include "host_builder.hpp"
+#include "io.hpp"
 #include "kronecker.hpp"
 #include "random.hpp"
 
 namespace {
 
-using gcd6::app::echo_at;
 using gcd6::app::escaped;
 using gcd6::app::kExitBadInput;
 using gcd6::app::Output;
+using gcd6::app::show_position;
 using gcd6::app::silence_library;
 using gcd6::app::SplitMix;
 
@@ -149,7 +149,7 @@ class Parser {
  private:
   [[noreturn]] void fail(size_t pos, const char* what) const {
     std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", pos + 1, what,
-                 echo_at(s_, pos).c_str());
+                 show_position(s_, pos).c_str());
     std::exit(kExitBadInput);
   }
   bool at_end() const { return pos_ >= s_.size(); }
@@ -684,13 +684,15 @@ int interp_main(int argc, char** argv) {
   }
 
   const u64 omega = kron::primitive_root();
-  std::fprintf(rep, "gcd6 interp: sparse interpolation of a host polynomial from its values alone\n");
+  std::fprintf(rep,
+               "gcd6 interp: sparse interpolation of a host polynomial from its values alone\n");
   std::fprintf(rep, "input      %s\n", what.c_str());
-  std::fprintf(rep, "field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
-              omega);
-  std::fprintf(rep, "Kronecker  x_i -> omega^(%" PRIu64 "^(i-1)), %" PRIu64 "^%zu = %" PRIu64
-              " < p - 1\n",
-              fit.D, fit.D, f.vars.size(), fit.span);
+  std::fprintf(rep,
+               "field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
+               omega);
+  std::fprintf(
+      rep, "Kronecker  x_i -> omega^(%" PRIu64 "^(i-1)), %" PRIu64 "^%zu = %" PRIu64 " < p - 1\n",
+      fit.D, fit.D, f.vars.size(), fit.span);
 
   st.host.start();
   const HostPoly A(f.vars, [&] {
@@ -699,8 +701,8 @@ int interp_main(int argc, char** argv) {
     return ht;
   }());
   st.host.stop();
-  std::fprintf(rep, "host       DAG_POLY of %ld words, read only through evalpoly64s%s\n", A.words(),
-              opt.support ? " and getsupport64s" : "");
+  std::fprintf(rep, "host       DAG_POLY of %ld words, read only through evalpoly64s%s\n",
+               A.words(), opt.support ? " and getsupport64s" : "");
 
   Interpolator interp(A, f, fit, omega, opt.support, st);
   const Outcome out = interp.run(f);
@@ -725,10 +727,11 @@ int interp_main(int argc, char** argv) {
     std::fprintf(rep, "probes     %d values at the powers of the point\n", out.probes);
     std::fprintf(rep, "failure    %s\n", out.failure.c_str());
   } else {
-    std::fprintf(rep, 
-        "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
-        "           held over the last %d of them (at least %d asked for)\n",
-        out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()), kStable);
+    std::fprintf(rep,
+                 "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
+                 "           held over the last %d of them (at least %d asked for)\n",
+                 out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()),
+                 kStable);
     std::fprintf(rep, "terms      %zu\n", out.recovered.terms.size());
   }
   std::fprintf(rep, "stage                              ms\n");
@@ -747,8 +750,9 @@ int interp_main(int argc, char** argv) {
   row("total", st.host.ms + st.probes.ms + st.support.ms + st.bm.ms + st.roots.ms + st.logs.ms +
                    st.vander.ms + st.check.ms);
   if (opt.support)
-    std::fprintf(rep, "routes     %s\n", out.routes_agree ? "evalpoly64s and the support route agree"
-                                                    : "evalpoly64s and the support route DISAGREE");
+    std::fprintf(rep, "routes     %s\n",
+                 out.routes_agree ? "evalpoly64s and the support route agree"
+                                  : "evalpoly64s and the support route DISAGREE");
   std::fprintf(rep, "result     %s\n", equal ? "equals the input" : "DIFFERS from the input");
   return equal && out.routes_agree ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "io.hpp"
 
 #include <fcntl.h>
+#include <gcd6.h>
 #include <gmp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,11 @@ void out_of_memory() {
 void start_program() {
   mp_set_memory_functions(gmp_alloc, gmp_realloc, gmp_free);
   std::set_new_handler([] { out_of_memory(); });
+  // The library's own allocation failures end the same way; its other stops keep their line and
+  // status.
+  gcd6_set_fatal_handler([](const char* line) {
+    if (std::strcmp(line, "out of memory") == 0) out_of_memory();
+  });
   // Descriptors 0 and 2 held open, so that no file opened later lands on them.
   if (fcntl(0, F_GETFD) < 0) {
     g_stdin_closed = true;
@@ -183,45 +189,6 @@ bool Output::close(std::string& error) {
   if (errno_ == 0) return true;
   error = std::strerror(errno_);
   return false;
-}
-
-std::string escaped(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == 0) {
-      out += "\\0";
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string echo_at(std::string_view text, std::size_t pos) {
-  constexpr std::size_t kWindow = 60;
-  pos = std::min(pos, text.size());
-  const std::size_t from = pos > kWindow ? pos - kWindow : 0;
-  const std::size_t to = std::min(text.size(), pos + kWindow);
-  const std::string before = escaped(text.substr(from, pos - from));
-  const std::string after = escaped(text.substr(pos, to - pos));
-  const std::string lead = from > 0 ? "..." : "";
-  return "  " + lead + before + after + (to < text.size() ? "..." : "") + "\n  " +
-         std::string(lead.size() + before.size(), ' ') + "^";
 }
 
 }  // namespace gcd6::app

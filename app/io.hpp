@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "mpoly/text.hpp"  // escaped, show_position
+
 namespace gcd6::app {
 
 // Exit statuses of every command: 0 success, 1 no checked answer (gcd) or a recovery that
@@ -61,12 +63,5 @@ class Output {
   int errno_ = 0;
   std::string name_;
 };
-
-// Text shown safely on a terminal: each control byte, DEL and each byte from 0x80 as an escape
-// (\n, \t, \r, \0 or \xHH), a backslash doubled.
-std::string escaped(std::string_view text);
-// The text around byte `pos` with a caret under it, for error messages: two lines, each indented
-// by two spaces, escaped as above; a long text is cut around pos.
-std::string echo_at(std::string_view text, std::size_t pos);
 
 }  // namespace gcd6::app

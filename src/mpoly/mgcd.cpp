@@ -56,7 +56,6 @@ constexpr int kMaxMainDegree = 1 << 17;  // univariate gcds of this degree take 
 constexpr std::size_t kMaxDenseImage = std::size_t{1} << 22;  // words of one image dense in x and y
 constexpr std::size_t kMaxSequenceWords = std::size_t{1}
                                           << 27;  // 1 GiB of values at the first prime
-constexpr int kMaxVars = 32;                      // the readers' limit
 constexpr std::size_t kParallelWork = 200000;     // below this a loop runs on the calling thread
 constexpr std::size_t kBlock = 4096;  // terms advanced together through a batch of powers
 constexpr int kGraeffeDegree = 64;    // from this degree on polroots64s is the faster root finder

@@ -11,6 +11,10 @@
 
 namespace gcd6::app {
 
+// The most variables A and B may have together (the readers' limit); the text reader checks it as
+// each new name appears.
+inline constexpr int kMaxVars = 32;
+
 enum Stage {
   kStageLeading,     // the gcd of the leading coefficients and the content (nested gcds)
   kStageLayout,      // host objects laid out, one set per prime
