@@ -14,6 +14,7 @@
 #include "commands.hpp"
 #include "io.hpp"
 #include "mgcd.hpp"
+#include "mpoly/engine_base.hpp"  // detail::kMaxVars
 #include "random.hpp"
 #include "text.hpp"
 
@@ -143,7 +144,7 @@ Options parse_args(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") {
       std::string text = kUsage;
       const std::size_t at = text.find("@MAXVARS@");
-      text.replace(at, 9, std::to_string(kMaxVars));
+      text.replace(at, 9, std::to_string(detail::kMaxVars));
       std::exit(print_text(text));
     } else if (a == "--version") {
       std::exit(print_version());
@@ -274,7 +275,7 @@ int gcd_main(int argc, char** argv) {
     MPoly* dst[2] = {&A, &B};
     for (int k = 0; k < 2; ++k) {
       try {
-        *dst[k] = parse_poly(text[k], names, kMaxVars);
+        *dst[k] = parse_poly(text[k], names, detail::kMaxVars);
       } catch (const TextError& e) {
         std::fprintf(stderr, "gcd6 gcd: bad polynomial %s at position %zu: %s\n%s\n", which[k],
                      e.pos() + 1, e.what(), show_position(text[k], e.pos()).c_str());
@@ -318,13 +319,13 @@ int gcd_main(int argc, char** argv) {
   gopt.shift = opt.shift;
   gopt.progress = !opt.quiet;
   GcdStats st;
-  MPoly G;
+  MPoly G, qa, qb;
   const auto t0 = Clock::now();
   try {
-    G = gcd(A, B, pool, gopt, st);
+    G = opt.cofactors ? gcd(A, B, pool, gopt, st, qa, qb) : gcd(A, B, pool, gopt, st);
   } catch (const GcdError& e) {
     std::fprintf(stderr, "gcd6 gcd: %s\n", e.what());
-    return std::strncmp(e.what(), "no certified", 12) == 0 ? 1 : kExitBadInput;
+    return e.kind() == ErrorKind::kLimit ? kExitBadInput : 1;
   }
   const double ms_gcd = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
@@ -340,11 +341,6 @@ int gcd_main(int argc, char** argv) {
     }
   }
   if (opt.cofactors) {
-    MPoly qa, qb;
-    if (!G.is_zero()) {
-      divide_exact(A, G, qa);
-      divide_exact(B, G, qb);
-    }
     Output out(opt.cofactor_output);
     out.line(to_text(qa));
     out.line(to_text(qb));
@@ -356,7 +352,7 @@ int gcd_main(int argc, char** argv) {
   }
   if (rep == nullptr) return 0;
 
-  std::fflush(stdout);  // the library's lines, which share standard error
+  std::fflush(stdout);  // the library's lines, if any, which share standard error
   std::fprintf(rep, "gcd6 gcd: the gcd of two polynomials over Z by sparse interpolation\n");
   std::fprintf(rep, "input      %s\n", what.c_str());
   std::fprintf(rep, "threads    %d\n", opt.threads);

@@ -1,23 +1,35 @@
-// Fuzz target: the dense-polynomial entry points against FLINT. The input
-// picks the prime (every size from 2 to just below 2^63), the operation, the
-// degrees (0 to 3000, biased small), the shape of the coefficients (random,
-// all p - 1, runs of zeros, sparse, leading coefficient p - 1) from a seed it
-// gives, and the aliasing each function permits. Arrays are sized exactly to
-// their room so that the sanitizer sees any write past it; every result must
-// equal FLINT's.
+// Fuzz target: the dense-polynomial entry points and the vector kernels of
+// the evaluation sequences against FLINT. The input picks the prime (every
+// size from 2 to just below 2^63), the operation, the degrees (0 to 2^16:
+// mostly small, often one below, at or above a crossover of the library or a
+// transform length, now and then large), the shape of the coefficients
+// (random, all p - 1, runs of zeros, sparse, leading coefficient p - 1) from a
+// seed it gives, and the aliasing each function permits. Arrays are sized
+// exactly to their room so that the sanitizer sees any write past it; every
+// result must equal FLINT's. The code path (portable, AVX2, AVX-512) is the
+// process's: scripts/fuzz.sh runs this target once per path (GCD6_CPU).
 #include <flint/nmod_poly.h>
+#include <flint/nmod_vec.h>
+#include <flint/ulong_extras.h>
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "gcd6.h"
+#include "interp/tuning.hpp"
+#include "ntt/ntt.hpp"
+#include "ntt/tuning.hpp"
+#include "poly/tuning.hpp"
 
 namespace {
 
 using u64 = std::uint64_t;
+namespace ntt = gcd6::ntt;
+namespace poly = gcd6::poly;
 using Vec = std::vector<long>;
 
 constexpr u64 kPrimes[] = {2,
@@ -53,15 +65,44 @@ struct Gen {
     s ^= s >> 27;
     return s * 2685821657736338717ULL;
   }
+  // A degree up to cap: a degree or a length (degree + 1) one below, at or
+  // one above a crossover in a quarter of the cases, up to 2^16 in one of
+  // sixteen.
   int degree(int cap) {
-    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-      case 0:
-        return in.ConsumeIntegralInRange<int>(0, 8);
-      case 1:
-        return in.ConsumeIntegralInRange<int>(0, std::min(cap, 200));
-      default:
-        return in.ConsumeIntegralInRange<int>(0, cap);
-    }
+    const int mode = in.ConsumeIntegralInRange<int>(0, 15);
+    int d;
+    if (mode < 4)
+      d = in.ConsumeIntegralInRange<int>(0, 8);
+    else if (mode < 7)
+      d = in.ConsumeIntegralInRange<int>(0, 200);
+    else if (mode < 11)
+      d = in.ConsumeIntegralInRange<int>(0, 3000);
+    else if (mode < 15)
+      d = edge() - 2 + in.ConsumeIntegralInRange<int>(0, 3);
+    else
+      d = in.ConsumeIntegralInRange<int>(0, 1 << 16);
+    return std::clamp(d, 0, cap);
+  }
+  // A length where a method or a transform shape changes, on any CPU path.
+  int edge() {
+    static const long kEdges[] = {
+        ntt::kMulMinAvx512,         ntt::kSqrMinAvx512,           ntt::kMulMinAvx2,
+        ntt::kSqrMinAvx2,           ntt::kMulMinPortable,         ntt::kSqrMinPortable,
+        poly::kKaratsubaMulMin,     poly::kKaratsubaSqrMin,       poly::kPolMulKaratsubaMin,
+        poly::kPolSqrKaratsubaMin,  poly::kPowModInverseMin,      poly::kInverseNewtonMin,
+        poly::kDivNewtonMinDivisor, poly::kDivNewtonMinQuotient,  poly::kDivNewtonMinNtt,
+        poly::kInverseNewtonMinNtt, poly::kMultiEvalTreeMinNtt,   poly::kMultiEvalTreeMin,
+        poly::kMullowTransformMin,  poly::kMulmidDirectMax,       poly::kTranslateConvMin,
+        poly::kTranslateDivideMin,  poly::kHalfGcdBase,           poly::kGcdHalfMin,
+        poly::kGcdExtHalfMin,       poly::kGcdHalfMinAvx2,        poly::kGcdExtHalfMinAvx2,
+        poly::kGcdHalfMinPortable,  poly::kGcdExtHalfMinPortable, 2 * poly::kHalfGcdBase,
+        4 * poly::kHalfGcdBase};
+    constexpr int kNamed = static_cast<int>(std::size(kEdges));
+    // ... and the transform lengths 2^j and 3 * 2^j, j = 6 .. 14.
+    const int i = in.ConsumeIntegralInRange<int>(0, kNamed + 17);
+    if (i < kNamed) return static_cast<int>(kEdges[i]);
+    const int j = 6 + (i - kNamed) / 2;
+    return (i - kNamed) % 2 ? 3 << j : 1 << j;
   }
   // A normalised polynomial of degree d: leading coefficient nonzero.
   Vec poly(int d) {
@@ -116,18 +157,24 @@ struct Fp {
 
 }  // namespace
 
+// The code path in use, for the log (scripts/fuzz.sh checks it against GCD6_CPU).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::fprintf(stderr, "fuzz_poly: transform path %s\n", gcd6::ntt::path_name());
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const u64 p = kPrimes[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kPrimes) - 1)];
   Gen g{in, p, in.ConsumeIntegral<u64>() | 1};
   const long P = static_cast<long>(p);
   const int op = in.ConsumeIntegralInRange<int>(0, 11);
-  int da = g.degree(3000);
-  int db = g.degree(3000);
+  int da = g.degree(1 << 16);
+  int db = g.degree(1 << 16);
   Vec a = g.poly(da), b = g.poly(db);
   if (op == 4 && in.ConsumeBool()) {
-    // A common factor of degree up to 1000 for the gcds: a and b times c.
-    const int dc = g.degree(1000);
+    // A common factor of degree up to 2^14 for the gcds: a and b times c.
+    const int dc = g.degree(1 << 14);
     const Vec c = g.poly(dc);
     const Fp fc(c, dc, p), f1(a, da, p), f2(b, db, p);
     Fp u(p), v(p);
@@ -249,8 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     }
-    case 5: {  // powmod with a modulus of degree up to 400
-      const int dm = 1 + in.ConsumeIntegralInRange<int>(0, 399);
+    case 5: {  // powmod with a modulus of degree up to 2101
+      const int dm = 1 + g.degree(2100);
       Vec M = g.poly(dm);
       const Fp fm(M, dm, p);
       const long n = in.ConsumeBool() ? in.ConsumeIntegralInRange<long>(0, 70)
@@ -270,17 +317,79 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(M == M0);
       break;
     }
-    case 6: {  // eval and multieval
-      const int n = in.ConsumeIntegralInRange<int>(0, 64);
+    case 6: {  // eval and multieval: few points (Horner), or enough for the trees
+      const int n = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 64) : g.degree(2100);
       Vec X(static_cast<std::size_t>(n)), Y(static_cast<std::size_t>(n));
-      for (auto& x : X) x = static_cast<long>(in.ConsumeBool() ? g.next() % p : g.next() % 3);
+      const bool tiny = in.ConsumeBool();
+      for (auto& x : X) x = static_cast<long>(tiny && g.next() % 2 ? g.next() % 3 : g.next() % p);
       polmultieval64s(a.data(), da, X.data(), Y.data(), n, P);
+      std::vector<ulong> xs(X.begin(), X.end()), want(xs.size());
+      nmod_poly_evaluate_nmod_vec(want.data(), fa.f, xs.data(), xs.size());
       for (int i = 0; i < n; ++i) {
-        const ulong w =
-            nmod_poly_evaluate_nmod(fa.f, static_cast<ulong>(X[static_cast<std::size_t>(i)]));
+        const ulong w = want[static_cast<std::size_t>(i)];
         check(static_cast<ulong>(Y[static_cast<std::size_t>(i)]) == w);
-        check(static_cast<ulong>(poleval64s(a.data(), da, X[static_cast<std::size_t>(i)], P)) == w);
+        if (i < 64)
+          check(static_cast<ulong>(poleval64s(a.data(), da, X[static_cast<std::size_t>(i)], P)) ==
+                w);
       }
+      break;
+    }
+    case 9: {  // the evaluation sequences' vector kernels: evalinit, evalnext, evaladd
+      nmod_t mod;
+      nmod_init(&mod, p);
+      const int n = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 40) : g.degree(5000);
+      const u64 alpha = in.ConsumeBool() ? g.next() % p : g.next() % 3 % p;
+      const int ebits = in.ConsumeIntegralInRange<int>(0, 63);
+      Vec X(static_cast<std::size_t>(n)), Y(X.size()), E(X.size());
+      for (auto& e : E) {
+        const u64 r = g.next();
+        e = r % 8 == 0 ? -static_cast<long>(r >> 40) : static_cast<long>((r >> 1) >> (63 - ebits));
+      }
+      X = E;
+      evalinit64s(X.data(), n, static_cast<long>(alpha), p);
+      for (int i = 0; i < n; ++i) {
+        const long e = E[static_cast<std::size_t>(i)];
+        const ulong w =
+            e <= 0 ? 1 % p : n_powmod2_ui_preinv(alpha, static_cast<ulong>(e), p, mod.ninv);
+        check(static_cast<ulong>(X[static_cast<std::size_t>(i)]) == w);
+      }
+      // evalnext: any word in X (reduced first), Y reduced.
+      const bool wild = in.ConsumeBool();
+      for (int i = 0; i < n; ++i) {
+        if (wild) X[static_cast<std::size_t>(i)] = static_cast<long>(g.next());
+        Y[static_cast<std::size_t>(i)] = static_cast<long>(g.next() % 2 ? p - 1 : g.next() % p);
+      }
+      const Vec X0 = X;
+      evalnext64s(X.data(), Y.data(), n, p);
+      for (int i = 0; i < n; ++i) {
+        const ulong x =
+            n_mod2_preinv(static_cast<ulong>(X0[static_cast<std::size_t>(i)]), p, mod.ninv);
+        check(static_cast<ulong>(X[static_cast<std::size_t>(i)]) ==
+              nmod_mul(x, static_cast<ulong>(Y[static_cast<std::size_t>(i)]), mod));
+      }
+      // evaladd: groups of every size (none, negative, short, long) over reduced entries.
+      const int d = in.ConsumeIntegralInRange<int>(-1, 300);
+      std::vector<int> cnt(static_cast<std::size_t>(std::max(d + 1, 0)));
+      long total = 0;
+      for (auto& c : cnt) {
+        const u64 r = g.next();
+        c = r % 7 == 0 ? -static_cast<int>(r >> 60)
+                       : static_cast<int>((r >> 8) % (r % 3 ? 16 : 600));
+        total += std::max(c, 0);
+      }
+      Vec S(static_cast<std::size_t>(total));
+      for (auto& x : S) x = static_cast<long>(g.next() % 4 == 0 ? p - 1 : g.next() % p);
+      Vec out(cnt.size() + 1, 777), want(cnt.size(), 0);
+      long k = 0;
+      for (std::size_t j = 0; j < cnt.size(); ++j)
+        for (int t = 0; t < cnt[j]; ++t, ++k)
+          want[j] =
+              static_cast<long>(nmod_add(static_cast<ulong>(want[j]),
+                                         static_cast<ulong>(S[static_cast<std::size_t>(k)]), mod));
+      int dw = d;
+      while (dw >= 0 && want[static_cast<std::size_t>(dw)] == 0) --dw;
+      check(evaladd64s(S.data(), 0, cnt.data(), d, out.data(), p) == dw);
+      check(std::equal(want.begin(), want.end(), out.begin()) && out[cnt.size()] == 777);
       break;
     }
     case 7: {  // diff, separate or in place (degree below p)

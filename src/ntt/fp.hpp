@@ -529,13 +529,13 @@ void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& 
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
     for (long i = 0; i < m; i += VB::L) {
-      const double* const y[3] = {r[0] + b + i, r[1] + b + i, r[2] + b + i};
-      const auto x1 = A0.canon(VB::load(y[0]));
+      // Only the k transforms given are touched: r[k ..] may be null.
+      const auto x1 = A0.canon(VB::load(r[0] + b + i));
       auto x2 = zero, x3 = zero;
-      if (k > 1) x2 = A1.canon(A1.mul(VB::sub(VB::load(y[1]), x1), c01));  // K 1.05
+      if (k > 1) x2 = A1.canon(A1.mul(VB::sub(VB::load(r[1] + b + i), x1), c01));  // K 1.05
       if (k > 2) {
         const auto t = A2.mul(x2, q0m2);  // K 2^-14
-        const auto s = A2.red(VB::sub(VB::sub(VB::load(y[2]), x1), t));
+        const auto s = A2.red(VB::sub(VB::sub(VB::load(r[2] + b + i), x1), t));
         x3 = A2.canon(A2.mul(s, c012));  // K 0.25
       }
       if constexpr (kWideCombine) {
