@@ -42,7 +42,6 @@ case_report_on_stderr() {
   want_rc 0 && want_out "x - 1"
   want_err '^stage +ms +share$'
   want_err '^check +G divides A and B exactly over Z$'
-  want_err '^#f='  # the readers' own lines, sent to standard error
   run gcd --vars 3 --degree 3 --gcd-terms 10 --cofactor-terms 3
   want_rc 0 && want_err '^result +equals the G built$'
   [ "$(wc -l <"$tmp/out")" = 1 ] || fail "G is not one line"
@@ -50,6 +49,7 @@ case_report_on_stderr() {
   want_rc 0 && want_out "3*x^2*y - 5*y^7*z + 2" && no_err
   run interp --support 'x*y + 1'
   want_rc 0 && want_out "x*y + 1" && want_err '^result +equals the input$'
+  want_err '^#f=2 n=2 dx=1 x=1$'  # getsupport64s's own line, sent to standard error
 }
 case_cofactors() {
   run gcd --quiet --cofactors 'x^2-1' 'x^2+2*x+1'
