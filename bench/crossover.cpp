@@ -139,7 +139,7 @@ void register_rows() {
       {"multi_eval_tree_min", poly::kMultiEvalTreeMin, op_multieval},
       {"translate_conv_min", poly::kTranslateConvMin, op_taylor},
       {"gcd_half_min", poly::kGcdHalfMin + 1, op_gcd},
-      {"gcd_ext_half_min", poly::kGcdExtHalfMin + 1, op_xgcd},
+      {"gcdext_half_min", poly::kGcdExtHalfMin + 1, op_xgcd},
       {"pow_mod_window_min_degree", poly::kPowModWindowMinDegree, op_powmod_full},
       {"montgomery_min_exponent_bits", 64 - __builtin_clzl(field::kMontgomeryMinExponent),
        op_pow_bits},

@@ -34,11 +34,20 @@ class Scratch {
 
   u64* data() { return data_; }
 
+  // The block from word i on as words of another one-word type (signed words,
+  // pointers): its storage is bytes, in which objects of such types begin as
+  // they are written.
+  template <class T>
+  T* as(long i = 0) {
+    static_assert(sizeof(T) == sizeof(u64) && alignof(T) <= alignof(u64));
+    return reinterpret_cast<T*>(data_ + i);
+  }
+
  private:
   bool take(long n) {
 #if !defined(GCD6_CHECKED)
     if (n <= kScratchStackWords) {
-      data_ = stack_;
+      data_ = reinterpret_cast<u64*>(stack_);
       return true;
     }
 #endif
@@ -50,7 +59,7 @@ class Scratch {
   u64* data_ = nullptr;
   u64* heap_ = nullptr;
 #if !defined(GCD6_CHECKED)
-  u64 stack_[kScratchStackWords];
+  alignas(u64) unsigned char stack_[kScratchStackWords * sizeof(u64)];
 #endif
 };
 

@@ -1,12 +1,28 @@
 // Expression and list evaluation: sums, products with integer exponents,
 // variables, packed polynomials and integers, modulo p, with every failure
-// returned as a negative code.
+// returned as a negative code (EvalCode; the lists' own tests, PointCode and
+// ListsCode).
+//
+// The walk is iterative, so that the depth of an expression is bounded by
+// memory, not by the machine stack. An open sum or product is an Entry: the
+// pair i it is at, what it has accumulated, and where it resumes (Resume)
+// once the value of the word it waits for arrives. start() finishes an object
+// on the spot when it can (an immediate, a variable, a DAG_POLY, an object met
+// before, a sum or product of immediates and variables) and otherwise pushes
+// its Entry; value() runs the Entry on top until it waits again or is done,
+// and a done one is popped with its value into the memo. An object gets its
+// memo slot, as kPending, when it is pushed, so a path that reaches it while
+// it is open closes a cycle (kFailed) and one that reaches it later reads its
+// value: each object is evaluated once per call, and a failing one prints its
+// line once. The machine stack stays two calls deep (run() called from
+// value() may call start() once, never nested further).
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/scratch.hpp"
 #include "field/scalar.hpp"
 #include "host/packed.hpp"
 
@@ -106,14 +122,19 @@ class Memo {
   std::size_t n_ = 0;
 };
 
+// Where an evaluation of a sum or product takes up again: pair i not started;
+// waiting for the value of its word i (a sum's term, a product's base); or
+// (sums) for that of its word i + 1, the coefficient.
+enum class Resume : int { kPair, kWord, kNextWord };
+
 // A sum or product being evaluated: the pair it is at and what it has so far.
 struct Entry {
   const UINT64* o;
   long len;
-  long i;    // word of the current pair
-  u64 acc;   // sum or product of the pairs before i
-  long a;    // a sum: the value of the term of pair i; a product: its exponent
-  int step;  // 0: pair i not started; 1: waiting for word i; 2 (sums): for word i + 1
+  long i;       // word of the current pair
+  u64 acc;      // sum or product of the pairs before i
+  long a;       // a sum: the value of the term of pair i; a product: its exponent
+  Resume step;  // where run() takes it up
   unsigned epoch;
   std::size_t slot;  // o's slot in the memo of that epoch
 };
@@ -169,19 +190,19 @@ class Evaluator {
 
   // Starts on f: true with its value in v, or false when f got a frame on the
   // stack that waits for the value of child. An object met before gives its
-  // value (a cycle gives -1).
+  // value (a cycle gives EvalCode::kFailed).
   bool start(UINT64 f, long& v, UINT64& child) {
     return quick(f, v) || start_object(reinterpret_cast<const UINT64*>(f), v, child);
   }
   // As start, for an object that is neither an immediate nor a variable.
   bool start_object(const UINT64* o, long& v, UINT64& child) {
     if (memo_.lookup(o, v)) {
-      if (v == Memo::kPending) v = -1;
+      if (v == Memo::kPending) v = EvalCode::kFailed;
       return true;
     }
     const int id = id_of(o);
     if (id == kSum || id == kProduct) {
-      Entry t{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, 0, 0, 0};
+      Entry t{o, length_of(o), 1, id == kSum ? 0u : 1u, 0, Resume::kPair, 0, 0};
       if (run(t, v, child, false)) {
         if (v < 0 || t.len > kSmall) memo_.insert(o, v);
         return true;
@@ -195,16 +216,16 @@ class Evaluator {
       v = eval_poly(o, c_.X, c_.L, c_.P, c_.bound, c_.vals, c_.M);
     } else {
       std::printf("idfail=%d\n", id);
-      v = -1;
+      v = EvalCode::kFailed;
     }
     memo_.insert(o, v);
     return true;
   }
 
   long variable(UINT64 f) const {
-    if (c_.L <= 1) return -4;
+    if (c_.L <= 1) return EvalCode::kNotInX;
     const long h = index_of(c_.X, c_.L, f);
-    if (h == 0) return -4;
+    if (h == 0) return EvalCode::kNotInX;
     if (c_.bound != nullptr && c_.bound[h] < 1) return c_.vals[h];
     return c_.P[h][1];
   }
@@ -233,11 +254,11 @@ class Evaluator {
   }
 
   // True at the end of a sum or product of length len, at pair i: v = acc
-  // past the last pair, -1 for a pair cut short by the length (it has no
-  // coefficient or exponent to read).
+  // past the last pair, EvalCode::kFailed for a pair cut short by the length
+  // (it has no coefficient or exponent to read).
   static bool done(long i, long len, u64 acc, long& v) {
     if (i + 1 < len) return false;
-    v = i >= len ? static_cast<long>(acc) : -1;
+    v = i >= len ? static_cast<long>(acc) : EvalCode::kFailed;
     return true;
   }
 
@@ -249,13 +270,13 @@ class Evaluator {
     u64 acc = t.acc;
     i64 k = t.a;
     long r = v;
-    bool resumed = t.step == 1;
+    bool resumed = t.step == Resume::kWord;
     for (;; i += 2) {
       if (!resumed) {
         if (done(i, len, acc, v)) return true;
         const UINT64 ew = o[i + 1];
         if (!is_imm(ew)) {
-          v = -1;
+          v = EvalCode::kFailed;
           return true;
         }
         k = imm_value(ew);
@@ -274,7 +295,7 @@ class Evaluator {
           t.i = i;
           t.acc = acc;
           t.a = k;
-          t.step = 1;
+          t.step = Resume::kWord;
           if (!fetch(o[i], r, child, top)) return false;
         }
       }
@@ -289,8 +310,8 @@ class Evaluator {
     }
   }
 
-  // Entered at step 0 (pair i not started), 1 (v the value of term i) or 2
-  // (v the value of coefficient i, t.a that of term i).
+  // Entered at Resume::kPair, kWord (v the value of term i) or kNextWord (v
+  // the value of coefficient i, t.a that of term i).
   bool run_sum(Entry& t, long& v, UINT64& child, bool top) {
     const UINT64* o = t.o;
     const long len = t.len;
@@ -298,42 +319,42 @@ class Evaluator {
     u64 acc = t.acc;
     long a = t.a;
     long b = v;
-    int st = t.step;
-    for (;; i += 2, st = 0) {
-      if (st == 0) {
+    Resume st = t.step;
+    for (;; i += 2, st = Resume::kPair) {
+      if (st == Resume::kPair) {
         if (done(i, len, acc, v)) return true;
         if (!quick(o[i], a)) {
           t.i = i;
           t.acc = acc;
-          t.step = 1;
+          t.step = Resume::kWord;
           if (!fetch(o[i], a, child, top)) return false;
         }
-      } else if (st == 1) {
+      } else if (st == Resume::kWord) {
         a = b;
       }
-      if (st != 2 && !quick(o[i + 1], b)) {
+      if (st != Resume::kNextWord && !quick(o[i + 1], b)) {
         t.i = i;
         t.acc = acc;
         t.a = a;
-        t.step = 2;
+        t.step = Resume::kNextWord;
         if (!fetch(o[i + 1], b, child, top)) return false;
       }
       // Term and coefficient are both evaluated before either is tested.
       if (a < 0 || b < 0) {
-        v = -1;
+        v = EvalCode::kFailed;
         return true;
       }
       acc = field::add(acc, field::mul(static_cast<u64>(a), static_cast<u64>(b), c_.M), c_.M);
     }
   }
 
-  // acc *= val^sign(k); false with v = -2 after "division by zero" for a
-  // negative k on 0.
+  // acc *= val^sign(k); false with v = EvalCode::kDivisionByZero after
+  // "division by zero" for a negative k on 0.
   bool times(u64& acc, i64 k, long val, long& v) const {
     if (k < 0) {
       if (val == 0) {
         std::puts("division by zero");
-        v = -2;
+        v = EvalCode::kDivisionByZero;
         return false;
       }
       val = field::inv_any(val, static_cast<long>(c_.M.p));
@@ -367,38 +388,56 @@ class Evaluator {
 
 namespace {
 
-// Point values, table pointers and degree bounds indexed like X: on the stack
-// for up to 63 variables, from the heap beyond. Released by the destructor.
-class Frame {
- public:
-  explicit Frame(long L) {
-    if (L > kStack) {
-      heap_ = alloc_words(3 * L);
-      vals = heap_;
-      bound = heap_ + L;
-      P = reinterpret_cast<long**>(heap_ + 2 * L);
-    }
-  }
-  ~Frame() { std::free(heap_); }
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
+// The codes of eval64s's tests of its lists, in the order it makes them, before
+// any evaluation; the numbers are the ABI's (gcd6.h).
+struct PointCode {
+  enum : long {
+    kXNotList = -2,
+    kXNotSequence = -3,  // X's word 1
+    kANotList = -4,
+    kANotSequence = -5,
+    kBadValue = -6,  // a value missing or not immediate
+    kDNotList = -7,
+    kDNotSequence = -8,
+    kDLength = -9,   // D's length differs from X's
+    kBadBound = -10  // a bound not immediate or negative
+  };
+};
 
-  static constexpr long kStack = 64;
-  long vals_s[kStack];
-  long bound_s[kStack];
-  long* P_s[kStack];
-  long* vals = vals_s;
-  long* bound = bound_s;
-  long** P = P_s;
+// The same for the list evaluators (evallists64s, myevallists64s).
+struct ListsCode {
+  enum : long {
+    kXNotList = -1,
+    kANotList = -2,
+    kALength = -3,   // A's length differs from X's
+    kBadValue = -4,  // a value not immediate
+    kDNotList = -5,
+    kDLength = -6,
+    kFNotList = -7,
+    kNotList = -9,  // an element of F is not a DAG_LIST, after "list expected"
+    // A list of another length than the first (after "lists must be same
+    // length"; myevallists64s: shorter, nothing printed), or a bad bound.
+    kLengths = -10,
+    kBadBound = -10
+  };
+};
 
- private:
-  long* heap_ = nullptr;
+// The point of a call, indexed like X (L words each): the reduced values, the
+// last entry of each power table, the tables; one Scratch of 3 L words
+// (L < 2^32, the header's length field), on the stack for a few hundred.
+struct Point {
+  explicit Point(long L)
+      : mem(3 * L), vals(mem.as<long>()), bound(mem.as<long>(L)), P(mem.as<long*>(2 * L)) {}
+  Scratch mem;
+  long* vals;
+  long* bound;
+  long** P;
 };
 
 // One block for all tables: table i has bound[i] + 1 words, entry k =
 // vals[i]^k mod p. Pre: bound[1..L-1] >= 0. Fatal: "out of memory", also when
 // the total does not fit the address space.
-long* fill_tables(Frame& fr, long L, field::Mod M) {
+long* fill_tables(Point& fr, long L, field::Mod M) {
   unsigned __int128 total = 0;
   for (long i = 1; i < L; ++i) total += static_cast<unsigned long>(fr.bound[i]) + 1;
   if (total > static_cast<unsigned __int128>(SIZE_MAX / 8)) fatal("out of memory");
@@ -428,44 +467,44 @@ long eval_lists(const UINT64* F, const UINT64* X, const UINT64* A, const UINT64*
                 UINT64 p, bool wide_rows) {
   const field::Mod mod = field::mod_prepare(p);
   const UINT64* Xs = seq_of(X);
-  if (Xs == nullptr) return -1;
+  if (Xs == nullptr) return ListsCode::kXNotList;
   const UINT64* As = seq_of(A);
-  if (As == nullptr) return -2;
+  if (As == nullptr) return ListsCode::kANotList;
   const long L = length_of(Xs);
-  if (length_of(As) != L) return -3;
-  Frame fr(L);
+  if (length_of(As) != L) return ListsCode::kALength;
+  Point fr(L);
   for (long i = 1; i < L; ++i) {
-    if (!is_imm(As[i])) return -4;
+    if (!is_imm(As[i])) return ListsCode::kBadValue;
     fr.vals[i] = static_cast<long>(reduce(imm_value(As[i]), p));
   }
   const UINT64* Ds = seq_of(D);
-  if (Ds == nullptr) return -5;
-  if (length_of(Ds) != L) return -6;
+  if (Ds == nullptr) return ListsCode::kDNotList;
+  if (length_of(Ds) != L) return ListsCode::kDLength;
   const UINT64* Fs = seq_of(F);
-  if (Fs == nullptr) return -7;
+  if (Fs == nullptr) return ListsCode::kFNotList;
   const long M = length_of(Fs);
   long K = 0;
   for (long j = 1; j < M; ++j) {
     const UINT64* s = is_type(Fs[j], kList) ? seq_of(as_object(Fs[j])) : nullptr;
     if (s == nullptr) {
       std::puts("list expected");
-      return -9;
+      return ListsCode::kNotList;
     }
     if (j == 1) {
       K = length_of(s);
     } else if (!wide_rows) {
       if (length_of(s) != K) {
         std::puts("lists must be same length");
-        return -10;
+        return ListsCode::kLengths;
       }
     } else if (length_of(s) < K) {
       // Every list is read for K - 1 expressions: a shorter one has too few.
-      return -10;
+      return ListsCode::kLengths;
     }
   }
   for (long i = 1; i < L; ++i) {
     const UINT64 d = Ds[i];
-    if (!is_imm(d) || imm_value(d) < 0) return -10;
+    if (!is_imm(d) || imm_value(d) < 0) return ListsCode::kBadBound;
     fr.bound[i] = imm_value(d);
   }
   long* block = fill_tables(fr, L, mod);
@@ -506,27 +545,27 @@ long evalrec(UINT64 f, const UINT64* X, const long* vals, long** P, UINT64 p, re
 // The tables are sized from D; a power above its bound is raised directly.
 long eval64s(UINT64 f, const UINT64* X, const UINT64* A, const UINT64* D, UINT64 p) {
   const field::Mod M = field::mod_prepare(p);
-  if (!is_type(X, kList)) return -2;
+  if (!is_type(X, kList)) return PointCode::kXNotList;
   const UINT64* Xs = length_of(X) >= 2 ? as_object(X[1]) : nullptr;
-  if (!is_type(Xs, kSequence)) return -3;
-  if (!is_type(A, kList)) return -4;
+  if (!is_type(Xs, kSequence)) return PointCode::kXNotSequence;
+  if (!is_type(A, kList)) return PointCode::kANotList;
   const UINT64* As = length_of(A) >= 2 ? as_object(A[1]) : nullptr;
-  if (!is_type(As, kSequence)) return -5;
+  if (!is_type(As, kSequence)) return PointCode::kANotSequence;
   const long L = length_of(Xs);
   const long LA = length_of(As);
-  Frame fr(L);
+  Point fr(L);
   for (long i = 1; i < L; ++i) {
     // A sequence of values shorter than the variables lacks the value of x(i).
-    if (i >= LA || !is_imm(As[i])) return -6;
+    if (i >= LA || !is_imm(As[i])) return PointCode::kBadValue;
     fr.vals[i] = static_cast<long>(reduce(imm_value(As[i]), p));
   }
-  if (!is_type(D, kList)) return -7;
+  if (!is_type(D, kList)) return PointCode::kDNotList;
   const UINT64* Ds = length_of(D) >= 2 ? as_object(D[1]) : nullptr;
-  if (!is_type(Ds, kSequence)) return -8;
-  if (length_of(Ds) != L) return -9;
+  if (!is_type(Ds, kSequence)) return PointCode::kDNotSequence;
+  if (length_of(Ds) != L) return PointCode::kDLength;
   for (long i = 1; i < L; ++i) {
     // A negative bound leaves no room for a table's entry 0.
-    if (!is_imm(Ds[i]) || imm_value(Ds[i]) < 0) return -10;
+    if (!is_imm(Ds[i]) || imm_value(Ds[i]) < 0) return PointCode::kBadBound;
     fr.bound[i] = imm_value(Ds[i]);
   }
   long* block = fill_tables(fr, L, M);

@@ -3,7 +3,8 @@
 #include "host/packed.hpp"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "base/scratch.hpp"
 
 namespace gcd6::host {
 
@@ -49,27 +50,18 @@ long sum_terms(const UINT64* A, long nterms, int nv, long* const* tab, const lon
 long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* bound,
                const long* vals, field::Mod M) {
   // An object too short to hold its variable sequence has none to offer.
-  if (length_of(A) < 2) return -7;
+  if (length_of(A) < 2) return EvalCode::kPolyRejected;
   const UINT64* V = as_object(A[1]);
-  if (!is_type(V, kSequence)) return -7;
+  if (!is_type(V, kSequence)) return EvalCode::kPolyRejected;
   const long m = length_of(V);
   const int nv = m > 1 ? static_cast<int>(m - 1) : 0;
   // Per variable of A (1..nv): its table, bound and value, from the last equal
-  // word of X. Room for 63 variables on the stack, more from the heap.
-  constexpr int kStack = 64;
-  long* tab_s[kStack];
-  long bnd_s[kStack];
-  long val_s[kStack];
-  long* heap = nullptr;
-  long** tab = tab_s;
-  long* bnd = bnd_s;
-  long* val = val_s;
-  if (nv >= kStack) {
-    heap = alloc_words(3 * (static_cast<long>(nv) + 1));
-    tab = reinterpret_cast<long**>(heap);
-    bnd = heap + nv + 1;
-    val = heap + 2 * (nv + 1);
-  }
+  // word of X, nv + 1 words each (nv < 2^31: 3 (nv + 1) fits a long).
+  const long n1 = static_cast<long>(nv) + 1;
+  Scratch frame(3 * n1);
+  long** tab = frame.as<long*>();
+  long* bnd = frame.as<long>(n1);
+  long* val = frame.as<long>(2 * n1);
   for (int i = 1; i <= nv; ++i) {
     tab[i] = nullptr;
     for (long k = 1; k < L; ++k)
@@ -84,8 +76,7 @@ long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* b
   for (int i = 1; i <= nv; ++i)
     if (tab[i] == nullptr) {
       std::puts("poly is not fully evaluated");
-      std::free(heap);
-      return -7;
+      return EvalCode::kPolyRejected;
     }
   long res = 0;
   const long len = length_of(A);
@@ -94,7 +85,6 @@ long eval_poly(const UINT64* A, const UINT64* X, long L, long** P, const long* b
     res = bound != nullptr ? sum_terms<true>(A, nterms, nv, tab, bnd, val, M)
                            : sum_terms<false>(A, nterms, nv, tab, nullptr, nullptr, M);
   }
-  std::free(heap);
   return res;
 }
 

@@ -34,6 +34,10 @@ using poly::trim;
 // before its cycle) has shown every value it will ever produce by then.
 constexpr int kMaxFailedDraws = 128;
 
+// A power (x + s)^e mod f already formed is handed on by its degree, which is
+// -1 for the zero polynomial: kNoPower, below every degree, says there is none.
+constexpr int kNoPower = -2;
+
 // R <- R * (x + r) mod f, R of degree dr < d; f monic of degree d. Returns the
 // new degree.
 int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, Mod M) {
@@ -144,8 +148,8 @@ void divexact_monic(u64* a, int da, const u64* b, int db, Mod M) {
 // Writes the roots of f, in no particular order, into out[0..d-1]: f monic of
 // degree d >= 1, a product of distinct x - a with a != 0; work holds 3d - 1
 // words. f is overwritten. Splits by gcd(f, (x + s)^e - 1) for the shifts
-// s = shift, shift + 1, ..., where e = (p - 1)/2; when k0 >= -1 the first
-// attempt uses the power (x + shift)^e mod f already in work[0..k0].
+// s = shift, shift + 1, ..., where e = (p - 1)/2; unless k0 is kNoPower, the
+// first attempt uses the power (x + shift)^e mod f already in work[0..k0].
 void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
   const u64 p = M.p;
   const u64 e = (p - 1) / 2;
@@ -168,8 +172,8 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
       // Not two distinct roots (outside the contract): split as for any degree.
     }
     int g;
-    for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = -2) {
-      const int k = k0 >= -1 ? k0 : powmod_lin(shift, e, f, d, work, M);
+    for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = kNoPower) {
+      const int k = k0 != kNoPower ? k0 : powmod_lin(shift, e, f, d, work, M);
       if (k <= 0) continue;  // one class: no split
       work[0] = field::sub(work[0], 1, M);
       poly::copy(f, d, work + d);
@@ -182,11 +186,11 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
       divexact_monic(f, d, work, g, M);
     poly::copy(work, g - 1, f);
     shift = shift + 1 == p ? 0 : shift + 1;
-    find_set(f + g, d - g, out, work, shift, -2, M);
+    find_set(f + g, d - g, out, work, shift, kNoPower, M);
     f[g] = 1;
     out += d - g;
     d = g;
-    k0 = -2;
+    k0 = kNoPower;  // work no longer holds a power for the factor left
   }
 }
 
@@ -359,14 +363,15 @@ void order(u64* roots, int d, u64* work, Mod M) {
 
 // The d roots of f (monic, a product of distinct x - a with a != 0) into
 // roots[0..d-1] in the order of the splitting from the current generator
-// state. work holds 3d - 1 words; when k0 >= -1, work[0..k0] holds x^e mod f.
+// state. work holds 3d - 1 words; unless k0 is kNoPower, work[0..k0] holds
+// x^e mod f.
 void split(u64* f, int d, u64* roots, u64* work, int k0, Mod M) {
   if (d == 1) {
     roots[0] = field::neg(f[0], M);
     return;
   }
   const int n = take_graeffe(f, d, roots, M);
-  if (n < d) find_set(f, d - n, roots + n, work, 0, n > 0 ? -2 : k0, M);
+  if (n < d) find_set(f, d - n, roots + n, work, 0, n > 0 ? kNoPower : k0, M);
   order(roots, d, work, M);
 }
 
@@ -391,7 +396,7 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
   d -= n;
   // g = gcd(f, x^(p-1) - 1), from h = x^e mod f kept in work[0..kh] and
   // x^(p-1) = h^2 mod f formed in work[d..].
-  int g = 0, kh = -2;
+  int g = 0, kh = kNoPower;
   if (d == 0) {
     g = 0;
   } else if (d == 1) {
@@ -420,7 +425,7 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
   if (n + g == 0) return found;
   seed = 1;
   mult = 0x5851f42d4c957f2bULL;
-  if (g >= 1) find_set(f, g, roots + n, work, 0, g >= 2 ? kh : -2, M);
+  if (g >= 1) find_set(f, g, roots + n, work, 0, g >= 2 ? kh : kNoPower, M);
   order(roots, n + g, work, M);
   return found + n + g;
 }
@@ -441,7 +446,7 @@ int polroots64s(long* f, int d, long* roots, long* work, UINT64 p) {
 // order_roots).
 void polsplit64s(long* f, int d, long* roots, long* work, UINT64 p) {
   if (d < 1) return;
-  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), -2,
+  interp::split(as_u64(f), d, as_u64(roots), as_u64(work), interp::kNoPower,
                 field::redc_prepare(field::mod_prepare(p)));
 }
 

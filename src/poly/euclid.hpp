@@ -1,5 +1,5 @@
 // The steps of the Euclidean remainder sequence shared by the GCD and the
-// extended GCD (poly/gcd.cpp, poly/xgcd.cpp). A step whose divisor is one
+// extended GCD (poly/gcd.cpp, poly/gcdext.cpp). A step whose divisor is one
 // degree below the dividend (or of equal degree) needs no inverse and no
 // general division: with v the divisor's leading coefficient it forms v^2 (or
 // v) times the remainder in one pass (scaled_quotient, scaled_step), and the

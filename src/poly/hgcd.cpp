@@ -52,11 +52,11 @@
 #include "poly/dot.hpp"
 #include "poly/euclid.hpp"
 #include "poly/gcd.hpp"
+#include "poly/gcdext.hpp"
 #include "poly/polymod.hpp"
 #include "poly/product.hpp"
 #include "poly/trim.hpp"
 #include "poly/tuning.hpp"
-#include "poly/xgcd.hpp"
 
 namespace gcd6::poly {
 
@@ -458,7 +458,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   u64* t = ar.take(2L * n + 4);
   if (ar.bad) return false;
   order_pair(A, dA, B, dB, X, Y, cx, cy, 2, M);
-  const int kmin = gcd_ext_half_min();
+  const int kmin = gcdext_half_min();
   while (Y.d >= kmin) {
     const long mk = ar.mark();
     Mat R;
@@ -517,7 +517,7 @@ bool gcdext_half(const u64* A, int dA, const u64* B, int dB, u64* G, u64* S, u64
   Pol s1{ar.take(m + 1)}, t1{ar.take(m + 1)};
   u64* W = ar.take(2L * m + 2);
   if (ar.bad) return false;
-  xgcd_classical(X.c, Y.c, X.d, Y.d, G, s1.c, t1.c, dG, &s1.d, &t1.d, W, M);
+  gcdext_classical(X.c, Y.c, X.d, Y.d, G, s1.c, t1.c, dG, &s1.d, &t1.d, W, M);
   for (int j = 0; j < 2; ++j)
     if (out[j]) {
       Pol r{ar.take(2L * n + 4)};

@@ -4,6 +4,7 @@
 // in capitals without the k, e.g. -DGCD6_TUNE_KARATSUBA_MUL_MIN=64).
 #pragma once
 
+#include "base/cpu.hpp"
 #include "ntt/ntt.hpp"
 #include "ntt/tuning.hpp"
 
@@ -292,18 +293,29 @@ inline long inverse_newton_min() {
 inline long multi_eval_tree_min() {
   return fast_transforms() ? kMultiEvalTreeMinNtt : kMultiEvalTreeMin;
 }
-// The half-GCD's crossovers on the path in use, told by its product crossover.
+// The half-GCD's crossovers on the transforms' code path, which is the one
+// the dispatch chose (cpu_level(), as ntt/dispatch.cpp takes it).
 inline int gcd_half_min() {
-  const long m = ntt::mul_min();
-  return m >= ntt::kMulMinPortable ? kGcdHalfMinPortable
-         : m >= ntt::kMulMinAvx2   ? kGcdHalfMinAvx2
-                                   : kGcdHalfMin;
+  switch (cpu_level()) {
+    case CpuLevel::kAvx512:
+      return kGcdHalfMin;
+    case CpuLevel::kAvx2:
+      return kGcdHalfMinAvx2;
+    case CpuLevel::kPortable:
+      break;
+  }
+  return kGcdHalfMinPortable;
 }
-inline int gcd_ext_half_min() {
-  const long m = ntt::mul_min();
-  return m >= ntt::kMulMinPortable ? kGcdExtHalfMinPortable
-         : m >= ntt::kMulMinAvx2   ? kGcdExtHalfMinAvx2
-                                   : kGcdExtHalfMin;
+inline int gcdext_half_min() {
+  switch (cpu_level()) {
+    case CpuLevel::kAvx512:
+      return kGcdExtHalfMin;
+    case CpuLevel::kAvx2:
+      return kGcdExtHalfMinAvx2;
+    case CpuLevel::kPortable:
+      break;
+  }
+  return kGcdExtHalfMinPortable;
 }
 
 }  // namespace gcd6::poly

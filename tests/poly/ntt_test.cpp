@@ -61,13 +61,6 @@ int edge_length(Rng& r) {
          static_cast<int>(r.below(3));
 }
 
-long first_difference(const Poly& x, const Poly& y) {
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return static_cast<long>(i);
-  return x.size() == y.size() ? -1 : static_cast<long>(n);
-}
-
 std::string context(std::uint64_t seed, int it, std::uint64_t p, const Poly& a, const Poly& b) {
   return replay(seed, it, p) + "deg a = " + std::to_string(deg(a)) +
          ", deg b = " + std::to_string(deg(b)) + "\n" + show("a", a) + show("b", b);
@@ -81,7 +74,7 @@ void check_mul(const Poly& a, const Poly& b, std::uint64_t p, const std::string&
   Guarded c(static_cast<std::size_t>(da + db + 1));
   int d = polmul64s(a.data(), b.data(), c.data(), da, db, lp);
   const Poly got(c.data(), c.data() + d + 1);
-  ASSERT_EQ(got, want) << ctx << "first difference at " << first_difference(got, want);
+  ASSERT_EQ(got, want) << ctx << "first difference at " << first_diff(got, want);
   ASSERT_TRUE(c.intact()) << ctx;
   Guarded cb(static_cast<std::size_t>(da + db + 1));  // c = b
   std::copy(b.begin(), b.end(), cb.data());
@@ -98,7 +91,7 @@ void check_sqr(const Poly& a, std::uint64_t p, const std::string& ctx) {
   const int d = polsqr64s(c.data(), c.data(), da, static_cast<long>(p));
   const Poly got(c.data(), c.data() + d + 1);
   ASSERT_EQ(got, want) << "square, c = a\n"
-                       << ctx << "first difference at " << first_difference(got, want);
+                       << ctx << "first difference at " << first_diff(got, want);
   ASSERT_TRUE(c.intact()) << ctx;
 }
 

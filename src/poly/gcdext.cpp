@@ -1,7 +1,7 @@
 // The extended GCD of dense polynomials over Z/p: the remainder sequence of
 // poly/gcd.cpp with the cofactors carried along by the same scaled steps
 // (poly/euclid.hpp), or by the quotient where a step divides.
-#include "poly/xgcd.hpp"
+#include "poly/gcdext.hpp"
 
 #include "poly/basic.hpp"
 #include "poly/div.hpp"
@@ -12,8 +12,8 @@
 
 namespace gcd6::poly {
 
-void xgcd_classical(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS,
-                    int* dT, u64* W, field::Mod M) {
+void gcdext_classical(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS,
+                      int* dT, u64* W, field::Mod M) {
   const int n = (dA > dB ? dA : dB) + 1;
   // s_prev, s_cur are the cofactors of A of the current A and B; t likewise for B.
   u64 *sp = S, *sc = W, *tp = T, *tc = T ? W + n : nullptr;
@@ -101,13 +101,13 @@ void xgcd_classical(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int*
   if (T) *dT = dtc;
 }
 
-void xgcd(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT, u64* W,
-          field::Mod M) {
+void gcdext(u64* A, u64* B, int dA, int dB, u64* G, u64* S, u64* T, int* dG, int* dS, int* dT,
+            u64* W, field::Mod M) {
   // The least of the crossovers first: a short call makes no other test.
-  if (dA >= kGcdExtHalfMin && dB >= kGcdExtHalfMin && dA >= gcd_ext_half_min() &&
-      dB >= gcd_ext_half_min() && gcdext_half(A, dA, B, dB, G, S, T, dG, dS, dT, M))
+  if (dA >= kGcdExtHalfMin && dB >= kGcdExtHalfMin && dA >= gcdext_half_min() &&
+      dB >= gcdext_half_min() && gcdext_half(A, dA, B, dB, G, S, T, dG, dS, dT, M))
     return;
-  xgcd_classical(A, B, dA, dB, G, S, T, dG, dS, dT, W, M);
+  gcdext_classical(A, B, dA, dB, G, S, T, dG, dS, dT, W, M);
 }
 
 }  // namespace gcd6::poly
@@ -119,9 +119,9 @@ extern "C" {
 void polgcdext64s(long* A, long* B, int dA, int dB, long* G, long* S, long* T, int* dG, int* dS,
                   int* dT, long* W, long p) {
   if (dA < 0 || dB < 0) fatal("inputs must be non-zero");
-  poly::xgcd(as_u64(A), as_u64(B), dA, dB, as_u64(G), as_u64(S), as_u64(T), dG, dS, dT, as_u64(W),
-             field::redc_prepare(field::mod_prepare(static_cast<u64>(p)),
-                                 (dA > dB ? dA : dB) >= poly::kFixedMin));
+  poly::gcdext(as_u64(A), as_u64(B), dA, dB, as_u64(G), as_u64(S), as_u64(T), dG, dS, dT, as_u64(W),
+               field::redc_prepare(field::mod_prepare(static_cast<u64>(p)),
+                                   (dA > dB ? dA : dB) >= poly::kFixedMin));
 }
 
 }  // extern "C"
