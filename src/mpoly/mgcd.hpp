@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -45,18 +46,57 @@ struct GcdStats {
   double ms[kStages] = {};
 };
 
-// Input that the method cannot take (exit status 2), said plainly.
+// Why a gcd has no answer. The kinds are types, and the program and the C interface map them to
+// their exit statuses and status codes (kind() gives the same as a value, for a switch):
+//   LimitError          the input is beyond what the method takes (variables, packed exponents,
+//                       degrees, terms); said plainly, nothing is wrong with it as a polynomial
+//   NoCertificateError  every interpolation failed its exact check: the method gave up
+//   InternalError       a fault of the engine (an invariant broken); worth a report
+// Bad text is a TextError (text.hpp), with its position; memory that cannot be had is
+// std::bad_alloc.
+enum class ErrorKind { kLimit, kNoCertificate, kInternal };
+
 class GcdError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit GcdError(const std::string& what, ErrorKind kind = ErrorKind::kLimit)
+      : std::runtime_error(what), kind_(kind) {}
+  ErrorKind kind() const { return kind_; }
+
+ private:
+  ErrorKind kind_;
+};
+class LimitError : public GcdError {
+ public:
+  explicit LimitError(const std::string& what) : GcdError(what, ErrorKind::kLimit) {}
+};
+class NoCertificateError : public GcdError {
+ public:
+  explicit NoCertificateError(const std::string& what)
+      : GcdError(what, ErrorKind::kNoCertificate) {}
+};
+class InternalError : public GcdError {
+ public:
+  explicit InternalError(const std::string& what) : GcdError(what, ErrorKind::kInternal) {}
 };
 
 // Checks that a and b can be laid out as host objects (the readers' limits on variables and
-// packed exponents); throws GcdError naming the problem.
+// packed exponents); throws LimitError naming the problem.
 void check_fits_host(const MPoly& a, const MPoly& b);
 
 // G = gcd(a, b) with a positive leading coefficient; gcd(0, b) = b so normalised; gcd(0, 0) = 0.
 // a and b normalised over the same variables, and accepted by check_fits_host.
+// Throws the errors above and std::bad_alloc. Calls on separate data from several threads at
+// once are safe and give the results calls one at a time give (each call has its own pool).
 MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats);
+// The same G, and abar = a / G, bbar = b / G: the quotients of the certificate's exact division
+// (nothing is divided again). gcd(0, 0) = 0 has the cofactors 0 and 0; gcd(0, b) = +-b has 0
+// and +-1.
+MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats,
+          MPoly& abar, MPoly& bbar);
+
+// The lock around the toolkit's process-wide generator (seed, mult: rand64s, polrand64s,
+// polsplit64s, polroots64s), one for the whole process: every call of them from this library
+// holds it.
+std::mutex& toolkit_generator();
 
 }  // namespace gcd6::app

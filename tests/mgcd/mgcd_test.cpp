@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "peers/flint_mpoly.hpp"
 #include "random.hpp"
@@ -48,6 +50,21 @@ std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
   return {A, B};
 }
 
+// G and the cofactors the certificate leaves: the same G, and A = G * abar, B = G * bbar.
+void expect_cofactors(const MPoly& A, const MPoly& B, const MPoly& G, const std::string& what) {
+  Pool pool(2);
+  GcdOptions o;
+  o.threads = 2;
+  GcdStats st;
+  MPoly abar, bbar;
+  const MPoly g = gcd(A, B, pool, o, st, abar, bbar);
+  EXPECT_TRUE(equal(g, G)) << what << ": the gcd with cofactors differs";
+  const bool zero = G.is_zero();
+  EXPECT_TRUE(zero ? abar.is_zero() && bbar.is_zero()
+                   : equal(mul(G, abar), A) && equal(mul(G, bbar), B))
+      << what << ": cofactors\n  A/G = " << to_text(abar) << "\n  B/G = " << to_text(bbar);
+}
+
 void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long shift = -1,
                   int threads = 2) {
   const MPoly want = flint_gcd(A, B);
@@ -55,6 +72,7 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long 
   EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
                                 << "\n  ours  = " << to_text(got)
                                 << "\n  FLINT = " << to_text(want);
+  expect_cofactors(A, B, want, what);
 }
 
 struct RandomCase {
@@ -128,6 +146,9 @@ TEST(SparseGcd, ZeroInputs) {
   EXPECT_EQ(to_text(ours(A, B)), "4*x^2*y - 6*y");
   EXPECT_EQ(to_text(ours(B, A)), "4*x^2*y - 6*y");
   EXPECT_EQ(to_text(ours(A, A)), "0");
+  expect_cofactors(A, B, ours(A, B), "gcd(0, B)");
+  expect_cofactors(B, A, ours(A, B), "gcd(B, 0)");
+  expect_cofactors(A, A, ours(A, A), "gcd(0, 0)");
 }
 
 TEST(SparseGcd, UnluckyEvaluationsSkipped) {
@@ -167,6 +188,35 @@ TEST(SparseGcd, SameResultAtEveryThreadCount) {
   }
 }
 
+TEST(SparseGcd, EightCallsAtOnce) {
+  // Eight gcds on eight threads at once, each with its own pool, give what they give one at a
+  // time. Half have coefficients of 64 terms and more, whose roots polroots64s finds under the
+  // process-wide lock of the toolkit's generator (or the splitting, when another call holds it).
+  std::vector<RandomInput> in;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t seed = base_seed() + static_cast<std::uint64_t>(i);
+    in.push_back(random_input(i % 2 ? RandomShape{5, 9, 12000, 3, 30, seed}
+                                    : RandomShape{4, 6, 100, 8, 80, seed}));
+  }
+  std::vector<MPoly> alone(in.size()), together(in.size()), abar(in.size()), bbar(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) alone[i] = ours(in[i].A, in[i].B, 1);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < in.size(); ++i)
+    threads.emplace_back([&, i] {
+      Pool pool(2);
+      GcdOptions o;
+      o.threads = 2;
+      GcdStats st;
+      together[i] = gcd(in[i].A, in[i].B, pool, o, st, abar[i], bbar[i]);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    EXPECT_TRUE(equal(together[i], alone[i])) << "call " << i;
+    EXPECT_TRUE(equal(mul(together[i], abar[i]), in[i].A)) << "call " << i;
+    EXPECT_TRUE(equal(mul(together[i], bbar[i]), in[i].B)) << "call " << i;
+  }
+}
+
 TEST(SparseGcd, InputsEqualOnceTheirContentsAreOff) {
   // 6 x^2 y^3 F and -4 x y^5 F: the gcd is 2 x y^3 F at once.
   auto [F, unused] = texts("x^3*z + 5*x*y*z^2 - 7*y + 2", "1");
@@ -179,6 +229,7 @@ TEST(SparseGcd, InputsEqualOnceTheirContentsAreOff) {
   const MPoly got = ours(A, B, 2, -1, &st);
   EXPECT_TRUE(equal(got, flint_gcd(A, B))) << to_text(got);
   EXPECT_EQ(st.probes, 0);
+  expect_cofactors(A, B, got, "equal once the contents are off");
 }
 
 TEST(SparseGcd, InputsThatDoNotFit) {
@@ -189,7 +240,7 @@ TEST(SparseGcd, InputsThatDoNotFit) {
     b += (i ? " + " : "") + std::string("v") + std::to_string(i) + "^69";
   }
   auto [A, B] = texts(a.c_str(), b.c_str());
-  EXPECT_THROW(check_fits_host(A, B), GcdError);
+  EXPECT_THROW(check_fits_host(A, B), LimitError);
   // 19 variables: the host holds degree 7 in each (and a total degree of 127), but Gamma has
   // degree 7 in every variable but the main one, so the bounds of the 17 substituted variables
   // are 14 (and 2 for x) and 3 * 15^16 > 29*2^57: one substitution cannot take them.
@@ -200,7 +251,7 @@ TEST(SparseGcd, InputsThatDoNotFit) {
   try {
     ours(C, D);
     ADD_FAILURE() << "no error";
-  } catch (const GcdError& e) {
+  } catch (const LimitError& e) {
     EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"),
               std::string::npos)
         << e.what();

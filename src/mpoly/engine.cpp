@@ -1,0 +1,469 @@
+// Sparse modular gcd in several variables over Z: the recursion on contents and leading
+// coefficients, and the choice of the main variables. The stages it runs are in the files
+// engine.hpp lists.
+//
+// With x the main variable and the other variables substituted by the powers of one point, every
+// evaluation gives two univariate polynomials modulo p whose gcd (polgcd64s), made monic and
+// scaled by the value of Gamma = gcd(lc_x A, lc_x B), is the image of
+//   H = (Gamma / lc_x G) * G,
+// whose coefficients in x are polynomials in the other variables. At the first prime,
+// p0 = 29 * 2^57 + 1, the point is (omega^w2, omega^w3, ...) with omega a primitive root and the
+// w_i the weights of a Kronecker substitution, so that each coefficient, as a sequence over the
+// powers of the point, is a sum of exponentials whose bases omega^e give the monomials back:
+// Berlekamp-Massey, roots, discrete logarithms, and Vander for the coefficients. Further primes
+// know the support already: as many evaluations as a coefficient has terms and one Vandermonde
+// solve each. Chinese remaindering stops when one more prime changes nothing; G is then the
+// primitive part of H times the content, and must divide A and B exactly over Z, or the
+// interpolation is repeated with fresh choices.
+//
+// The host objects (DAG_POLYs) hold immediate integers, so each prime gets its own layout of
+// A, B and Gamma with the coefficients reduced into the symmetric range of that prime. They are
+// read through read_support (the term values at a point, grouped by degree in x: what
+// getsupport64s gives, without its line on standard output), then advanced one power per
+// evaluation by evalnext64s and summed by evaladd64s; evaldeg64s gives the images at the random
+// points that estimate the degree of G.
+#include "mpoly/engine.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace gcd6::app {
+
+namespace detail {
+
+// The part of f of degree d in variable x, with x's exponent set to 0.
+MPoly coefficient(const MPoly& f, int x, std::uint32_t d) {
+  MPoly c;
+  c.vars = f.vars;
+  std::vector<std::uint32_t> e(f.vars.size());
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    if (f.exp(k)[x] != d) continue;
+    std::copy(f.exp(k), f.exp(k) + f.vars.size(), e.begin());
+    e[static_cast<std::size_t>(x)] = 0;
+    c.push(e.data(), f.coefs[k]);
+  }
+  return c;  // still in order: the terms kept agree in x
+}
+
+MPoly constant(const std::vector<std::string>& vars, const mpz_class& c) {
+  MPoly f;
+  f.vars = vars;
+  if (c != 0) {
+    std::vector<std::uint32_t> e(vars.size(), 0);
+    f.push(e.data(), c);
+  }
+  return f;
+}
+
+MPoly divide_coefficients(MPoly f, const mpz_class& c) {
+  if (c != 1)
+    for (mpz_class& a : f.coefs) mpz_divexact(a.get_mpz_t(), a.get_mpz_t(), c.get_mpz_t());
+  return f;
+}
+
+namespace {
+
+// f * c * x^(m - s), exactly (m >= s in every variable, c nonzero).
+MPoly times_term(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m,
+                 const std::vector<std::uint32_t>& s) {
+  MPoly g = f;
+  for (std::size_t k = 0; k < g.size(); ++k)
+    for (std::size_t i = 0; i < m.size(); ++i) g.exp(k)[i] += m[i] - s[i];
+  if (c != 1)
+    for (mpz_class& a : g.coefs) a *= c;
+  return g;
+}
+
+}  // namespace
+
+// The smallest exponent of each variable over the terms of f (f nonzero).
+std::vector<std::uint32_t> monomial_content(const MPoly& f) {
+  std::vector<std::uint32_t> m(f.exp(0), f.exp(0) + f.vars.size());
+  for (std::size_t k = 1; k < f.size(); ++k)
+    for (std::size_t i = 0; i < m.size(); ++i) m[i] = std::min(m[i], f.exp(k)[i]);
+  return m;
+}
+
+// sum_j r_j f_j with random multipliers r_j in [1, 2^20]: its gcd with one more polynomial is
+// the gcd of them all, unless the draw is unlucky (then the caller's exact division fails).
+MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
+  MPoly s;
+  s.vars = fs.at(0).vars;
+  for (const MPoly& f : fs) {
+    const mpz_class r = static_cast<unsigned long>(1 + rng.below(1u << 20));
+    for (std::size_t k = 0; k < f.size(); ++k) s.push(f.exp(k), f.coefs[k] * r);
+  }
+  normalise(s);
+  return s;
+}
+
+MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m) {
+  // f / (c * x^m), exact, built slice by slice on the pool (a copy of a large f costs an
+  // allocation per coefficient).
+  MPoly g;
+  g.vars = f.vars;
+  const std::size_t t = f.size(), n = m.size(), slice = 16384;
+  g.exps.resize(f.exps.size());
+  g.coefs.resize(t);
+  run((t + slice - 1) / slice, t * 8, [&](std::size_t s) {
+    for (std::size_t k = s * slice; k < std::min(t, (s + 1) * slice); ++k) {
+      for (std::size_t i = 0; i < n; ++i) g.exp(k)[i] = f.exp(k)[i] - m[i];
+      if (c == 1)
+        g.coefs[k] = f.coefs[k];
+      else
+        mpz_divexact(g.coefs[k].get_mpz_t(), f.coefs[k].get_mpz_t(), c.get_mpz_t());
+    }
+  });
+  return g;
+}
+
+bool Engine::coprime(const MPoly& a, const MPoly& b) {
+  // D = gcd(a, b) divides a, so at a point where lc_v(a) does not vanish the image of D in v
+  // keeps its degree and divides the images of a and b: images coprime in v mean deg_v D = 0.
+  // Coprime images in every variable that both depend on leave D a constant. Any doubt (a
+  // common factor of the images, or no good point in three draws) answers false.
+  const u64 p = kP0;
+  const recip_t R = recip1(p);
+  const std::size_t n = a.vars.size();
+  const auto da = degrees(a), db = degrees(b);
+  std::vector<std::vector<u64>> pw(n);
+  std::vector<long> ia, ib;
+  auto image = [&](const MPoly& f, std::size_t v, std::vector<long>& out, std::uint32_t d) {
+    out.assign(static_cast<std::size_t>(d) + 1, 0);
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      u64 m = residue(f.coefs[k], p);
+      const std::uint32_t* e = f.exp(k);
+      for (std::size_t u = 0; u < n; ++u)
+        if (u != v && e[u]) m = mulrec64(m, pw[u][e[u]], R);
+      long& o = out[e[v]];
+      o = static_cast<long>(modp::add(static_cast<u64>(o), m, p));
+    }
+    int top = static_cast<int>(d);
+    while (top >= 0 && out[static_cast<std::size_t>(top)] == 0) --top;
+    return top;
+  };
+  for (std::size_t v = 0; v < n; ++v) {
+    if (da[v] == 0 || db[v] == 0) continue;
+    bool shown = false;
+    for (int tries = 0; tries < 3 && !shown; ++tries) {
+      for (std::size_t u = 0; u < n; ++u) {
+        const u64 z = 1 + rng_.below(p - 1);
+        pw[u].assign(static_cast<std::size_t>(std::max(da[u], db[u])) + 1, 1);
+        for (std::size_t e = 1; e < pw[u].size(); ++e) pw[u][e] = mulrec64(pw[u][e - 1], z, R);
+      }
+      const int ea = image(a, v, ia, da[v]), eb = image(b, v, ib, db[v]);
+      if (ea != static_cast<int>(da[v]) || eb < 0) continue;
+      if (polgcd64s(ia.data(), ib.data(), ea, eb, static_cast<long>(p)) > 0) return false;
+      shown = true;
+    }
+    if (!shown) return false;
+  }
+  return true;
+}
+
+MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
+  const std::vector<std::string>& vars = A.vars;
+  if (depth > 0) ++st_.nested;
+  if (A.is_zero() || B.is_zero()) {
+    MPoly g = A.is_zero() ? B : A;
+    make_leading_positive(g);
+    if (depth == 0 && want_) {
+      // G = +-(the nonzero one): its cofactor is that sign, the zero one's is 0.
+      const bool neg = !g.is_zero() && g.coefs[0] != (A.is_zero() ? B : A).coefs[0];
+      top_a_ = A.is_zero() ? constant(vars, 0) : constant(vars, neg ? -1 : 1);
+      top_b_ = B.is_zero() ? constant(vars, 0) : constant(vars, neg ? -1 : 1);
+    }
+    return g;
+  }
+  // Integer content and monomial content come off first; a single term is then a constant.
+  const mpz_class ca = integer_content(A), cb = integer_content(B);
+  mpz_class g;
+  mpz_gcd(g.get_mpz_t(), ca.get_mpz_t(), cb.get_mpz_t());
+  const auto ma = monomial_content(A), mb = monomial_content(B);
+  std::vector<std::uint32_t> mg(ma.size());
+  for (std::size_t i = 0; i < mg.size(); ++i) mg[i] = std::min(ma[i], mb[i]);
+  MPoly mono;
+  mono.vars = vars;
+  mono.push(mg.data(), g);
+  if (A.size() == 1 || B.size() == 1) {
+    if (depth == 0 && want_) {
+      top_a_ = strip(A, g, mg);
+      top_b_ = strip(B, g, mg);
+    }
+    return mono;
+  }
+  auto plain = [](const mpz_class& c, const std::vector<std::uint32_t>& m) {
+    return c == 1 && std::all_of(m.begin(), m.end(), [](std::uint32_t e) { return e == 0; });
+  };
+  // At the top, with no integer content, the monomial content may stay in (a copy of A and B
+  // costs more than it saves): the images share it, the content in the main variable takes
+  // it out, and the gcd found holds it. When the larger degrees do not fit, it comes off.
+  if (depth == 0 && ca == 1 && cb == 1 && !(plain(ca, ma) && plain(cb, mb))) {
+    try {
+      return gcd_contents_off(A, B, mono, depth, true);  // cofactors of A and B themselves
+    } catch (const GcdError&) {
+    }
+  }
+  const bool pa = plain(ca, ma), pb = plain(cb, mb);
+  MPoly A1, B1;
+  if (!pa) A1 = strip(A, ca, ma);
+  if (!pb) B1 = strip(B, cb, mb);
+  MPoly G = gcd_contents_off(pa ? A : A1, pb ? B : B1, mono, depth, false);
+  if (depth == 0 && want_) {
+    // A = (ca x^ma) A1 and G = (g x^mg) G1, so A / G = (ca / g) x^(ma - mg) (A1 / G1).
+    top_a_ = times_term(top_a_, ca / g, ma, mg);
+    top_b_ = times_term(top_b_, cb / g, mb, mg);
+  }
+  return G;
+}
+
+MPoly Engine::gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
+                               bool carried) {
+  // a and b: the inputs without their contents (or with the monomial content carried); mono
+  // the gcd of the contents.
+  const bool one = is_constant(mono) && mono.coefs[0] == 1;
+  auto times_mono = [&](MPoly G) { return carried || one ? G : mul(mono, G); };
+  // Coprime (a nested gcd, most often): said by the images in each variable.
+  if (depth > 0 && coprime(a, b)) return mono;
+  // Equal once the contents are off (up to sign): the gcd is that polynomial. In a nested gcd,
+  // also when the smaller divides the other.
+  {
+    if (depth > 0) {
+      const MPoly& s = a.size() <= b.size() ? a : b;
+      const MPoly& l = a.size() <= b.size() ? b : a;
+      MPoly q;
+      if (divide_exact(l, s, q)) {
+        MPoly G = s;
+        make_leading_positive(G);
+        return times_mono(std::move(G));
+      }
+    }
+    if (a.size() == b.size() && a.exps == b.exps) {
+      const int sign = a.coefs[0] == b.coefs[0] ? 1 : (a.coefs[0] == -b.coefs[0] ? -1 : 0);
+      bool same = sign != 0;
+      for (std::size_t k = 1; same && k < a.size(); ++k)
+        same = sign > 0 ? a.coefs[k] == b.coefs[k] : a.coefs[k] == -b.coefs[k];
+      if (same) {
+        MPoly G = a;
+        make_leading_positive(G);
+        if (depth == 0 && want_) {
+          const int sa = G.coefs[0] == a.coefs[0] ? 1 : -1;
+          top_a_ = constant(a.vars, sa);
+          top_b_ = constant(a.vars, sa * sign);
+        }
+        return times_mono(std::move(G));
+      }
+    }
+  }
+  return times_mono(gcd_primitive(a, b, depth));
+}
+
+MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int depth) {
+  // gcd(first, the coefficients in x below the top of each polynomial in `from`): the smallest
+  // coefficient first (most often that leaves a constant), then one gcd with a random
+  // combination of the others, checked by exact division, and if that fails the gcds one at a
+  // time.
+  MPoly c = first;
+  if (is_constant(c)) return c;
+  struct Ref {
+    const MPoly* f;
+    int x;
+    std::uint32_t d;
+    std::size_t size;
+  };
+  std::vector<Ref> refs;
+  for (const CoeffsOf& cf : from) {
+    std::vector<std::size_t> count(cf.top + 1, 0);
+    for (std::size_t k = 0; k < cf.f->size(); ++k) ++count[cf.f->exp(k)[cf.x]];
+    for (std::uint32_t d = 0; d < cf.top; ++d)
+      if (count[d] > 0) refs.push_back({cf.f, cf.x, d, count[d]});
+  }
+  if (refs.empty()) return c;
+  std::sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) { return a.size < b.size; });
+  c = gcd(c, coefficient(*refs[0].f, refs[0].x, refs[0].d), depth + 1);
+  if (is_constant(c) || refs.size() == 1) return c;
+  if (c.size() == 1) {
+    // A monomial: its gcd with the rest is the smallest exponents and the integer gcd, in one
+    // pass over their terms.
+    std::vector<std::uint32_t> e(c.exp(0), c.exp(0) + c.vars.size());
+    mpz_class k = abs(c.coefs[0]);
+    for (const CoeffsOf& cf : from)
+      for (std::size_t t = 0; t < cf.f->size(); ++t) {
+        if (cf.f->exp(t)[cf.x] >= cf.top) continue;
+        for (std::size_t i = 0; i < e.size(); ++i)
+          if (static_cast<int>(i) != cf.x) e[i] = std::min(e[i], cf.f->exp(t)[i]);
+        if (k != 1) mpz_gcd(k.get_mpz_t(), k.get_mpz_t(), cf.f->coefs[t].get_mpz_t());
+      }
+    MPoly m;
+    m.vars = c.vars;
+    m.push(e.data(), k);
+    return m;
+  }
+  std::vector<MPoly> fs;
+  for (std::size_t i = 1; i < refs.size(); ++i)
+    fs.push_back(coefficient(*refs[i].f, refs[i].x, refs[i].d));
+  MPoly q;
+  {
+    MPoly trial = gcd(c, fs.size() == 1 ? fs[0] : combination(fs, rng_), depth + 1);
+    bool divides = true;
+    for (const MPoly& f : fs)
+      if (!(divides = divide_exact(f, trial, q))) break;
+    if (divides) return trial;
+  }
+  for (const MPoly& f : fs) {
+    if (is_constant(c)) break;
+    c = gcd(c, f, depth + 1);
+  }
+  return c;
+}
+
+MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
+  // A and B: no integer content, two terms or more; no monomial content but at the top.
+  const std::vector<std::string>& vars = A.vars;
+  const int n = A.n();
+  const auto dA = degrees(A), dB = degrees(B);
+  int x = -1;
+  std::uint32_t best = 0;
+  for (int v = 0; v < n; ++v) {
+    const std::uint32_t m =
+        std::min(dA[static_cast<std::size_t>(v)], dB[static_cast<std::size_t>(v)]);
+    if (m > best) {
+      best = m;
+      x = v;
+    }
+  }
+  if (x < 0) {  // no variable common to both
+    if (depth == 0 && want_) {
+      top_a_ = A;
+      top_b_ = B;
+    }
+    return constant(vars, 1);
+  }
+  if (depth == 0) st_.main_var = x;
+  // The images are dense in x (and y): their size and the univariate gcds grow with the degrees.
+  {
+    const std::uint32_t dmax =
+        std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
+    if (dmax > static_cast<std::uint32_t>(kMaxMainDegree))
+      throw LimitError("degree " + std::to_string(dmax) + " in the main variable " +
+                       vars[static_cast<std::size_t>(x)] +
+                       " is more than the dense univariate "
+                       "images take (at most " +
+                       std::to_string(kMaxMainDegree) + ")");
+  }
+
+  // Gamma and the content in x: the gcd of all coefficients of A and B in x.
+  MPoly Gamma, C, A2, B2, Gamma2;
+  {
+    Timer t(*this, kStageLeading, depth);
+    const std::uint32_t da = dA[static_cast<std::size_t>(x)], db = dB[static_cast<std::size_t>(x)];
+    Gamma = gcd(coefficient(A, x, da), coefficient(B, x, db), depth + 1);
+    C = Gamma;
+    if (!is_constant(Gamma)) {
+      C = content({{&A, x, da}, {&B, x, db}}, Gamma, depth);
+    }
+    if (is_constant(C)) {
+      C = constant(vars, 1);
+    } else if (C.size() == 1) {
+      // A monomial (the monomial content carried from the top): A, B and Gamma stay whole; the
+      // gcd of the images holds it, and the primitive part of H in x leaves it out.
+    } else if (!divide_exact(A, C, A2) || !divide_exact(B, C, B2) ||
+               !divide_exact(Gamma, C, Gamma2)) {
+      throw InternalError("internal: the content does not divide");
+    }
+  }
+
+  Problem P;
+  const bool whole = C.size() == 1;
+  P.A = whole ? &A : &A2;
+  P.B = whole ? &B : &B2;
+  P.Gamma = whole ? &Gamma : &Gamma2;
+  P.x = x;
+  P.n = n;
+  P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
+  P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
+  {
+    const auto d2a = whole ? dA : degrees(*P.A), d2b = whole ? dB : degrees(*P.B),
+               dg = degrees(*P.Gamma);
+    // y: the other variable of largest degree in both, kept in the images as a second main
+    // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
+    // evaluations of A and B are needed.
+    P.y = -1;
+    std::uint32_t ybest = 0;
+    for (int v = 0; v < n; ++v) {
+      const std::size_t vi = static_cast<std::size_t>(v);
+      if (v != x && std::min(d2a[vi], d2b[vi]) > ybest) {
+        ybest = std::min(d2a[vi], d2b[vi]);
+        P.y = v;
+      }
+    }
+    if (P.y >= 0) {
+      const std::size_t yi = static_cast<std::size_t>(P.y);
+      P.ya = static_cast<int>(d2a[yi]);
+      P.yb = static_cast<int>(d2b[yi]);
+      P.yg = static_cast<int>(dg[yi]);
+      P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
+    }
+    if (depth == 0) st_.second_var = P.y;
+    if (static_cast<std::size_t>(std::max(P.da, P.db) + 1) *
+            static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) >
+        kMaxDenseImage)
+      throw LimitError("degrees " + std::to_string(std::max(P.da, P.db)) + " and " +
+                       std::to_string(std::max(P.ya, P.yb)) +
+                       " in the main variables make dense "
+                       "images of more than " +
+                       std::to_string(kMaxDenseImage) + " coefficients");
+    u128 span = 1, w = 1;
+    for (int v = 0; v < n; ++v) {
+      if (v == x || v == P.y) continue;
+      const std::size_t vi = static_cast<std::size_t>(v);
+      const u64 r = u64{std::min(d2a[vi], d2b[vi])} + dg[vi] + 1;
+      P.others.push_back(v);
+      P.radix.push_back(r);
+      P.weight.push_back(static_cast<u64>(w));
+      span *= r;
+      w = span;
+      if (span > kP0 - 1) {
+        char msg[400];
+        std::snprintf(
+            msg, sizeof msg,
+            "the degree bounds do not fit one Kronecker substitution: with %s as the main "
+            "variable, the product of (bound + 1) over the other variables exceeds "
+            "p - 1 = 29*2^57",
+            vars[static_cast<std::size_t>(x)].c_str());
+        throw LimitError(msg);
+      }
+    }
+    P.span = static_cast<u64>(span);
+  }
+  lay_out(P, depth);
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0 && depth == 0) ++st_.retries;
+    P.attempt += attempt > 0;
+    std::optional<MPoly> G =
+        interpolate(P, depth, [&](const MPoly& H) { return certify(H, C, A, B, x, depth); });
+    if (G) return *G;
+  }
+  throw NoCertificateError("no certified gcd after " + std::to_string(kAttempts) +
+                           " interpolations (every one failed its exact check)");
+}
+
+}  // namespace detail
+
+MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats) {
+  detail::Engine e(pool, opt, stats);
+  return e.gcd(a, b, 0);
+}
+
+MPoly gcd(const MPoly& a, const MPoly& b, Pool& pool, const GcdOptions& opt, GcdStats& stats,
+          MPoly& abar, MPoly& bbar) {
+  detail::Engine e(pool, opt, stats);
+  e.want_cofactors();
+  MPoly g = e.gcd(a, b, 0);
+  abar = std::move(e.cofactor_a());
+  bbar = std::move(e.cofactor_b());
+  return g;
+}
+
+}  // namespace gcd6::app

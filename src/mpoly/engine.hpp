@@ -1,0 +1,175 @@
+// The sparse gcd's engine: one object per top-level gcd, holding the pool, the options, the
+// statistics and the generator of the method's choices, with one member function per stage.
+// Each stage lives in its own file, in the order the data flows:
+//   engine.cpp        contents, leading coefficients and the recursion on them; the method
+//   layout.cpp        host objects per prime, and the readers over them
+//   probes.cpp        evaluations of A and B at the powers of a point, univariate gcds
+//   first_prime.cpp   p0: Berlekamp-Massey, roots, logarithms, Vandermonde (the support)
+//   later_primes.cpp  further primes with the support known, and the Chinese remaindering
+//   certify.cpp       the candidate's primitive part and the exact division of A and B
+//   report.cpp        stage times and progress, from the outside of the loops
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "mpoly/engine_base.hpp"
+#include "mpoly/kronecker.hpp"
+#include "mpoly/kroots.hpp"
+#include "mpoly/layout.hpp"
+#include "mpoly/mgcd.hpp"
+#include "mpoly/random.hpp"
+#include "mpoly/report.hpp"
+
+namespace gcd6::app::detail {
+
+class Engine {
+ public:
+  Engine(Pool& pool, const GcdOptions& opt, GcdStats& st)
+      : pool_(pool),
+        opt_(opt),
+        st_(st),
+        rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
+        omega_(kron::primitive_root()),
+        dlog_(omega_, true),
+        roots_(omega_) {}
+
+  MPoly gcd(const MPoly& A, const MPoly& B, int depth);
+  // After gcd(A, B, 0) when asked for before it: A / G and B / G, from the certificate.
+  void want_cofactors() { want_ = true; }
+  MPoly& cofactor_a() { return top_a_; }
+  MPoly& cofactor_b() { return top_b_; }
+
+ public:
+  struct Problem;
+
+ private:
+  MPoly gcd_primitive(const MPoly& A, const MPoly& B, int depth);
+  // The host objects of P (layout.cpp): the terms of A, B and Gamma in the layout order, packed.
+  void lay_out(Problem& P, int depth);
+  // The certificate (certify.cpp): G = C * (the primitive part of H in x), made positive, when it
+  // divides A and B exactly over Z; the quotients are kept as the cofactors at the top.
+  std::optional<MPoly> certify(const MPoly& H, const MPoly& C, const MPoly& A, const MPoly& B,
+                               int x, int depth);
+  MPoly gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
+                         bool carried);
+  MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
+  // True when a and b, without content, are shown coprime by their images.
+  bool coprime(const MPoly& a, const MPoly& b);
+  // The coefficients of f in x of degrees 0 .. top - 1.
+  struct CoeffsOf {
+    const MPoly* f;
+    int x;
+    std::uint32_t top;
+  };
+  MPoly content(const std::vector<CoeffsOf>& from, const MPoly& first, int depth);
+  struct Timer {
+    Engine& e;
+    int stage;
+    bool on;
+    Clock::time_point t0 = Clock::now();
+    Timer(Engine& en, int s, int depth) : e(en), stage(s), on(depth == 0) {}
+    ~Timer() {
+      if (on)
+        e.st_.ms[stage] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+  };
+
+  // One interpolation problem: A, B with main variable x, Gamma = gcd of their leading
+  // coefficients.
+ public:
+  struct Problem {
+    const MPoly *A, *B, *Gamma;
+    int x, y;  // main variables; y = -1 when there is no second one
+    int n;
+    int da, db;                                   // degrees in x of A and B
+    int ya = 0, yb = 0, yg = 0;                   // degrees in y of A, B and Gamma
+    int nb = 1;                                   // a bound on the degree of H in y, plus one
+    std::vector<std::vector<std::size_t>> order;  // host layout order of the terms of A, B, Gamma
+    std::vector<std::vector<int>> fine;           // their counts per (degree in x, degree in y)
+    std::vector<int> others;                      // the variables other than x and y
+    std::vector<u64> radix;   // per other variable: a bound on its degree in H, plus one
+    std::vector<u64> weight;  // Kronecker weights
+    u64 span = 1;             // product of the radices
+    std::vector<std::vector<UINT64>> packed;  // packed monomials of A, B, Gamma
+    int attempt = 0;                 // tries so far (a lower degree found, or a failed check)
+    std::unique_ptr<HostSet> hosts;  // A, B, Gamma as host objects
+  };
+
+ private:
+  // H's coefficients in x: for each degree j in x, the exponents (over all n variables, x's 0)
+  // and the coefficients.
+  struct Coeff {
+    std::vector<std::uint32_t> exps;
+    std::vector<mpz_class> coefs;
+    std::vector<u64> residues;  // at the current prime
+    int t = 0;
+  };
+
+  enum class Outcome { kOk, kSkip, kLower };
+
+  // The gcd built from an interpolated H and checked, or nothing when the check fails.
+  static bool settled(const std::vector<Coeff>& H, const mpz_class& M);
+  using Certify = std::function<std::optional<MPoly>(const MPoly& H)>;
+  std::optional<MPoly> interpolate(Problem& P, int depth, const Certify& certify);
+  int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
+  // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
+  // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
+  void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
+                std::vector<std::vector<long>>& vals, std::vector<Outcome>& outcome,
+                std::vector<int>& degs, int depth);
+  bool first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower);
+  // After the first evaluations: the bound on the degree in y cut to the degree they show.
+  void tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
+                 const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
+                 std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
+                 std::vector<char>& done);
+  enum class Later { kSame, kChanged, kFailed };
+  Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
+  // fn(0..count-1) on the pool when the work (in rough units of one product) is worth it.
+  void run(std::size_t count, std::size_t work, const std::function<void(std::size_t)>& fn) {
+    if (work < kParallelWork) {
+      for (std::size_t i = 0; i < count; ++i) fn(i);
+    } else {
+      pool_.run(count, fn);
+    }
+  }
+  static std::size_t work_terms(const std::vector<Image>& im) {
+    std::size_t w = 0;
+    for (const Image& I : im) w += I.X.size();
+    return w;
+  }
+  static std::size_t total_terms(const std::vector<Coeff>& H) {
+    std::size_t w = 0;
+    for (const Coeff& C : H) w += static_cast<std::size_t>(C.t);
+    return w;
+  }
+  void progress(const char* stage, double f, int depth) {
+    if (depth == 0) progress_.show(stage, f);
+  }
+
+  Pool& pool_;
+  GcdOptions opt_;
+  GcdStats& st_;
+  SplitMix rng_;
+  u64 omega_;
+  kron::DiscreteLog dlog_;
+  kron::Roots roots_;
+  Progress progress_{opt_.progress};
+  std::vector<u64> used_primes_;
+  bool want_ = false;    // the cofactors of the top-level gcd are wanted
+  MPoly top_a_, top_b_;  // they, once found: of the a and b of the top gcd_contents_off
+};
+
+// Lambda (degree t, monic) annihilates all N values.
+bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p);
+// sum_j r_j f_j with random multipliers r_j in [1, 2^20]: its gcd with one more polynomial is
+// the gcd of them all, unless the draw is unlucky (then the caller's exact division fails).
+MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng);
+// The smallest exponent of each variable over the terms of f (f nonzero).
+std::vector<std::uint32_t> monomial_content(const MPoly& f);
+
+}  // namespace gcd6::app::detail

@@ -1,0 +1,63 @@
+// What every stage of the sparse gcd shares: word types, the engine's limits and thresholds,
+// products and powers modulo a word prime, and the few operations on polynomials over Z that
+// the stages build on (a coefficient in one variable, a constant, an exact integer division).
+#pragma once
+
+#include <gmp.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mpoly/kronecker.hpp"
+#include "mpoly/mpoly.hpp"
+
+namespace gcd6::app::detail {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+
+inline constexpr u64 kP0 = kron::kPrime;
+inline constexpr int kStable = 8;  // further values over which a Berlekamp-Massey result holds
+inline constexpr int kMaxRestarts = 64;  // skipped evaluations at one prime before giving up on it
+inline constexpr int kAttempts = 4;      // interpolations before the gcd is reported as failed
+inline constexpr long kMaxProbes = 1L << 22;
+inline constexpr int kMaxMainDegree = 1 << 17;  // univariate gcds of this degree take seconds
+inline constexpr std::size_t kMaxDenseImage = std::size_t{1}
+                                              << 22;  // words of one image dense in x and y
+inline constexpr std::size_t kMaxSequenceWords = std::size_t{1}
+                                                 << 27;  // 1 GiB of values at the first prime
+inline constexpr int kMaxVars = 32;                      // the readers' limit
+inline constexpr std::size_t kParallelWork =
+    200000;                                  // below this a loop runs on the calling thread
+inline constexpr std::size_t kBlock = 4096;  // terms advanced together through a batch of powers
+inline constexpr int kGraeffeDegree =
+    64;  // from this degree on polroots64s is the faster root finder
+
+inline u64 mulmod(u64 a, u64 b, u64 p) { return static_cast<u64>(static_cast<u128>(a) * b % p); }
+inline u64 powmod(u64 a, u64 e, u64 p) {
+  u64 r = 1;
+  for (; e; e >>= 1, a = mulmod(a, a, p))
+    if (e & 1) r = mulmod(r, a, p);
+  return r;
+}
+
+// c reduced into [0, p).
+inline u64 residue(const mpz_class& c, u64 p) {
+  if (c.fits_slong_p()) {
+    const long v = c.get_si();
+    const long r = v % static_cast<long>(p);
+    return static_cast<u64>(r < 0 ? r + static_cast<long>(p) : r);
+  }
+  return mpz_fdiv_ui(c.get_mpz_t(), p);
+}
+
+// The part of f of degree d in variable x, with x's exponent set to 0.
+MPoly coefficient(const MPoly& f, int x, std::uint32_t d);
+// The constant c over vars (zero when c is 0).
+MPoly constant(const std::vector<std::string>& vars, const mpz_class& c);
+// f with every coefficient divided by c, exactly.
+MPoly divide_coefficients(MPoly f, const mpz_class& c);
+
+}  // namespace gcd6::app::detail

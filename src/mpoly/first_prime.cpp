@@ -1,0 +1,311 @@
+// The first prime, p0 = 29 * 2^57 + 1, finds the support of H. The other variables go to the
+// powers of omega^(w2, w3, ...), omega a primitive root and the w_i the weights of a Kronecker
+// substitution, so that the sequence of one coefficient of H (in x and y) over the powers is a
+// sum of exponentials whose bases omega^e give its monomials back: Berlekamp-Massey with a
+// termination test (the result must hold for kStable more values), the roots of the minimal
+// polynomial, their discrete logarithms (the exponents), and one transposed Vandermonde solve
+// for the coefficients modulo p0.
+//
+// The roots: polroots64s is faster for long factors but uses the toolkit's process-wide
+// generator, so it runs under one lock for the whole process (toolkit_generator); a thread that
+// finds it taken splits by the bits of the logarithms instead (kroots.hpp, reentrant). Both give
+// the same roots, so the result does not depend on the threads.
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+
+#include "mpoly/engine.hpp"
+
+namespace gcd6::app {
+
+std::mutex& toolkit_generator() {
+  static std::mutex m;
+  return m;
+}
+
+namespace detail {
+
+// Lambda (degree t, monic) annihilates all N values.
+bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p) {
+  const int N = static_cast<int>(a.size());
+  std::vector<modp::Fixed> l(static_cast<std::size_t>(t) + 1);
+  for (int j = 0; j <= t; ++j)
+    l[static_cast<std::size_t>(j)] =
+        modp::Fixed(static_cast<u64>(L[static_cast<std::size_t>(j)]), p);
+  for (int k = 0; k + t < N; ++k) {
+    u64 s = 0;
+    for (int j = 0; j <= t; ++j)
+      s = modp::add(s,
+                    l[static_cast<std::size_t>(j)].mul(
+                        static_cast<u64>(a[static_cast<std::size_t>(k + j)]), p),
+                    p);
+    if (s != 0) return false;
+  }
+  return true;
+}
+
+void Engine::tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
+                       const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
+                       std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
+                       std::vector<char>& done) {
+  // The bound on the degree of H in y adds those of Gamma and of G; the first images show the
+  // degree itself (a coefficient vanishing at all of them is all but impossible, and a bound too
+  // low fails the exact check, after which the next try keeps the full bound).
+  const std::size_t nb = static_cast<std::size_t>(P.nb), rows = static_cast<std::size_t>(dG) + 1;
+  int top = -1;
+  for (std::size_t k = 0; k < vals.size(); ++k) {
+    if (outcome[k] != Outcome::kOk) continue;
+    for (std::size_t j = 0; j < rows; ++j)
+      for (std::size_t l = nb; l-- > static_cast<std::size_t>(top + 1);)
+        if (vals[k][j * nb + l] != 0) {
+          top = static_cast<int>(l);
+          break;
+        }
+  }
+  if (top < 0 || top + 1 >= P.nb) return;
+  const std::size_t nb2 = static_cast<std::size_t>(top) + 1;
+  for (std::size_t k = 0; k < vals.size(); ++k) {
+    if (outcome[k] != Outcome::kOk) continue;
+    std::vector<long> w(rows * nb2);
+    for (std::size_t j = 0; j < rows; ++j)
+      std::copy(vals[k].begin() + static_cast<long>(j * nb),
+                vals[k].begin() + static_cast<long>(j * nb + nb2),
+                w.begin() + static_cast<long>(j * nb2));
+    vals[k] = std::move(w);
+  }
+  P.nb = top + 1;
+  seq.assign(rows * nb2, {});
+  Lam.assign(seq.size(), {});
+  tdeg.assign(seq.size(), -1);
+  done.assign(seq.size(), 0);
+}
+
+bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, bool& lower) {
+  const u64 p = kP0;
+  lower = false;
+  HostSet* hs = P.hosts.get();
+  {
+    Timer t(*this, kStageLayout, depth);
+    hs->reduce(p, pool_);
+  }
+  const int est = estimate_degree(P, *hs, p, P.x, P.da, P.db);
+  if (est < dG) dG = est;
+  if (dG == 0) return true;
+  // deg_y H <= deg_y Gamma + deg_y G: the images are dense in y up to that bound. The first
+  // try cuts it to the degree its first images show (tighten_y); later ones estimate deg_y G.
+  if (P.y >= 0)
+    P.nb = P.yg +
+           (P.attempt == 0 ? std::min(P.ya, P.yb) : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) +
+           1;
+
+  // The point: x_v -> omega^(weight_v); evaluations start at power s.
+  // The first try starts at the point itself (one reading of each object gives both the first
+  // values and the ratios); later tries at a random power.
+  u64 s = P.attempt == 0 ? 1 : 2 + rng_.below(u64{1} << 40);
+  if (opt_.shift >= 0 && depth == 0 && P.attempt == 0) s = static_cast<u64>(opt_.shift);
+  std::vector<Image> im(3);
+  {
+    Timer t(*this, kStageProbes, depth);
+    std::vector<UINT64> ratio(static_cast<std::size_t>(P.n), 1),
+        first(static_cast<std::size_t>(P.n), 1);
+    for (std::size_t i = 0; i < P.others.size(); ++i) {
+      const std::size_t v = static_cast<std::size_t>(P.others[i]);
+      ratio[v] = powmod(omega_, P.weight[i], p);
+      first[v] = powmod(ratio[v], s, p);
+    }
+    const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
+    for (std::size_t q = 0; q < 3; ++q)
+      im[q].init(hs->parts(q), P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(),
+                 s == 1, p, pool_);
+  }
+
+  // Sequence j * nb + l: the coefficient of x^j y^l of H.
+  std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) *
+                                     static_cast<std::size_t>(P.nb));
+  // At most span terms can occur; the sequences together stay within kMaxSequenceWords.
+  const long max_probes =
+      static_cast<long>(std::min<u128>({2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes,
+                                        kMaxSequenceWords / seq.size()}));
+  std::vector<std::vector<long>> Lam(seq.size());
+  std::vector<int> tdeg(seq.size(), -1);
+  std::vector<char> done(seq.size(), 0);
+  std::vector<long> due(seq.size(), 0);  // values a sequence waits for before its next test
+  u64 seq_start = s;                     // power of the point of seq[.][0]
+  u64 next_power = s;                    // power of the next evaluation
+  int restarts = 0;
+  long N = 0, next_check = kStable + 2;
+  std::vector<std::vector<long>> vals;
+  std::vector<Outcome> outcome;
+  std::vector<int> degs;
+  int K = 16;
+  for (bool first_batch = true;; first_batch = false) {
+    evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
+    if (depth == 0) st_.probes += K;
+    if (first_batch && P.y >= 0 && P.attempt == 0)
+      tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
+    for (int k = 0; k < K; ++k, ++next_power) {
+      const Outcome o = outcome[static_cast<std::size_t>(k)];
+      if (o == Outcome::kLower) {
+        lower = true;
+        dG = degs[static_cast<std::size_t>(k)];
+        return false;
+      }
+      if (o == Outcome::kSkip) {
+        if (depth == 0) ++st_.unlucky;
+        if (++restarts > kMaxRestarts) return false;
+        for (auto& q : seq) q.clear();
+        std::fill(done.begin(), done.end(), 0);
+        due.assign(seq.size(), 0);
+        seq_start = next_power + 1;
+        N = 0;
+        next_check = kStable + 2;
+        continue;
+      }
+      for (std::size_t j = 0; j < seq.size(); ++j)
+        seq[j].push_back(vals[static_cast<std::size_t>(k)][j]);
+      ++N;
+    }
+    if (N >= next_check) {
+      Timer t(*this, kStageBM, depth);
+      // While many sequences are open, each is tested again only once it has grown by an
+      // eighth and can be accepted; the last few open ones, which decide when the probes end,
+      // at every check.
+      std::size_t open = 0;
+      for (char c : done) open += c == 0;
+      const bool every = open * 16 <= seq.size();
+      due.resize(seq.size(), 0);
+      run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N),
+          [&](std::size_t j) {
+            if (done[j] || (!every && N < due[j])) return;
+            const std::vector<long>& a = seq[j];
+            const int Nn = static_cast<int>(a.size());
+            std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1),
+                work(6 * static_cast<std::size_t>(Nn / 2) + 3);
+            const int tt = BerlekampMassey64s(a.data(), Nn, L.data(), work.data(), p);
+            if (tt >= 0 && 2 * tt + kStable <= Nn && annihilates(L, tt, a, p)) {
+              L.resize(static_cast<std::size_t>(tt) + 1);
+              Lam[j] = std::move(L);
+              tdeg[j] = tt;
+              done[j] = 1;
+            } else {
+              due[j] = std::max<long>(2 * static_cast<long>(tt) + kStable,
+                                      Nn + std::max<long>(kStable, Nn / 8));
+            }
+          });
+      if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
+      if (N >= max_probes)
+        throw LimitError("no stable Berlekamp-Massey result after " + std::to_string(N) +
+                         " evaluations: a coefficient of the gcd has more terms than this run can "
+                         "afford to interpolate");
+      next_check = std::min(N + std::max<long>(N / 16, kStable), max_probes);
+      open = 0;
+      for (char c : done) open += c == 0;
+      progress("first prime: probes",
+               static_cast<double>(seq.size() - open) / static_cast<double>(seq.size()), depth);
+    }
+    K = static_cast<int>(std::max<long>(kStable, std::min<long>(next_check - N, 4096)));
+  }
+
+  // Roots (by the splitting on the bits of their logarithms, reentrant), logarithms, Vander.
+  H.assign(seq.size(), {});
+  std::vector<char> ok(seq.size(), 1);
+  double ms_roots = 0, ms_logs = 0, ms_vander = 0;
+  std::mutex ms_mutex;
+  const int span_bits = P.span > 1 ? 64 - __builtin_clzll(P.span - 1) : 0;  // e < 2^span_bits
+  // Largest first, so that the threads finish together.
+  std::vector<std::size_t> by_size(seq.size());
+  std::iota(by_size.begin(), by_size.end(), std::size_t{0});
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [&](std::size_t a, std::size_t b) { return tdeg[a] > tdeg[b]; });
+  run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N) * 64,
+      [&](std::size_t jj) {
+        const std::size_t j = by_size[jj];
+        const int t = tdeg[j];
+        Coeff& C = H[j];
+        C.t = t;
+        if (t == 0) return;
+        auto t0 = Clock::now();
+        // polroots64s (the tangent Graeffe transform from degree 64) is the faster call for long
+        // factors, but it uses the toolkit's process-wide generator: a thread takes it when no
+        // other thread of any gcd in the process holds it, and splits by the bits of the
+        // logarithms otherwise. Either way the same set of roots.
+        std::vector<u64> found, low;
+        std::vector<int> bits;
+        bool split = false, shared = false;
+        std::mutex& generator = toolkit_generator();
+        if (t >= kGraeffeDegree && generator.try_lock()) {
+          std::lock_guard<std::mutex> lock(generator, std::adopt_lock);
+          std::vector<long> f(Lam[j]), r(static_cast<std::size_t>(t)),
+              work(3 * static_cast<std::size_t>(t));
+          split = polroots64s(f.data(), t, r.data(), work.data(), p) == t && r[0] != 0;
+          found.assign(r.begin(), r.end());
+          shared = true;
+        }
+        if (!shared) split = roots_(Lam[j].data(), t, found, &low, &bits);
+        auto t1 = Clock::now();
+        if (!split) {
+          ok[j] = 0;
+          return;
+        }
+        std::vector<long> m(found.begin(), found.end());
+        C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
+        for (int i = 0; i < t; ++i) {
+          const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
+          if (mi == 0) {
+            ok[j] = 0;
+            return;
+          }
+          u64 e =
+              span_bits <= static_cast<int>(kron::kTwoPower)
+                  ? dlog_.below(mi, span_bits, shared ? 0 : low[static_cast<std::size_t>(i)],
+                                shared ? 0 : std::min(bits[static_cast<std::size_t>(i)], span_bits))
+                  : dlog_(mi);
+          if (e >= P.span) {
+            ok[j] = 0;
+            return;
+          }
+          std::uint32_t* ex =
+              C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+          for (std::size_t v = P.others.size(); v-- > 0;) {
+            ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
+            e %= P.weight[v];
+          }
+          ex[P.x] = static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
+          if (P.y >= 0) ex[P.y] = static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
+        }
+        auto t2 = Clock::now();
+        std::vector<long> c(static_cast<std::size_t>(t) + 1), L(static_cast<std::size_t>(t) + 1),
+            Q(static_cast<std::size_t>(t) + 1), D(2);
+        Vander(c.data(), seq[j].data(), m.data(), L.data(), Q.data(), D.data(), t, p,
+               static_cast<long>(seq_start));
+        C.coefs.resize(static_cast<std::size_t>(t));
+        C.residues.resize(static_cast<std::size_t>(t));
+        for (int i = 0; i < t; ++i) {
+          const u64 ci = static_cast<u64>(c[static_cast<std::size_t>(i)]);
+          if (ci == 0) ok[j] = 0;
+          C.residues[static_cast<std::size_t>(i)] = ci;
+          C.coefs[static_cast<std::size_t>(i)] =
+              ci > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - ci))
+                               : mpz_class(static_cast<unsigned long>(ci));
+        }
+        auto t3 = Clock::now();
+        std::lock_guard<std::mutex> lock(ms_mutex);
+        ms_roots += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        ms_logs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        ms_vander += std::chrono::duration<double, std::milli>(t3 - t2).count();
+      });
+  if (depth == 0) {
+    // Busy time summed over the threads, scaled to the wall time of this step.
+    st_.ms[kStageRoots] += ms_roots / pool_.threads();
+    st_.ms[kStageLogs] += ms_logs / pool_.threads();
+    st_.ms[kStageVander] += ms_vander / pool_.threads();
+    long tmax = 0;
+    for (int t : tdeg) tmax = std::max<long>(tmax, t);
+    st_.terms_max = std::max(st_.terms_max, tmax);
+  }
+  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+}
+
+}  // namespace detail
+
+}  // namespace gcd6::app

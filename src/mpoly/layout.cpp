@@ -1,0 +1,217 @@
+// Reading the engine's host objects: the support of one object at a point (the part of the
+// toolkit's getsupport64s the engine needs, quietly), the images a probe starts from, and the
+// univariate images that estimate degrees; and the check that an input fits the host's packed
+// monomial at all.
+#include "mpoly/layout.hpp"
+
+#include <memory>
+#include <string>
+
+#include "mpoly/engine.hpp"
+
+namespace gcd6::app {
+
+namespace detail {
+
+void read_support(const UINT64* A, int nterms, const UINT64* alpha, int n, int x, int dx, int* T,
+                  long* E, long* M, u64 p) {
+  const int w = stub::pack_width(n);
+  const u64 mask = (u64{1} << w) - 1;  // w <= 32 for n >= 1
+  const UINT64* t = A + 2;
+  const std::size_t nt = nterms > 0 ? static_cast<std::size_t>(nterms) : 0;
+  const std::size_t nv = static_cast<std::size_t>(n);
+  // Power tables up to the largest exponent of each variable (none for x).
+  std::vector<u64> top(nv, 0);
+  for (std::size_t i = 0; i < nt; ++i)
+    for (std::size_t v = 0; v < nv; ++v)
+      top[v] = std::max(top[v], (t[2 * i] >> ((nv - 1 - v) * static_cast<std::size_t>(w))) & mask);
+  const recip_t R = recip1(p);
+  std::vector<std::vector<u64>> pw(nv);
+  for (std::size_t v = 0; v < nv; ++v) {
+    if (static_cast<int>(v) + 1 == x) continue;
+    pw[v].resize(top[v] + 1);
+    pw[v][0] = 1;
+    const u64 a = alpha[v] % p;
+    for (u64 e = 1; e <= top[v]; ++e) pw[v][e] = mulrec64(pw[v][e - 1], a, R);
+  }
+  const std::size_t xs = static_cast<std::size_t>(x - 1);
+  const std::size_t xshift = (nv - 1 - xs) * static_cast<std::size_t>(w);
+  std::vector<long> start(static_cast<std::size_t>(dx) + 1, 0);
+  for (int d = 0; d <= dx; ++d) T[d] = 0;
+  for (std::size_t i = 0; i < nt; ++i) ++T[(t[2 * i] >> xshift) & mask];
+  for (int d = 0; d < dx; ++d)
+    start[static_cast<std::size_t>(d) + 1] = start[static_cast<std::size_t>(d)] + T[d];
+  for (std::size_t i = 0; i < nt; ++i) {
+    const u64 m = t[2 * i];
+    u64 acc = 1;
+    for (std::size_t v = 0; v < nv; ++v) {
+      if (v == xs) continue;
+      const u64 e = (m >> ((nv - 1 - v) * static_cast<std::size_t>(w))) & mask;
+      if (e) acc = mulrec64(acc, pw[v][e], R);
+    }
+    const long pos = start[(m >> xshift) & mask]++;
+    E[pos] = stub::imm_value(t[2 * i + 1]);
+    M[pos] = static_cast<long>(acc);
+  }
+}
+
+void Image::init(const std::vector<HostSet::Part>& parts, int n, int x, int d, int e,
+                 const std::vector<int>& fine, const u64* first, const u64* ratio, bool same, u64 p,
+                 Pool& pool) {
+  dx = d;
+  dy = e;
+  cnt = fine;
+  const std::size_t t = parts.empty() ? 0 : parts.back().hi;
+  X.assign(t + 1, 0);
+  Y.assign(t + 1, 0);
+  std::vector<std::size_t> start(cnt.size() + 1, 0);
+  for (std::size_t g = 0; g < cnt.size(); ++g)
+    start[g + 1] = start[g] + static_cast<std::size_t>(cnt[g]);
+  std::vector<std::vector<Chunk>> per(parts.size());
+  pool.run(parts.size(), [&](std::size_t c) {
+    const HostSet::Part& pt = parts[c];
+    const int nt = static_cast<int>(pt.hi - pt.lo);
+    const UINT64* obj = stub::ptr(pt.obj);
+    std::vector<int> byx(static_cast<std::size_t>(dx) + 1, 0);
+    std::vector<long> E(static_cast<std::size_t>(nt) + 1), M;
+    read_support(obj, nt, ratio, n, x + 1, dx, byx.data(), E.data(), Y.data() + pt.lo, p);
+    if (!same) {
+      M.assign(static_cast<std::size_t>(nt) + 1, 0);
+      read_support(obj, nt, first, n, x + 1, dx, byx.data(), E.data(), M.data(), p);
+    }
+    const recip_t R = recip1(p);
+    for (int i = 0; i < nt; ++i) {
+      const long ei = E[static_cast<std::size_t>(i)];
+      const u64 cf = static_cast<u64>(ei < 0 ? ei + static_cast<long>(p) : ei);
+      const u64 m = static_cast<u64>(same ? Y[pt.lo + static_cast<std::size_t>(i)]
+                                          : M[static_cast<std::size_t>(i)]);
+      X[pt.lo + static_cast<std::size_t>(i)] = static_cast<long>(mulrec64(cf, m, R));
+    }
+    // A few chunks per part, so that the threads share the work evenly.
+    const std::size_t nc =
+        std::max<std::size_t>(1, std::min<std::size_t>(4, (pt.hi - pt.lo) / (4 * kBlock)));
+    for (std::size_t j = 0; j < nc; ++j) {
+      const std::size_t len = pt.hi - pt.lo;
+      Chunk ch{pt.lo + len * j / nc, pt.lo + len * (j + 1) / nc, std::vector<int>(cnt.size(), 0)};
+      for (std::size_t g = 0; g < cnt.size(); ++g) {
+        const std::size_t a = std::max(ch.lo, start[g]), b = std::min(ch.hi, start[g + 1]);
+        ch.cnt[g] = b > a ? static_cast<int>(b - a) : 0;
+      }
+      per[c].push_back(std::move(ch));
+    }
+  });
+  chunks.clear();
+  for (auto& v : per)
+    for (Chunk& ch : v) chunks.push_back(std::move(ch));
+}
+
+int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, int dx,
+             const std::vector<UINT64>& alpha, int n, int var, u64 p, Pool& pool) {
+  std::fill(out.begin(), out.end(), 0);
+  std::vector<std::vector<long>> part(parts.size(), std::vector<long>(out.size()));
+  pool.run(parts.size(), [&](std::size_t c) {
+    evaldeg64s(stub::ptr(parts[c].obj), static_cast<int>(parts[c].hi - parts[c].lo), part[c].data(),
+               dx, alpha.data(), n, var + 1, p);
+  });
+  for (const auto& pc : part)
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = add64s(out[i], pc[i], static_cast<long>(p));
+  int d = dx;
+  while (d >= 0 && out[static_cast<std::size_t>(d)] == 0) --d;
+  return d;
+}
+
+void Engine::lay_out(Problem& P, int depth) {
+  const int x = P.x, n = P.n;
+  Timer t(*this, kStageLayout, depth);
+  // Each host object holds its terms in ascending order of (degree in x, degree in y).
+  const int dys[3] = {P.ya, P.yb, P.yg};
+  int q = 0;
+  for (const MPoly* f : {P.A, P.B, P.Gamma}) {
+    const std::size_t ny = static_cast<std::size_t>(dys[q]) + 1;
+    auto group = [&](std::size_t k) {
+      return static_cast<std::size_t>(f->exp(k)[x]) * ny + (P.y >= 0 ? f->exp(k)[P.y] : 0);
+    };
+    const std::size_t groups =
+        static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny;
+    // A stable counting sort by group, in slices of consecutive terms on the pool: each slice
+    // counts its groups, then places its terms (read in order) after those of the slices
+    // before it.
+    const std::size_t t = f->size(),
+                      slices = std::max<std::size_t>(
+                          1, std::min<std::size_t>(static_cast<std::size_t>(pool_.threads()) * 2,
+                                                   t / 32768));
+    std::vector<std::vector<std::size_t>> at(slices, std::vector<std::size_t>(groups, 0));
+    auto lo = [&](std::size_t c) { return t * c / slices; };
+    run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
+      for (std::size_t k = lo(c); k < lo(c + 1); ++k) ++at[c][group(k)];
+    });
+    std::vector<int> fine(groups, 0);
+    for (std::size_t g = 0, pos = 0; g < groups; ++g)
+      for (std::size_t c = 0; c < slices; ++c) {
+        const std::size_t m = at[c][g];
+        fine[g] += static_cast<int>(m);
+        at[c][g] = pos;
+        pos += m;
+      }
+    std::vector<std::size_t> order(t);
+    std::vector<UINT64> words(t);
+    run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
+      std::vector<long> ev(static_cast<std::size_t>(n));
+      std::vector<std::size_t>& next = at[c];
+      for (std::size_t k = lo(c); k < lo(c + 1); ++k) {
+        const std::size_t pos = next[group(k)]++;
+        for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(k)[v];
+        order[pos] = k;
+        words[pos] = stub::pack(ev);
+      }
+    });
+    P.packed.push_back(std::move(words));
+    P.order.push_back(std::move(order));
+    P.fine.push_back(std::move(fine));
+    ++q;
+  }
+  P.hosts = std::make_unique<HostSet>(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed,
+                                      P.order, pool_);
+}
+
+}  // namespace detail
+
+void check_fits_host(const MPoly& a, const MPoly& b) {
+  using detail::kMaxVars;
+  using detail::u64;
+  const int n = a.n();
+  if (n > kMaxVars)
+    throw LimitError("too many variables: " + std::to_string(n) + " (the readers take at most " +
+                     std::to_string(kMaxVars) + ")");
+  if (n == 0) return;
+  const int w = stub::pack_width(n);
+  const u64 field_max = (u64{1} << w) - 1;
+  const int top_bits = 64 - n * w;  // the readers used here never read the total
+  for (const MPoly* f : {&a, &b}) {
+    for (std::size_t k = 0; k < f->size(); ++k) {
+      u64 total = 0;
+      for (int v = 0; v < n; ++v) {
+        const u64 e = f->exp(k)[v];
+        if (e > field_max)
+          throw LimitError("exponent " + std::to_string(e) + " of " +
+                           f->vars[static_cast<std::size_t>(v)] +
+                           " does not fit the host's packed monomial: with " + std::to_string(n) +
+                           " variables an exponent has " + std::to_string(w) + " bits (at most " +
+                           std::to_string(field_max) + ")");
+        total += e;
+      }
+      if (top_bits < 64 && (total >> top_bits) != 0)
+        throw LimitError("total degree " + std::to_string(total) +
+                         " does not fit the host's packed monomial (" + std::to_string(top_bits) +
+                         " bits are left for it)");
+    }
+  }
+  // Coefficients of a DAG_POLY are immediate integers: every prime's layout reduces them.
+  // Term counts are ints in the readers.
+  if (a.size() > static_cast<std::size_t>(INT32_MAX / 2) ||
+      b.size() > static_cast<std::size_t>(INT32_MAX / 2))
+    throw LimitError("too many terms for the readers (at most 2^30)");
+}
+
+}  // namespace gcd6::app
