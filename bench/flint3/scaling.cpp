@@ -103,11 +103,11 @@ void row(const char* op, long n, int logs, int reps, const std::function<void()>
   std::sort(b.begin(), b.end());
   const double ma = a[a.size() / 2], mb = b[b.size() / 2];
   const double lg = std::log2(static_cast<double>(n)), norm = n * std::pow(lg, logs);
-  rows.push_back(Row{op, static_cast<int>(lg + 0.5), ma * 1e6, mb * 1e6, ma * 1e9 / norm,
-                     mb * 1e9 / norm});
+  rows.push_back(
+      Row{op, static_cast<int>(lg + 0.5), ma * 1e6, mb * 1e6, ma * 1e9 / norm, mb * 1e9 / norm});
   const Row& x = rows.back();
-  std::printf("%-9s %2d %14.0f %8.3f %14.0f %8.3f %6.2f\n", op, x.lg, x.ours, x.norm_ours,
-              x.theirs, x.norm_theirs, ma / mb);
+  std::printf("%-9s %2d %14.0f %8.3f %14.0f %8.3f %6.2f\n", op, x.lg, x.ours, x.norm_ours, x.theirs,
+              x.norm_theirs, ma / mb);
   std::fflush(stdout);
 }
 
@@ -118,8 +118,7 @@ void relative_table() {
     double bo = NAN, bt = NAN;
     for (const Row& y : rows)
       if (y.op == x.op && y.lg == 16) bo = y.norm_ours, bt = y.norm_theirs;
-    std::printf("%-9s %2d %6.2f %6.2f\n", x.op.c_str(), x.lg, x.norm_ours / bo,
-                x.norm_theirs / bt);
+    std::printf("%-9s %2d %6.2f %6.2f\n", x.op.c_str(), x.lg, x.norm_ours / bo, x.norm_theirs / bt);
   }
 }
 
@@ -133,7 +132,10 @@ void run(const std::string& op, long n, int reps) {
     Flint fa(a), fb(b), fc;
     row(
         op.c_str(), n, 1, reps,
-        [&] { sq ? polsqr64s(a.data(), c.data(), d, p) : polmul64s(a.data(), b.data(), c.data(), d, d, p); },
+        [&] {
+          sq ? polsqr64s(a.data(), c.data(), d, p)
+             : polmul64s(a.data(), b.data(), c.data(), d, d, p);
+        },
         [&] { nmod_poly_mul(fc.f, fa.f, sq ? fa.f : fb.f); },
         [&] { return fc.same(c.data(), 2L * d); });
   } else if (op == "divrem") {
@@ -147,8 +149,7 @@ void run(const std::string& op, long n, int reps) {
           w = a;
           dr = poldiv64s(w.data(), b.data(), static_cast<int>(2 * n - 1), static_cast<int>(n), p);
         },
-        [&] { nmod_poly_divrem(fq.f, fr.f, fa.f, fb.f); },
-        [&] { return fr.same(w.data(), dr); });
+        [&] { nmod_poly_divrem(fq.f, fr.f, fa.f, fb.f); }, [&] { return fr.same(w.data(), dr); });
   } else if (op == "taylor") {
     const auto a = rand_poly(n);
     const long s = static_cast<long>(next() % kP);
@@ -211,9 +212,10 @@ void run(const std::string& op, long n, int reps) {
         "multieval", n, 2, reps,
         [&] { polmultieval64s(a.data(), d, X.data(), Y.data(), static_cast<int>(n), p); },
         [&] { nmod_poly_evaluate_nmod_vec_fast(fy.data(), fa.f, fx.data(), n); },
-        [&] { return std::equal(fy.begin(), fy.end(), Y.begin(), [](ulong x, long y) {
-                return x == static_cast<ulong>(y);
-              }); });
+        [&] {
+          return std::equal(fy.begin(), fy.end(), Y.begin(),
+                            [](ulong x, long y) { return x == static_cast<ulong>(y); });
+        });
   } else {
     std::fprintf(stderr, "unknown op %s\n", op.c_str());
     std::exit(2);
