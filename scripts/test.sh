@@ -6,8 +6,8 @@
 #                                    (no x86-64 assembly) in build-portable/
 #   GCD6_CLANG=1 scripts/test.sh     Release build with clang in build-clang/
 #   GCD6_TSAN=1 scripts/test.sh      ThreadSanitizer build of the library, the
-#                                    threaded test and the gcd program's thread-count
-#                                    test only, in build-tsan/
+#                                    threaded test and the gcd engine's thread-count
+#                                    and concurrent-call tests only, in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,7 +20,7 @@ elif [ "${GCD6_TSAN:-0}" = 1 ]; then
   cmake --build build-tsan -j "$(nproc)" --target test_threads test_mgcd
   export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
   build-tsan/tests/test_threads
-  build-tsan/tests/test_mgcd --gtest_filter='SparseGcd.SameResultAtEveryThreadCount'
+  build-tsan/tests/test_mgcd --gtest_filter='SparseGcd.SameResultAtEveryThreadCount:SparseGcd.EightCallsAtOnce'
   exit 0
 elif [ "${GCD6_PORTABLE:-0}" = 1 ]; then
   dir=build-portable

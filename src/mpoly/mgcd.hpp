@@ -34,7 +34,8 @@ enum Stage {
   kStageLogs,        // discrete logarithms and exponents
   kStageVander,      // Vander, at every prime
   kStageCRT,         // Chinese remaindering with GMP
-  kStageCheck,       // primitive part and the exact division of A and B by G over Z
+  kStageCheck,       // primitive part and the certificate (G divides A and B over Z)
+  kStageDense,       // the dense method's images (evaluations, polgcd64s, interpolation)
   kStages
 };
 const char* stage_name(int s);
@@ -50,6 +51,10 @@ struct GcdOptions {
   enum class Reader { kAuto, kTerms } reader = Reader::kAuto;
   int group_bits = 57;
   bool stage = false;
+  // The method: chosen per input and subproblem by the cost model (choose.hpp), or the sparse
+  // interpolation everywhere, or the dense method wherever it applies (it falls back to the
+  // sparse one when it gives up).
+  enum class Force { kChosen, kSparse, kDense } force = Force::kChosen;
 };
 
 struct GcdStats {
@@ -64,6 +69,8 @@ struct GcdStats {
   bool terms = false;   // A and B read as term arrays (not DAG_POLYs) at the top
   int groups = 0;       // groups of the staged substitution at the top (0: one Kronecker)
   double ms[kStages] = {};
+  std::string choice;  // the method chosen at the top and why (one line), or the early answer
+  bool dense = false;  // the dense method gave G at the top
 };
 
 // Why a gcd has no answer. The kinds are types, and the program and the C interface map them to

@@ -99,9 +99,9 @@ bool Engine::read_groups(Problem& P, int dG, std::vector<Coeff>& H,
       for (std::size_t i = 0; i < t; ++i) {
         // omega^(the group's Kronecker number of term i) = d_i / c_i.
         const u64 ci = C.residues[i];
-        const u64 h = mulrec64(static_cast<u64>(d[i]),
-                               static_cast<u64>(modinv64s(static_cast<long>(ci), static_cast<long>(p))),
-                               R);
+        const u64 h =
+            mulrec64(static_cast<u64>(d[i]),
+                     static_cast<u64>(modinv64s(static_cast<long>(ci), static_cast<long>(p))), R);
         if (h == 0) {
           ok[j] = 0;
           return;

@@ -14,7 +14,8 @@ using u64 = std::uint64_t;
 // The entries of column [a, b) whose layout index lies in [lo, hi).
 std::pair<std::size_t, std::size_t> window(const std::vector<std::uint32_t>& term, std::size_t a,
                                            std::size_t b, std::size_t lo, std::size_t hi) {
-  const auto first = term.begin() + static_cast<long>(a), last = term.begin() + static_cast<long>(b);
+  const auto first = term.begin() + static_cast<long>(a),
+             last = term.begin() + static_cast<long>(b);
   const auto l = std::lower_bound(first, last, static_cast<std::uint32_t>(lo));
   const auto h = std::lower_bound(l, last, static_cast<std::uint32_t>(hi));
   return {static_cast<std::size_t>(l - term.begin()), static_cast<std::size_t>(h - term.begin())};

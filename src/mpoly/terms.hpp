@@ -35,7 +35,7 @@ class TermColumns {
 
  private:
   std::size_t terms_ = 0;
-  std::vector<std::size_t> start_;  // variable v's entries: [start_[v], start_[v + 1])
+  std::vector<std::size_t> start_;   // variable v's entries: [start_[v], start_[v + 1])
   std::vector<std::uint32_t> term_;  // each entry's layout index, ascending within a variable
   std::vector<long> exp_;            // and its exponent (>= 1)
 };

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "peers/flint_mpoly.hpp"
 #include "random.hpp"
@@ -33,6 +35,7 @@ MPoly ours(const MPoly& a, const MPoly& b, int threads = 2, long shift = -1,
   o.threads = threads;
   o.shift = shift;
   o.seed = seed;
+  o.force = GcdOptions::Force::kSparse;  // the sparse method's paths, whatever the shape
   GcdStats st;
   MPoly g = gcd(a, b, pool, o, st);
   if (out) *out = st;
@@ -183,6 +186,35 @@ TEST(SparseGcd, SameResultAtEveryThreadCount) {
     if (s.gcd_terms > 10000) {
       EXPECT_GE(st.terms_max, 64);
     }
+  }
+}
+
+TEST(SparseGcd, EightCallsAtOnce) {
+  // Eight gcds on eight threads at once, each with its own pool, give what they give one at a
+  // time. Half have coefficients of 64 terms and more, whose roots polroots64s finds under the
+  // process-wide lock of the toolkit's generator (or the splitting, when another call holds it).
+  std::vector<RandomInput> in;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t seed = base_seed() + static_cast<std::uint64_t>(i);
+    in.push_back(random_input(i % 2 ? RandomShape{5, 9, 12000, 3, 30, seed}
+                                    : RandomShape{4, 6, 100, 8, 80, seed}));
+  }
+  std::vector<MPoly> alone(in.size()), together(in.size()), abar(in.size()), bbar(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) alone[i] = ours(in[i].A, in[i].B, 1);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < in.size(); ++i)
+    threads.emplace_back([&, i] {
+      Pool pool(2);
+      GcdOptions o;
+      o.threads = 2;
+      GcdStats st;
+      together[i] = gcd(in[i].A, in[i].B, pool, o, st, abar[i], bbar[i]);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    EXPECT_TRUE(equal(together[i], alone[i])) << "call " << i;
+    EXPECT_TRUE(equal(mul(together[i], abar[i]), in[i].A)) << "call " << i;
+    EXPECT_TRUE(equal(mul(together[i], bbar[i]), in[i].B)) << "call " << i;
   }
 }
 

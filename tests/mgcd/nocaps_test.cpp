@@ -46,7 +46,8 @@ MPoly draw(int n, long deg, long t, int bits, bool total, SplitMix& rng, long st
       const long d = static_cast<long>(rng.below(static_cast<std::uint64_t>(deg) + 1));
       for (long k = 0; k < d; ++k) ++e[rng.below(static_cast<std::uint64_t>(n))];
     } else {
-      for (auto& x : e) x = static_cast<std::uint32_t>(rng.below(static_cast<std::uint64_t>(deg) + 1));
+      for (auto& x : e)
+        x = static_cast<std::uint32_t>(rng.below(static_cast<std::uint64_t>(deg) + 1));
     }
     if (!seen.insert(e).second) continue;
     for (auto& x : e) x = static_cast<std::uint32_t>(x * stride);
@@ -61,7 +62,7 @@ MPoly draw(int n, long deg, long t, int bits, bool total, SplitMix& rng, long st
 struct Case {
   const char* name;
   int n;
-  long deg;      // of G and of each cofactor: total, or in each variable
+  long deg;     // of G and of each cofactor: total, or in each variable
   long gt, ct;  // terms of G and of each cofactor
   bool total;
   long stride = 1;
@@ -194,8 +195,8 @@ TEST(NoCaps, AtTheLimits) {
   // A main degree past the old dense cap of 2^17: gcd(x^d - 1, x^e - 1) = x^gcd(d, e) - 1.
   {
     const long d = 3 * 43691, e = 3 * 21847;  // 131073 and 65541: the gcd is x^3 - 1
-    auto [A, B] = std::pair<MPoly, MPoly>{
-        parse_poly("x^" + std::to_string(d) + " - 1", nm), parse_poly("x^" + std::to_string(e) + " - 1", nm)};
+    auto [A, B] = std::pair<MPoly, MPoly>{parse_poly("x^" + std::to_string(d) + " - 1", nm),
+                                          parse_poly("x^" + std::to_string(e) + " - 1", nm)};
     EXPECT_EQ(to_text(ours(A, B, 2, GcdOptions{})), "x^3 - 1");
   }
 }
