@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests, benchmarks and reference pages need (Debian packages), when missing.
 set -euo pipefail
-pkgs=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libflint-dev libntl-dev libgmp-dev doxygen clang clang-format)
+pkgs=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libflint-dev libntl-dev libgmp-dev doxygen clang clang-format
+      python3 python3-sympy)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
