@@ -57,6 +57,37 @@
 //     getsupporthomo64s) share standard output and may interleave;
 //   - a fatal stop ends the whole process (unless a handler leaves it), and
 //     gcd6_set_fatal_handler is called once, before other threads call in.
+//
+// ---- Methods, crossovers and what a caller may rely on ---------------------
+// Above a crossover (a degree or a length) a call changes method: Karatsuba's
+// or the transform products, Newton's division, the half-GCD, the tangent
+// Graeffe transform. Crossovers are tuning, not contract: they move between
+// releases and with the code path chosen at run time (AVX-512, AVX2 with FMA,
+// or portable; GCD6_CPU=portable or avx2 forces a lesser one). A contract that
+// names one says "from a degree set per CPU path" or "a tuned degree", and
+// doc/poly.md and doc/interp.md give the values in force. On every side of a
+// crossover the caller may rely on the same things: the result (the same
+// words whichever method runs), Room and Alias, and Scratch: whether the call
+// may take memory of its own, its size as a formula in the arguments (the
+// constant in it is this release's), and what happens when it cannot be had
+// (the classical method with the same result, or the stop that Fatal quotes).
+//
+// ---- Exported names ----------------------------------------------------------
+// Every name below is a global symbol of default visibility, the data objects
+// (seed, mult, __int128zero, __int128junk, CNTR, assert_UINT64_size) as much as
+// the functions; the names are the ABI and do not change. The dynamic linker
+// binds every reference, the library's own included, to the first definition
+// of a name in its lookup order, and the program comes first. So a program
+// that defines a global seed (or mult, ...) of its own and links the library,
+// or exports its symbols (-rdynamic, -Wl,-E) and loads it, has the library read
+// and write the program's object: a program's seed = 12345 is replaced by the
+// next rand64s. To keep the two apart, define none of these names (use the
+// library's, declared here); or keep the program's out of its dynamic symbols
+// (a static object, and no -rdynamic when it loads the library); or load the
+// library with dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND), which binds
+// the library's references to its own definitions first (RTLD_LOCAL alone does
+// not: the program's exported names still come first). Between shared
+// libraries the first one loaded that defines a name serves all of them.
 #ifndef GCD6_H
 #define GCD6_H
 
@@ -472,9 +503,10 @@ GCD6_API int polgcd64s(long *A, long *B, int dA, int dB, long p);
 //          remainder sequence: on return A[0..g] holds the gcd, the rest of A and
 //          all of B are unspecified.
 // Alias:   none: A and B are disjoint.
-// Scratch: its own when both degrees are 1200 or more (the half-GCD): about 48
-//          words per degree in one heap block, freed before return; without it
-//          the classical sequence in place, with the same result.
+// Scratch: its own when both degrees reach a degree set per CPU path (the
+//          half-GCD; see doc/poly.md): about 48 words per degree in one heap
+//          block, freed before return; without it the classical sequence in
+//          place, with the same result.
 // Returns: g, the degree of the gcd (0 when the inputs are coprime).
 // Fatal:   "division by zero" when dB < 0, or when dA < 0 (from the first
 //          division).
@@ -491,10 +523,10 @@ GCD6_API void polgcdext64s(long *A, long *B, int dA, int dB, long *G, long *S, l
 //          given, dT only when T is given; a cofactor may be zero (degree -1).
 // Alias:   none: all arrays disjoint (dS, dT may be null with S, T).
 // Scratch: W: 2n words when T is given, n words when only S is given; unread
-//          (may be null) when both are null. Its own when both degrees are 400
-//          or more (the half-GCD): about 56 words per degree in one heap block,
-//          freed before return; without it the classical sequence, with the
-//          same result.
+//          (may be null) when both are null. Its own when both degrees reach a
+//          degree set per CPU path (the half-GCD; see doc/poly.md): about 56
+//          words per degree in one heap block, freed before return; without it
+//          the classical sequence, with the same result.
 // Fatal:   "inputs must be non-zero" when dA < 0 or dB < 0, before anything is
 //          written.
 
@@ -508,8 +540,8 @@ GCD6_API int polpowmod64s(long *A, long n, const long *M, int dA, int dM, long *
 //          M, dM + 1 words, only read.
 // Alias:   none: A, M, R and W are disjoint.
 // Scratch: W, 2 dM - 1 words (none when dM <= 0); unread when n = 0, n = 1,
-//          n < 0 or the reduced base is 0. Its own for a modulus of degree 128 or
-//          more: about 12 dM words, up to 16 KiB on the stack and one heap block
+//          n < 0 or the reduced base is 0. Its own from a tuned modulus degree
+//          (see doc/poly.md): about 12 dM words, up to 16 KiB on the stack and one heap block
 //          above, and the transforms of the modulus and of its inverse (about
 //          9 dM words each; without them the classical steps run: the same
 //          result, no stop); and for a base of degree dM / 2 or more and a long
@@ -531,12 +563,12 @@ GCD6_API int polroots64s(long *f, int d, long *roots, long *work, UINT64 p);
 // Room:    f, d + 1 words, overwritten (unspecified on return). roots, d words:
 //          roots[0..r-1] written, r returned, the rest untouched.
 // Alias:   none: f, roots and work are disjoint.
-// Scratch: work, 3d - 1 words (unread when d <= 1). Its own for factors of
-//          degree 128 or more: about 12 words per degree, up to 16 KiB on the
-//          stack and heap blocks above, released before return; and for
-//          p = q 2^v + 1 with q odd, q <= 16 d, from degree 4 on, one heap
-//          block of about 14 words per degree (most roots at once, by the
-//          tangent Graeffe transform). Without them the classical steps run
+// Scratch: work, 3d - 1 words (unread when d <= 1). Its own for factors from
+//          a tuned degree on (see doc/interp.md): about 12 words per degree, up
+//          to 16 KiB on the stack and heap blocks above, released before
+//          return; and for p = q 2^v + 1 with q odd and small beside d (both
+//          bounds tuned), one heap block of about 14 words per degree (most
+//          roots at once, by the tangent Graeffe transform). Without them the classical steps run
 //          (same result, no stop).
 // Returns: r, the number of distinct roots (0 <= r <= d).
 // State:   when f has a nonzero root: seed = 1, mult = 0x5851f42d4c957f2b,
@@ -567,8 +599,8 @@ GCD6_API int BerlekampMassey64s(const long *a, int N, long *L, long *work, UINT6
 //          is returned.
 // Alias:   none: a, L and work are disjoint.
 // Scratch: work, 6m + 3 words (6 floor(N/2) + 3 always suffice); unread when
-//          m = 0. Its own from m = 900 on (the half-GCD): about 96 words per
-//          term in one heap block, freed before return; without it the
+//          m = 0. Its own from a tuned m on (the half-GCD; see doc/interp.md):
+//          about 96 words per term in one heap block, freed before return; without it the
 //          classical steps, with the same result.
 // Returns: t = deg Lambda, 0 <= t <= m (0 with L[0] = 1 when m = 0); -1 when
 //          a[0..2m-1] are all zero (the one nonzero term was a[2m]).
@@ -744,7 +776,8 @@ GCD6_API long evalpoly64s(const UINT64 *A, const UINT64 *X, const long *vals, lo
 //          of that variable in A (not checked: a direct call gives no bounds);
 //          the coefficient words of A are immediate integers.
 // Room:    X, its length in words; P, as many pointers (P[0] unread).
-// Scratch: its own from the heap only past 63 variables.
+// Scratch: its own: the tables, bounds and values of A's variables in up to
+//          16 KiB of stack, from the heap past 681 variables.
 // Returns: the value in [0, p); -7 when word 1 of A is not a DAG_SEQUENCE (an
 //          object too short included), and -7 after printing "poly is not fully
 //          evaluated" when a variable of A is no word of X.
@@ -776,8 +809,10 @@ GCD6_API long eval64s(UINT64 f, const UINT64 *X, const UINT64 *A, const UINT64 *
 // their values (immediates, any sign, taken mod p), D the largest powers used.
 // The tables are sized from D; a power above its bound is raised directly.
 // Pre:     p prime.
-// Scratch: its own from the heap: the power tables, the values past 63
-//          variables, and evalrec's stack and table.
+// Scratch: its own: the power tables from the heap; the values, bounds and
+//          table pointers in up to 16 KiB of stack, from the heap past 681
+//          variables; evalrec's stack and table (and evalpoly64s's for each
+//          DAG_POLY).
 // Returns: tested in this order, before any evaluation: -2 X is not a DAG_LIST,
 //          -3 X's word 1 is not a DAG_SEQUENCE, -4 and -5 the same for A, -6 a
 //          value missing or not immediate, -7 and -8 the same for D, -9 D's

@@ -1,6 +1,21 @@
 // Expression and list evaluation: sums, products with integer exponents,
 // variables, packed polynomials and integers, modulo p, with every failure
-// returned as a negative code.
+// returned as a negative code (EvalCode; the lists' own tests, PointCode and
+// ListsCode).
+//
+// The walk is iterative, so that the depth of an expression is bounded by
+// memory, not by the machine stack. An open sum or product is an Entry: the
+// pair i it is at, what it has accumulated, and where it resumes (Resume)
+// once the value of the word it waits for arrives. start() finishes an object
+// on the spot when it can (an immediate, a variable, a DAG_POLY, an object met
+// before, a sum or product of immediates and variables) and otherwise pushes
+// its Entry; value() runs the Entry on top until it waits again or is done,
+// and a done one is popped with its value into the memo. An object gets its
+// memo slot, as kPending, when it is pushed, so a path that reaches it while
+// it is open closes a cycle (kFailed) and one that reaches it later reads its
+// value: each object is evaluated once per call, and a failing one prints its
+// line once. The machine stack stays two calls deep (run() called from
+// value() may call start() once, never nested further).
 #include <climits>
 #include <cstdint>
 #include <cstdio>
