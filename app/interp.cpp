@@ -39,11 +39,17 @@
 
 #include "commands.hpp"
 #include "host_builder.hpp"
+#include "io.hpp"
 #include "kronecker.hpp"
 #include "random.hpp"
 
 namespace {
 
+using gcd6::app::escaped;
+using gcd6::app::kExitBadInput;
+using gcd6::app::Output;
+using gcd6::app::show_position;
+using gcd6::app::silence_library;
 using gcd6::app::SplitMix;
 
 using u64 = std::uint64_t;
@@ -71,13 +77,16 @@ void normalise(Poly& f) {
             [](const Term& a, const Term& b) { return a.exps > b.exps; });
 }
 
+// The report's stream: standard error, or /dev/null with --quiet.
+std::FILE* rep = stderr;
+
 [[noreturn]] void usage_error(const char* fmt, const char* arg) {
   std::fprintf(stderr, "gcd6 interp: ");
   std::fprintf(stderr, fmt, arg);
   std::fprintf(stderr,
                "\nusage: gcd6 interp ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
                "[--support]\n");
-  std::exit(2);
+  std::exit(kExitBadInput);
 }
 
 // ---- Parsing ------------------------------------------------------------------------------------
@@ -139,9 +148,9 @@ class Parser {
 
  private:
   [[noreturn]] void fail(size_t pos, const char* what) const {
-    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n  %s\n  %*s^\n", pos + 1,
-                 what, s_.c_str(), static_cast<int>(pos), "");
-    std::exit(2);
+    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", pos + 1, what,
+                 show_position(s_, pos).c_str());
+    std::exit(kExitBadInput);
   }
   bool at_end() const { return pos_ >= s_.size(); }
   char peek() const { return s_[pos_]; }
@@ -261,22 +270,15 @@ std::string term_text(const Poly& f, const Term& t, bool first) {
   return s + m;
 }
 
-// The polynomial as text in the input syntax, wrapped at `width` columns after `indent`.
-void print_poly(const Poly& f, const char* lead, int width) {
-  std::string line = lead;
-  const size_t indent = line.size();
-  if (f.terms.empty()) line += "0";
+// The polynomial as text in the input syntax, on one line.
+std::string to_text(const Poly& f) {
+  if (f.terms.empty()) return "0";
+  std::string line;
   for (size_t k = 0; k < f.terms.size(); ++k) {
-    const std::string piece = term_text(f, f.terms[k], k == 0);
-    if (k > 0 && line.size() + 1 + piece.size() > static_cast<size_t>(width)) {
-      std::printf("%s\n", line.c_str());
-      line = std::string(indent, ' ');
-    } else if (k > 0) {
-      line += " ";
-    }
-    line += piece;
+    if (k > 0) line += " ";
+    line += term_text(f, f.terms[k], k == 0);
   }
-  std::printf("%s\n", line.c_str());
+  return line;
 }
 
 // ---- Timing -------------------------------------------------------------------------------------
@@ -290,6 +292,10 @@ struct Stopwatch {
 };
 
 // ---- The interpolation --------------------------------------------------------------------------
+
+// The most words the probes' power tables (one of D words per variable) may take: 128 MiB, checked
+// before anything is allocated.
+constexpr u64 kMaxTableWords = u64{1} << 24;
 
 struct Fit {
   u64 D = 2;     // Kronecker base, above every partial degree
@@ -314,10 +320,20 @@ Fit kronecker_fit(const Poly& f) {
                    " must exceed D^n for the Kronecker "
                    "substitution\n",
                    k.D, f.vars.size(), kP - 1);
-      std::exit(2);
+      std::exit(kExitBadInput);
     }
   }
   k.span = static_cast<u64>(span);
+  // The probes keep one power table of D words per variable.
+  const unsigned __int128 table = static_cast<unsigned __int128>(k.D) * f.vars.size();
+  if (table > kMaxTableWords) {
+    std::fprintf(stderr,
+                 "gcd6 interp: the input is too large for this program: its power tables would "
+                 "take n*D = %zu*%" PRIu64 " words, more than %" PRIu64
+                 " (D is one more than the largest partial degree)\n",
+                 f.vars.size(), k.D, kMaxTableWords);
+    std::exit(kExitBadInput);
+  }
   return k;
 }
 
@@ -556,7 +572,32 @@ struct Options {
   u64 seed = 1;
   bool random_given = false;
   bool support = false;
+  bool quiet = false;
+  bool options_end = false;
 };
+
+constexpr const char* kUsage =
+    "usage: gcd6 interp [options] [--] ['POLYNOMIAL']\n"
+    "       gcd6 interp [options] --terms T --vars N --degree D --seed S\n"
+    "\n"
+    "Recovers a sparse polynomial from its values alone (sparse interpolation modulo\n"
+    "p = 29*2^57 + 1) and compares it with the input. Standard output carries the recovered\n"
+    "polynomial alone, on one line in the input syntax (that of gcd6 gcd --help, coefficients\n"
+    "within (p-1)/2); the report goes to standard error.\n"
+    "  --terms T     terms of the random polynomial (default 200)\n"
+    "  --vars N      its variables x1..xN (default 5)\n"
+    "  --degree D    its partial degrees at most D (default 20)\n"
+    "  --seed S      its seed (default 1)\n"
+    "  --support     also evaluate term by term from the support (getsupport64s)\n"
+    "  --quiet       no report on standard error\n"
+    "  --version     the version\n"
+    "  --help        this text\n"
+    "  --            the end of the options\n"
+    "The input must fit one Kronecker substitution (D^n < p - 1, D one more than the largest\n"
+    "partial degree) and power tables of n*D <= 2^24 words.\n"
+    "\n"
+    "Exit status: 0 when the recovered polynomial equals the input, 1 when it does not, 2 for\n"
+    "a bad argument or an input that does not fit, 3 when memory ran out (\"out of memory\").\n";
 
 long parse_number(const char* opt, const char* s, long lo, long hi) {
   char* end = nullptr;
@@ -592,15 +633,19 @@ Options parse_args(int argc, char** argv) {
     } else if (a == "--seed") {
       o.seed = static_cast<u64>(parse_number("--seed", value("--seed"), 0, 0x7fffffffffffffffL));
       o.random_given = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
     } else if (a == "--help" || a == "-h") {
-      std::printf(
-          "usage: gcd6 interp ['POLYNOMIAL' | --terms T --vars N --degree D --seed S] "
-          "[--support]\n");
-      std::exit(0);
-    } else if (a.size() >= 2 && a[0] == '-' && a[1] == '-') {
-      usage_error("unknown option %s", argv[i]);
+      std::exit(print_text(kUsage));
+    } else if (a == "--version") {
+      std::exit(print_version());
+    } else if (a == "--" && !o.options_end) {
+      o.options_end = true;
+    } else if (!o.options_end && a.size() >= 2 && a[0] == '-' && a[1] == '-') {
+      usage_error("unknown option %s", escaped(a).c_str());
     } else {
-      if (o.text) usage_error("one polynomial at a time ('%s' is a second one)", argv[i]);
+      if (o.text)
+        usage_error("one polynomial at a time ('%s' is a second one)", escaped(a).c_str());
       o.text = a;
     }
   }
@@ -612,6 +657,11 @@ Options parse_args(int argc, char** argv) {
 
 int interp_main(int argc, char** argv) {
   const Options opt = parse_args(argc, argv);
+  if (opt.quiet) {
+    silence_library();
+    rep = std::fopen("/dev/null", "w");
+    if (rep == nullptr) rep = stderr;
+  }
   Stages st;
 
   Poly f;
@@ -634,13 +684,15 @@ int interp_main(int argc, char** argv) {
   }
 
   const u64 omega = kron::primitive_root();
-  std::printf("gcd6 interp: sparse interpolation of a host polynomial from its values alone\n");
-  std::printf("input      %s\n", what.c_str());
-  std::printf("field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
-              omega);
-  std::printf("Kronecker  x_i -> omega^(%" PRIu64 "^(i-1)), %" PRIu64 "^%zu = %" PRIu64
-              " < p - 1\n",
-              fit.D, fit.D, f.vars.size(), fit.span);
+  std::fprintf(rep,
+               "gcd6 interp: sparse interpolation of a host polynomial from its values alone\n");
+  std::fprintf(rep, "input      %s\n", what.c_str());
+  std::fprintf(rep,
+               "field      p = 29*2^57 + 1 = %" PRIu64 ", primitive root omega = %" PRIu64 "\n", kP,
+               omega);
+  std::fprintf(
+      rep, "Kronecker  x_i -> omega^(%" PRIu64 "^(i-1)), %" PRIu64 "^%zu = %" PRIu64 " < p - 1\n",
+      fit.D, fit.D, f.vars.size(), fit.span);
 
   st.host.start();
   const HostPoly A(f.vars, [&] {
@@ -649,11 +701,20 @@ int interp_main(int argc, char** argv) {
     return ht;
   }());
   st.host.stop();
-  std::printf("host       DAG_POLY of %ld words, read only through evalpoly64s%s\n", A.words(),
-              opt.support ? " and getsupport64s" : "");
+  std::fprintf(rep, "host       DAG_POLY of %ld words, read only through evalpoly64s%s\n",
+               A.words(), opt.support ? " and getsupport64s" : "");
 
   Interpolator interp(A, f, fit, omega, opt.support, st);
   const Outcome out = interp.run(f);
+  if (out.failure.empty()) {
+    Output res("-");
+    res.line(to_text(out.recovered));
+    std::string error;
+    if (!res.close(error)) {
+      std::fprintf(stderr, "gcd6 interp: cannot write to standard output: %s\n", error.c_str());
+      return kExitBadInput;
+    }
+  }
 
   st.check.start();
   bool equal = out.failure.empty() && out.recovered.terms.size() == f.terms.size();
@@ -663,18 +724,18 @@ int interp_main(int argc, char** argv) {
   st.check.stop();
 
   if (!out.failure.empty()) {
-    std::printf("probes     %d values at the powers of the point\n", out.probes);
-    std::printf("failure    %s\n", out.failure.c_str());
+    std::fprintf(rep, "probes     %d values at the powers of the point\n", out.probes);
+    std::fprintf(rep, "failure    %s\n", out.failure.c_str());
   } else {
-    std::printf(
-        "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
-        "           held over the last %d of them (at least %d asked for)\n",
-        out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()), kStable);
-    std::printf("terms      %zu\n", out.recovered.terms.size());
-    print_poly(out.recovered, "f = ", 100);
+    std::fprintf(rep,
+                 "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
+                 "           held over the last %d of them (at least %d asked for)\n",
+                 out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()),
+                 kStable);
+    std::fprintf(rep, "terms      %zu\n", out.recovered.terms.size());
   }
-  std::printf("stage                              ms\n");
-  auto row = [](const char* name, double ms) { std::printf("  %-28s %8.3f\n", name, ms); };
+  std::fprintf(rep, "stage                              ms\n");
+  auto row = [](const char* name, double ms) { std::fprintf(rep, "  %-28s %8.3f\n", name, ms); };
   row("host object (builder)", st.host.ms);
   row("probes (evalpoly64s)", st.probes.ms);
   if (opt.support) row("probes (support route)", st.support.ms);
@@ -689,8 +750,9 @@ int interp_main(int argc, char** argv) {
   row("total", st.host.ms + st.probes.ms + st.support.ms + st.bm.ms + st.roots.ms + st.logs.ms +
                    st.vander.ms + st.check.ms);
   if (opt.support)
-    std::printf("routes     %s\n", out.routes_agree ? "evalpoly64s and the support route agree"
-                                                    : "evalpoly64s and the support route DISAGREE");
-  std::printf("result     %s\n", equal ? "equals the input" : "DIFFERS from the input");
+    std::fprintf(rep, "routes     %s\n",
+                 out.routes_agree ? "evalpoly64s and the support route agree"
+                                  : "evalpoly64s and the support route DISAGREE");
+  std::fprintf(rep, "result     %s\n", equal ? "equals the input" : "DIFFERS from the input");
   return equal && out.routes_agree ? 0 : 1;
 }

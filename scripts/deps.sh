@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the tests, benchmarks and reference pages need (Debian packages), when missing.
+# Installs what the tests, benchmarks and reference pages need (Debian packages), when missing;
+# with the argument `program`, only what the gcd6 program needs.
 set -euo pipefail
 pkgs=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libflint-dev libntl-dev libgmp-dev doxygen clang clang-format)
+# `deps.sh program`: only what the gcd6 program needs (scripts/demo.sh).
+[ "${1:-}" = program ] && pkgs=(cmake g++ libgmp-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

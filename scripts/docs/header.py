@@ -311,6 +311,14 @@ def mainpage(src, notes):
     intro = parts[0][1]
     out = ["@mainpage gcd6 reference", ""]
     out += prose(strip_comment(intro))
+    out += ["", "@section program The gcd6 program", "",
+            "`cmake --install` also puts the program `gcd6` in `PREFIX/bin` with its manual page "
+            "gcd6(1): `gcd6 gcd A B` prints the greatest common divisor of two polynomials in "
+            "several variables over Z, computed with this library's readers and kernels "
+            "(`gcd6 gcd --quiet 'x**2 - 1' '(x - 1)^3'` prints `x - 1`), and `gcd6 interp` "
+            "recovers a sparse polynomial from its values alone. Results alone go to standard "
+            "output, the report to standard error; `gcd6 gcd --help` gives the grammar of the "
+            "input, `man gcd6` the options and the exit statuses.", ""]
     out += ["", "@section families Families", "",
             "| Family | Functions and data |", "|---|---|"]
     for title, gid, names in families(src):

@@ -63,12 +63,15 @@ void normalise(MPoly& f) {
   g.coefs.reserve(t);
   for (std::size_t k = 0; k < t;) {
     std::size_t j = k + 1;
-    mpz_class c = f.coefs[order[k]];
+    mpz_class c = std::move(f.coefs[order[k]]);  // f is given up: its integers move
     while (j < t && std::equal(f.exp(order[j]), f.exp(order[j]) + n, f.exp(order[k]))) {
       c += f.coefs[order[j]];
       ++j;
     }
-    if (c != 0) g.push(f.exp(order[k]), c);
+    if (c != 0) {
+      g.exps.insert(g.exps.end(), f.exp(order[k]), f.exp(order[k]) + n);
+      g.coefs.push_back(std::move(c));
+    }
     k = j;
   }
   f = std::move(g);

@@ -4,35 +4,93 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <numeric>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace gcd6::app {
 
 namespace {
 
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+std::string too_large_exponent() {
+  return "exponent too large (at most " + std::to_string(kMaxExponent) + ")";
+}
+
+// Terms as runs of (variable, exponent), each run sorted by variable with no variable twice.
+struct Terms {
+  std::vector<std::pair<u32, u32>> factors;
+  std::vector<std::size_t> starts{0};  // term k: factors[starts[k] .. starts[k+1])
+  std::vector<mpz_class> coefs;
+
+  std::size_t size() const { return coefs.size(); }
+  const std::pair<u32, u32>* begin(std::size_t k) const { return factors.data() + starts[k]; }
+  const std::pair<u32, u32>* end(std::size_t k) const { return factors.data() + starts[k + 1]; }
+  void append(Terms&& t) {
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      factors.insert(factors.end(), t.begin(k), t.end(k));
+      starts.push_back(factors.size());
+      coefs.push_back(std::move(t.coefs[k]));
+    }
+    t = Terms();
+  }
+};
+
+// Like terms merged and zero terms dropped (the order is that of the runs); the coefficients move,
+// so that only the runs are copied.
+void combine(Terms& t) {
+  std::vector<std::size_t> order(t.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(t.begin(a), t.end(a), t.begin(b), t.end(b));
+  });
+  Terms out;
+  for (std::size_t i = 0; i < order.size();) {
+    const std::size_t k = order[i];
+    mpz_class c = std::move(t.coefs[k]);
+    std::size_t j = i + 1;
+    for (; j < order.size() && std::equal(t.begin(k), t.end(k), t.begin(order[j]), t.end(order[j]));
+         ++j)
+      c += t.coefs[order[j]];
+    if (c != 0) {
+      out.factors.insert(out.factors.end(), t.begin(k), t.end(k));
+      out.starts.push_back(out.factors.size());
+      out.coefs.push_back(std::move(c));
+    }
+    i = j;
+  }
+  t = std::move(out);
+}
+
+// Saturating arithmetic for the bounds checked before an expansion.
+u64 sat_mul(u64 a, u64 b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return p > ~u64{0} ? ~u64{0} : static_cast<u64>(p);
+}
+u64 sat_add(u64 a, u64 b) { return a + b < a ? ~u64{0} : a + b; }
+
 class Reader {
  public:
-  Reader(std::string_view s, std::vector<std::string>& names) : s_(s), names_(names) {}
+  Reader(std::string_view s, std::vector<std::string>& names, std::size_t max_vars)
+      : s_(s), names_(names), max_vars_(max_vars) {
+    index_.reserve(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], static_cast<u32>(i));
+  }
 
   MPoly read() {
     skip();
     if (at_end()) throw TextError(pos_, "empty polynomial");
-    bool first = true;
-    while (!at_end()) {
-      bool negative = false;
-      if (peek() == '+' || peek() == '-') {
-        negative = peek() == '-';
-        ++pos_;
-        skip();
-      } else if (!first) {
-        throw TextError(pos_, "expected '+', '-', '*' or the end");
-      }
-      first = false;
-      term(negative);
+    sum(out_, 0);
+    if (!at_end()) {
+      if (peek() == ')') throw TextError(pos_, "a ')' with no '(' before it");
+      throw TextError(pos_, "expected '+', '-', '*' or the end");
     }
     return build();
   }
@@ -40,93 +98,350 @@ class Reader {
  private:
   bool at_end() const { return pos_ >= s_.size(); }
   char peek() const { return s_[pos_]; }
+  bool at(char c) const { return !at_end() && peek() == c; }
   void skip() {
     while (!at_end() && is_blank(peek())) ++pos_;
   }
+  // The power operator at pos_: '^' or '**' (its length), or 0.
+  std::size_t power_op() const {
+    if (at('^')) return 1;
+    if (at('*') && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') return 2;
+    return 0;
+  }
 
-  void term(bool negative) {
-    mpz_class c = negative ? -1 : 1;
-    const std::size_t first_factor = factors_.size();
+  // sum := [sign] product { sign product }, into dst.
+  void sum(Terms& dst, int depth) {
+    bool first = true;
     for (;;) {
-      if (at_end()) throw TextError(pos_, "expected a number or a variable after the operator");
-      if (is_digit(peek())) {
-        const std::size_t start = pos_;
-        while (!at_end() && is_digit(peek())) ++pos_;
-        const std::string digits(s_.substr(start, pos_ - start));
-        c *= mpz_class(digits, 10);
-      } else if (is_letter(peek())) {
-        const std::size_t start = pos_;
-        while (!at_end() && (is_letter(peek()) || is_digit(peek()))) ++pos_;
-        const std::string_view name = s_.substr(start, pos_ - start);
-        auto it = std::find(names_.begin(), names_.end(), name);
-        const auto v = static_cast<std::uint32_t>(it - names_.begin());
-        if (it == names_.end()) names_.emplace_back(name);
-        long e = 1;
-        skip();
-        if (!at_end() && peek() == '^') {
-          ++pos_;
-          skip();
-          if (at_end() || !is_digit(peek()))
-            throw TextError(pos_, "expected an exponent (digits) after '^'");
-          const std::size_t estart = pos_;
-          e = 0;
-          while (!at_end() && is_digit(peek())) {
-            e = e * 10 + (peek() - '0');
-            if (e > kMaxExponent)
-              throw TextError(estart,
-                              "exponent too large (at most " + std::to_string(kMaxExponent) + ")");
-            ++pos_;
-          }
-        }
-        // The same variable twice in one term: the exponents add.
-        bool merged = false;
-        for (std::size_t k = first_factor; k < factors_.size(); ++k) {
-          if (factors_[k].first != v) continue;
-          factors_[k].second += static_cast<std::uint32_t>(e);
-          if (factors_[k].second > static_cast<std::uint64_t>(kMaxExponent))
-            throw TextError(start,
-                            "exponent too large (at most " + std::to_string(kMaxExponent) + ")");
-          merged = true;
-        }
-        if (!merged) factors_.push_back({v, static_cast<std::uint32_t>(e)});
-      } else {
-        throw TextError(pos_, "expected a number or a variable");
+      skip();
+      bool negative = false;
+      if (at('+') || at('-')) {
+        negative = peek() == '-';
+        ++pos_;
+      } else if (!first) {
+        return;
       }
-      skip();
-      if (at_end() || peek() != '*') break;
-      ++pos_;
-      skip();
+      first = false;
+      product(dst, negative, depth);
     }
-    starts_.push_back(first_factor);
-    coefs_.push_back(std::move(c));
+  }
+
+  // The text from `from` to pos_ (blanks trimmed, cut), for messages.
+  std::string piece(std::size_t from, std::size_t to) const {
+    std::string p(s_.substr(from, to - from));
+    while (!p.empty() && is_blank(p.back())) p.pop_back();
+    return p.size() > 24 ? p.substr(0, 21) + "..." : p;
+  }
+  // The operand that starts at pos_ (a number, a name or a parenthesised group), for messages.
+  std::string next_operand() const {
+    std::size_t e = pos_;
+    if (at('(')) {
+      int open = 0;
+      for (; e < s_.size(); ++e) {
+        open += s_[e] == '(' ? 1 : s_[e] == ')' ? -1 : 0;
+        if (open == 0) break;
+      }
+      e = std::min(e + 1, s_.size());
+    } else {
+      while (e < s_.size() && (is_letter(s_[e]) || is_digit(s_[e]))) ++e;
+    }
+    return piece(pos_, e);
+  }
+
+  // product := factor { '*' factor }, where factor := { sign } power; one term of dst, or the
+  // terms of its expansion when a factor is a parenthesised sum.
+  void product(Terms& dst, bool negative, int depth) {
+    const std::size_t term_start = pos_;
+    mpz_class c = negative ? -1 : 1;
+    std::vector<std::pair<u32, u32>> mono;  // unsorted; merged at the end
+    std::optional<Terms> expanded;          // the product of the parenthesised factors
+    for (;;) {
+      skip();
+      while (at('+') || at('-')) {
+        if (peek() == '-') c = -c;
+        ++pos_;
+        skip();
+      }
+      const std::size_t factor_start = pos_;
+      factor(c, mono, expanded, term_start, depth);
+      const std::size_t factor_end = pos_;
+      skip();
+      if (power_op() != 0) throw TextError(pos_, "a power of a power: write (a^b)^c");
+      if (at('/'))
+        throw TextError(
+            pos_, "the coefficients must be integers: '/' divides by " + [&] {
+              std::size_t save = pos_;
+              ++pos_;
+              while (!at_end() && is_blank(peek())) ++pos_;
+              const std::string d = next_operand();
+              pos_ = save;
+              return d.empty() ? std::string("nothing") : d;
+            }() + " (multiply the polynomial through by it)");
+      if (!at_end() && (is_letter(peek()) || is_digit(peek()) || peek() == '('))
+        throw TextError(pos_, "a product needs '*': write " + piece(factor_start, factor_end) +
+                                  "*" + next_operand());
+      if (!at('*')) break;
+      ++pos_;
+    }
+    // The monomial: sorted by variable, exponents of one variable added.
+    std::sort(mono.begin(), mono.end());
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < mono.size(); ++r) {
+      if (w > 0 && mono[w - 1].first == mono[r].first) {
+        if (static_cast<u64>(mono[w - 1].second) + mono[r].second > static_cast<u64>(kMaxExponent))
+          throw TextError(term_start, too_large_exponent());
+        mono[w - 1].second += mono[r].second;
+      } else {
+        mono[w++] = mono[r];
+      }
+    }
+    mono.resize(w);
+    if (!expanded) {
+      dst.factors.insert(dst.factors.end(), mono.begin(), mono.end());
+      dst.starts.push_back(dst.factors.size());
+      dst.coefs.push_back(std::move(c));
+      return;
+    }
+    // The expansion times the term's own coefficient and monomial, in place.
+    Terms& t = *expanded;
+    std::vector<std::pair<u32, u32>> runs;
+    runs.reserve(t.factors.size() + t.size() * mono.size());
+    std::vector<std::size_t> starts{0};
+    starts.reserve(t.size() + 1);
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      merge_runs(t.begin(k), t.end(k), mono.data(), mono.data() + mono.size(), runs, term_start);
+      starts.push_back(runs.size());
+      if (c != 1) t.coefs[k] *= c;
+    }
+    t.factors = std::move(runs);
+    t.starts = std::move(starts);
+    if (!mono.empty()) combine(t);
+    dst.append(std::move(t));
+  }
+
+  // factor: an integer, a name or a parenthesised sum, with an optional power.
+  void factor(mpz_class& c, std::vector<std::pair<u32, u32>>& mono, std::optional<Terms>& expanded,
+              std::size_t term_start, int depth) {
+    if (at_end()) throw TextError(pos_, "expected a number or a variable after the operator");
+    const std::size_t start = pos_;
+    if (is_digit(peek())) {
+      while (!at_end() && is_digit(peek())) ++pos_;
+      const std::string digits(s_.substr(start, pos_ - start));
+      if (at('.') && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) {
+        std::size_t e = pos_ + 1;
+        while (e < s_.size() && is_digit(s_[e])) ++e;
+        throw TextError(start, "the coefficients must be integers: " + piece(start, e) +
+                                   " has the denominator 1" + std::string(e - pos_ - 1, '0') +
+                                   " (multiply the polynomial through by it)");
+      }
+      mpz_class v(digits, 10);
+      const long e = exponent();
+      if (e != 1) {
+        if (static_cast<u64>(e) * mpz_sizeinbase(v.get_mpz_t(), 2) > budget_bits_)
+          throw TextError(start, bits_refusal());
+        budget_bits_ -= static_cast<u64>(e) * mpz_sizeinbase(v.get_mpz_t(), 2);
+        mpz_pow_ui(v.get_mpz_t(), v.get_mpz_t(), static_cast<unsigned long>(e));
+      }
+      c *= v;
+      return;
+    }
+    if (is_letter(peek())) {
+      while (!at_end() && (is_letter(peek()) || is_digit(peek()))) ++pos_;
+      const u32 v = variable(s_.substr(start, pos_ - start), start);
+      const long e = exponent();
+      if (e > 0) mono.push_back({v, static_cast<u32>(e)});
+      return;
+    }
+    if (peek() == '(') {
+      if (depth >= kMaxNesting)
+        throw TextError(pos_,
+                        "parentheses nested more than " + std::to_string(kMaxNesting) + " deep");
+      ++pos_;
+      Terms inner;
+      skip();
+      if (at(')')) throw TextError(pos_, "expected a number or a variable");
+      sum(inner, depth + 1);
+      skip();
+      if (!at(')'))
+        throw TextError(pos_, at_end() ? "expected ')' to close the '(' at position " +
+                                             std::to_string(start + 1)
+                                       : "expected '+', '-', '*' or ')'");
+      ++pos_;
+      combine(inner);
+      const long e = exponent();
+      Terms p = power(inner, e, start);
+      expanded = expanded ? multiply(*expanded, p, term_start) : std::move(p);
+      return;
+    }
+    if (peek() == ')') throw TextError(pos_, "expected a number or a variable before ')'");
+    throw TextError(pos_, "expected a number or a variable");
+  }
+
+  // The exponent after a power operator (blanks allowed around it), or 1 without one.
+  long exponent() {
+    const std::size_t save = pos_;
+    skip();
+    const std::size_t op = power_op();
+    if (op == 0) {
+      pos_ = save;
+      return 1;
+    }
+    pos_ += op;
+    skip();
+    if (at_end() || !is_digit(peek()))
+      throw TextError(pos_, op == 1 ? "expected an exponent (digits) after '^'"
+                                    : "expected an exponent (digits) after '**'");
+    const std::size_t estart = pos_;
+    long e = 0;
+    while (!at_end() && is_digit(peek())) {
+      e = e * 10 + (peek() - '0');
+      if (e > kMaxExponent) throw TextError(estart, too_large_exponent());
+      ++pos_;
+    }
+    return e;
+  }
+
+  u32 variable(std::string_view name, std::size_t at) {
+    auto it = index_.find(std::string(name));
+    if (it != index_.end()) return it->second;
+    if (names_.size() >= max_vars_)
+      throw TextError(at, "too many variables: " + std::to_string(names_.size() + 1) +
+                              " (the readers take at most " + std::to_string(max_vars_) + ")");
+    const auto v = static_cast<u32>(names_.size());
+    names_.emplace_back(name);
+    index_.emplace(names_.back(), v);
+    return v;
+  }
+
+  std::string work_refusal() const {
+    return "the expansion is too large: it would form more than " +
+           std::to_string(kMaxExpansionTerms) +
+           " products of terms in one multiplication, or more than " +
+           std::to_string(kMaxExpansionWork) + " in all";
+  }
+  std::string bits_refusal() const {
+    return "the powers make coefficients of more than " + std::to_string(kMaxPowerBits) +
+           " bits in all";
+  }
+
+  // Reserves the work of a multiplication of a by b terms, or refuses it at `at`.
+  void charge(u64 pairs, std::size_t at) {
+    if (pairs > kMaxExpansionTerms || pairs > budget_work_) throw TextError(at, work_refusal());
+    budget_work_ -= pairs;
+  }
+
+  // The monomial x times the monomial y (runs sorted by variable), appended to out.
+  static void merge_runs(const std::pair<u32, u32>* x, const std::pair<u32, u32>* xe,
+                         const std::pair<u32, u32>* y, const std::pair<u32, u32>* ye,
+                         std::vector<std::pair<u32, u32>>& out, std::size_t at) {
+    while (x != xe || y != ye) {
+      if (y == ye || (x != xe && x->first < y->first)) {
+        out.push_back(*x++);
+      } else if (x == xe || y->first < x->first) {
+        out.push_back(*y++);
+      } else {
+        const u64 e = static_cast<u64>(x->second) + y->second;
+        if (e > static_cast<u64>(kMaxExponent)) throw TextError(at, too_large_exponent());
+        out.push_back({x->first, static_cast<u32>(e)});
+        ++x;
+        ++y;
+      }
+    }
+  }
+
+  Terms multiply(const Terms& a, const Terms& b, std::size_t at) {
+    charge(sat_mul(a.size(), b.size()), at);
+    Terms out;
+    out.factors.reserve(a.factors.size() * b.size() + b.factors.size() * a.size());
+    out.starts.reserve(a.size() * b.size() + 1);
+    out.coefs.reserve(a.size() * b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      for (std::size_t j = 0; j < b.size(); ++j) {
+        merge_runs(a.begin(i), a.end(i), b.begin(j), b.end(j), out.factors, at);
+        out.starts.push_back(out.factors.size());
+        out.coefs.push_back(a.coefs[i] * b.coefs[j]);
+      }
+    combine(out);
+    return out;
+  }
+
+  // p^e, refused before any multiplication when its bounds pass the limits.
+  Terms power(const Terms& p, long e, std::size_t at) {
+    if (e == 1) return p;
+    Terms one;
+    one.starts.push_back(0);
+    one.coefs.push_back(1);
+    if (e == 0) return one;
+    const u64 t = p.size();
+    if (t == 0) return p;
+    u64 top = 0, bits = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      for (const auto* f = p.begin(k); f != p.end(k); ++f) top = std::max<u64>(top, f->second);
+      bits = std::max<u64>(bits, mpz_sizeinbase(p.coefs[k].get_mpz_t(), 2));
+    }
+    if (sat_mul(top, static_cast<u64>(e)) > static_cast<u64>(kMaxExponent))
+      throw TextError(at, too_large_exponent());
+    // A term of p^e has a coefficient below (t * max|c|)^e.
+    const u64 log_t = 64 - static_cast<u64>(__builtin_clzll(t));
+    const u64 coef_bits = sat_mul(static_cast<u64>(e), sat_add(bits, log_t));
+    if (t == 1) {
+      // One term: its coefficient to the e-th power, its exponents times e.
+      const u64 cb = sat_mul(static_cast<u64>(e), bits);
+      if (cb > budget_bits_) throw TextError(at, bits_refusal());
+      budget_bits_ -= cb;
+      Terms r = p;
+      for (auto& f : r.factors) f.second = static_cast<u32>(f.second * static_cast<u64>(e));
+      mpz_pow_ui(r.coefs[0].get_mpz_t(), r.coefs[0].get_mpz_t(), static_cast<unsigned long>(e));
+      return r;
+    }
+    if (coef_bits > budget_bits_) throw TextError(at, bits_refusal());
+    // p^k has at most min(t^k, C(t+k-1, k)) terms; multiplying p^k by p forms t times that many
+    // products of terms.
+    u64 total = 0, last = 0, pow_t = 1;
+    unsigned __int128 binom = 1;  // C(t+k-1, k), saturated
+    for (long k = 1; k < e; ++k) {
+      pow_t = sat_mul(pow_t, t);
+      binom = binom * (t + static_cast<u64>(k) - 1) / static_cast<u64>(k);
+      if (binom > ~u64{0}) binom = ~u64{0};
+      last = sat_mul(std::min<u64>(pow_t, static_cast<u64>(binom)), t);
+      total = sat_add(total, last);
+      if (last > kMaxExpansionTerms || total > budget_work_) throw TextError(at, work_refusal());
+    }
+    budget_bits_ -= coef_bits;
+    Terms r = p;
+    for (long k = 1; k < e; ++k) r = multiply(r, p, at);
+    return r;
   }
 
   MPoly build() {
     MPoly f;
     f.vars = names_;
     const std::size_t n = names_.size();
-    f.exps.assign(coefs_.size() * n, 0);
-    starts_.push_back(factors_.size());
-    for (std::size_t k = 0; k < coefs_.size(); ++k)
-      for (std::size_t i = starts_[k]; i < starts_[k + 1]; ++i)
-        f.exps[k * n + factors_[i].first] = factors_[i].second;
-    f.coefs = std::move(coefs_);
+    f.exps.assign(out_.size() * n, 0);
+    for (std::size_t k = 0; k < out_.size(); ++k)
+      for (const auto* x = out_.begin(k); x != out_.end(k); ++x)
+        f.exps[k * n + x->first] = x->second;
+    std::vector<std::pair<u32, u32>>().swap(out_.factors);
+    std::vector<std::size_t>().swap(out_.starts);
+    f.coefs = std::move(out_.coefs);
     normalise(f);
     return f;
   }
 
   std::string_view s_;
   std::vector<std::string>& names_;
+  std::size_t max_vars_;
+  std::unordered_map<std::string, u32> index_;
   std::size_t pos_ = 0;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> factors_;  // (variable, exponent)
-  std::vector<std::size_t> starts_;                               // first factor of each term
-  std::vector<mpz_class> coefs_;
+  Terms out_;
+  u64 budget_work_ = kMaxExpansionWork;
+  u64 budget_bits_ = kMaxPowerBits;
 };
 
 }  // namespace
 
-MPoly parse_poly(std::string_view text, std::vector<std::string>& names) {
-  return Reader(text, names).read();
+MPoly parse_poly(std::string_view text, std::vector<std::string>& names, std::size_t max_vars) {
+  return Reader(text, names, max_vars).read();
 }
 
 std::string to_text(const MPoly& f) {
@@ -162,18 +477,43 @@ std::string to_text(const MPoly& f) {
   return s;
 }
 
+std::string escaped(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == 0) {
+      out += "\\0";
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string show_position(std::string_view text, std::size_t pos) {
   constexpr std::size_t kWindow = 60;
   pos = std::min(pos, text.size());
   const std::size_t from = pos > kWindow ? pos - kWindow : 0;
   const std::size_t to = std::min(text.size(), pos + kWindow);
-  std::string line(text.substr(from, to - from));
-  for (char& c : line)
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  std::string out =
-      "  " + std::string(from > 0 ? "..." : "") + line + (to < text.size() ? "..." : "") + "\n  ";
-  out += std::string(pos - from + (from > 0 ? 3 : 0), ' ') + "^";
-  return out;
+  const std::string before = escaped(text.substr(from, pos - from));
+  const std::string after = escaped(text.substr(pos, to - pos));
+  const std::string lead = from > 0 ? "..." : "";
+  return "  " + lead + before + after + (to < text.size() ? "..." : "") + "\n  " +
+         std::string(lead.size() + before.size(), ' ') + "^";
 }
 
 }  // namespace gcd6::app

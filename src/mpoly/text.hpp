@@ -1,13 +1,21 @@
 // The text form of a polynomial, read and written by the program:
 //
-//   polynomial := [sign] term { sign term }
-//   term       := factor { '*' factor }
-//   factor     := integer | name [ '^' integer ]
+//   polynomial := [sign] product { sign product }
+//   product    := factor { '*' factor }
+//   factor     := { sign } primary [ power exponent ]
+//   primary    := integer | name | '(' polynomial ')'
+//   power      := '^' | '**'
+//   exponent   := digits
 //   name       := letter { letter | digit | '_' }      (letters include '_')
 //   sign       := '+' | '-'
 //
-// Blanks (spaces, tabs, line breaks) may stand between any two tokens. Integers have any number
-// of digits; an exponent is at most kMaxExponent. Like terms are merged.
+// Blanks (spaces, tabs, line breaks) may stand between any two tokens, but not inside '**'. A sign
+// binds less tightly than a power: -x^2 is -(x^2). Integers have any number of digits; an exponent
+// is at most kMaxExponent, and so is each exponent of the result; a power of a power needs
+// parentheses. Products of parenthesised sums and their powers are multiplied out; like terms are
+// merged. Refused with a message: a product without '*' ("write 3*x"), a division or a decimal
+// fraction (the message names the denominator), parentheses nested deeper than kMaxNesting, and an
+// expansion past the limits below, each checked before the multiplication it would take.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +29,17 @@
 namespace gcd6::app {
 
 inline constexpr long kMaxExponent = 1L << 30;
+inline constexpr int kMaxNesting = 256;
+// One multiplication of expanded factors forms at most this many products of terms (a product
+// of a terms by b terms forms a*b; p^e is multiplied out as p*p*...*p and bounded beforehand by
+// the terms each p^k can have); so the memory of an expansion stays within a few hundred bytes
+// times this.
+inline constexpr unsigned long kMaxExpansionTerms = 1UL << 20;
+// All the expansions of one text form at most this many products of terms.
+inline constexpr unsigned long kMaxExpansionWork = 1UL << 24;
+// All the powers of one text (an integer's, or a parenthesised sum's, whose coefficients are
+// bounded by (terms * largest coefficient)^e) make coefficients of at most this many bits.
+inline constexpr unsigned long kMaxPowerBits = 1UL << 26;
 
 // A reading error at byte `pos` (0-based) of the text.
 class TextError : public std::runtime_error {
@@ -33,14 +52,22 @@ class TextError : public std::runtime_error {
 };
 
 // Reads text into a polynomial over `names`, appending the names it meets that are not there yet;
-// the result has every name of `names` (as extended) as its variables. Throws TextError.
-MPoly parse_poly(std::string_view text, std::vector<std::string>& names);
+// the result has every name of `names` (as extended) as its variables. A name that would make
+// `names` longer than max_vars is refused where it stands ("too many variables: N"). Memory: the
+// text is read once, holding about 24 bytes per term and 8 per factor of the text (plus each
+// term's integer) beside the result. Throws TextError.
+MPoly parse_poly(std::string_view text, std::vector<std::string>& names,
+                 std::size_t max_vars = static_cast<std::size_t>(-1));
 
 // The polynomial in the syntax above ("0" for zero): `c*x^e*y^f + ...`, one line.
 std::string to_text(const MPoly& f);
 
+// Text shown safely on a terminal: each control byte, DEL and each byte from 0x80 as an escape
+// (\n, \t, \r, \0 or \xHH), a backslash doubled.
+std::string escaped(std::string_view text);
+
 // The text with a caret under byte pos, for error messages: two lines, each indented by two
-// spaces; a long text is cut around pos.
+// spaces, escaped as above; a long text is cut around pos.
 std::string show_position(std::string_view text, std::size_t pos);
 
 }  // namespace gcd6::app

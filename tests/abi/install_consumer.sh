@@ -46,4 +46,15 @@ done
 if [ -f "$build/docs/html/index.html" ] && [ ! -f "$docdir/html/index.html" ]; then
   echo "install: the reference pages were built but not installed"; status=1
 fi
+
+# ---- The program and its page, where the build made the program ----
+if [ -f "$build/gcd6" ]; then
+  g=$("$tmp/prefix/bin/gcd6" gcd --quiet 'x**2 - 1' '(x - 1)^3') || { echo "install: bin/gcd6 fails"; status=1; }
+  [ "$g" = "x - 1" ] || { echo "install: bin/gcd6 printed '$g', not 'x - 1'"; status=1; }
+  [ -f "$tmp/prefix/share/man/man1/gcd6.1" ] || { echo "install: no share/man/man1/gcd6.1"; status=1; }
+  if command -v man >/dev/null; then
+    MANPATH="$tmp/prefix/share/man" man -P cat gcd6 2>/dev/null | grep -q "EXIT STATUS" ||
+      { echo "install: MANPATH=PREFIX/share/man man gcd6 shows no page"; status=1; }
+  fi
+fi
 exit $status
