@@ -461,15 +461,19 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     // y: the other variable of largest degree in both, kept in the images as a second main
     // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
     // evaluations of A and B are needed.
-    // It stays dense only as long as x may and the dense images keep within kMaxDenseImage.
+    // It stays dense only as long as x may and the dense images keep small (below).
     P.y = -1;
     std::uint64_t ybest = 0;
     const std::uint64_t xs = static_cast<std::uint64_t>(std::max(P.da, P.db)) + 1;
+    // An image dense in x and y costs its (dx + 1)(dy + 1) words at every evaluation: worth it
+    // while A and B fill a fair part of it.
+    const std::uint64_t dense_words =
+        std::max<std::uint64_t>(kDenseDegree * kDenseDegree, 4 * (A.size() + B.size()));
     for (int v = 0; v < n; ++v) {
       const std::size_t vi = static_cast<std::size_t>(v);
       const std::uint64_t top = std::max(d2a[vi], d2b[vi]);
       if (v != x && std::min(d2a[vi], d2b[vi]) > ybest && dense_ok(top) &&
-          xs * (top + 1) <= kMaxDenseImage) {
+          xs * (top + 1) <= std::min<std::uint64_t>(kMaxDenseImage, dense_words)) {
         ybest = std::min(d2a[vi], d2b[vi]);
         P.y = v;
       }
