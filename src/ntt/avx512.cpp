@@ -78,6 +78,11 @@ struct V8 {
     const __m512i low = _mm512_and_si512(v, _mm512_set1_epi64((1LL << 26) - 1));
     lo = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(low, magic)), m);
   }
+  static T above(const u64* a, u64 h, T x) {
+    const __m512i v = _mm512_loadu_si512(a);
+    return _mm512_maskz_mov_pd(
+        _mm512_cmpgt_epu64_mask(v, _mm512_set1_epi64(static_cast<long long>(h))), x);
+  }
   using I = __m512i;
   static T floor(T x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   static I word(T x) {
@@ -113,13 +118,13 @@ bool product_avx512(u64* c, const u64* a, long na, const u64* b, long nb, field:
   return product(c, a, na, b, nb, M, square);
 }
 
-bool transform_avx512(void* y, const u64* b, long nb, Shape S, int k) {
-  return transform(static_cast<double*>(y), b, nb, S, k);
+bool transform_avx512(void* y, const u64* b, long nb, Shape S, Form F, u64 p) {
+  return transform(static_cast<double*>(y), b, nb, S, F, p);
 }
 
-bool cyclic_avx512(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
+bool cyclic_avx512(u64* c, long nc, const u64* a, long na, const void* y, Shape S, Form F,
                    field::Mod M) {
-  return cyclic(c, nc, a, na, static_cast<const double*>(y), S, k, M);
+  return cyclic(c, nc, a, na, static_cast<const double*>(y), S, F, M);
 }
 
 }  // namespace gcd6::ntt

@@ -125,14 +125,47 @@ bool plans_of(Plan* P, Shape S, int k, const u64* primes, const T* (*roots)(int,
   return true;
 }
 
-inline int bit_length(u64 x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
+// How a product is held modulo the transform primes: by k of them (0 when
+// three do not suffice), and whether the operands are taken centred first.
+// The coefficients of a product of a shorter operand of `terms`
+// coefficients lie in [0, terms (p - 1)^2], so k primes of product Q_k hold
+// them when terms (p - 1)^2 < Q_k. Centred operands, in
+// [-(p - 1) / 2, (p - 1) / 2] (p odd), give coefficients of absolute value at
+// most terms (p - 1)^2 / 4, held as themselves plus (Q_k - 1) / 2 when
+// terms (p - 1)^2 <= 2 (Q_k - 1): one bit more, for the double-precision
+// primes, whose three hold 2^23.99 terms at p near 2^63, and twice as many
+// centred.
+struct Form {
+  int k;
+  bool centred;
+};
 
-// Primes of at least `bits` bits each that the product needs, so that their
-// product exceeds every coefficient of a product of a shorter operand of
-// `terms` coefficients modulo p: terms (p - 1)^2 < 2^(bits k).
-inline int primes_needed(long terms, u64 p, int bits) {
-  const int need = bit_length(static_cast<u64>(terms)) + 2 * bit_length(p - 1);
-  return need <= bits ? 1 : need <= 2 * bits ? 2 : 3;
+// Q_k / (p - 1)^2, rounded down by a margin far above the rounding of the
+// long doubles.
+inline long double room(u64 p, const u64* q, int k) {
+  long double Q = 1;
+  for (int i = 0; i < k; ++i) Q *= static_cast<long double>(q[i]);
+  const long double m = static_cast<long double>(p - 1);
+  return Q / (m * m) * (1 - 0x1p-40L);
+}
+
+// The fewest primes of q[0 .. 2] that hold the product (uncentred before
+// centred at the same count); centring only where `centre` allows and p is odd.
+inline Form form_for(long terms, u64 p, const u64* q, bool centre) {
+  const long double t = static_cast<long double>(terms);
+  for (int k = 1; k <= 3; ++k) {
+    if (t < room(p, q, k)) return Form{k, false};
+    if (centre && (p & 1) && t < 2 * room(p, q, k)) return Form{k, true};
+  }
+  return Form{0, false};
+}
+
+// The most terms three primes hold (centred where allowed).
+inline long max_terms(u64 p, const u64* q, bool centre) {
+  const long double r = (centre && (p & 1) ? 2 : 1) * room(p, q, 3);
+  if (r >= 0x1p62L) return 1L << 62;
+  const long m = static_cast<long>(r);
+  return static_cast<long double>(m) < r ? m : m - 1;
 }
 
 // The recombination constants for p, shifted as the reciprocal record wants

@@ -290,46 +290,37 @@ void forward(double* x, Shape S, const Plan& P) {
   for (int i = 0; i < 3; ++i) fwd_pow2(x + i * M, S.K, P);
 }
 
-// x[0 .. N - 1] := a[0 .. na - 1] mod q, zeros above: a = hi 2^26 + lo with
-// hi < 2^37, and hi (2^26 mod q) + lo.
-void load(double* x, const u64* a, long na, long N, double q, double c26) {
-  const Ar<VB> A(q);
-  const auto c = VB::set1(c26);
-  long i = 0;
-  for (; i + VB::L <= na; i += VB::L) {
-    typename VB::T hi, lo;
-    VB::split26(a + i, hi, lo);
-    VB::store(x + i, VB::add(A.mul(hi, c), lo));
-  }
-  if (i < na) {
-    u64 t[VB::L] = {};
-    for (long j = i; j < na; ++j) t[j - i] = a[j];
-    typename VB::T hi, lo;
-    VB::split26(t, hi, lo);
-    VB::store(x + i, VB::add(A.mul(hi, c), lo));
-    i += VB::L;
-  }
-  for (; i < N; i += VB::L) VB::store(x + i, VB::set1(0.0));
-}
-
-// The words a[0 .. na - 1] modulo q as a source of passes (as load()).
+// The words a[0 .. na - 1] modulo q, zeros above, as a source of passes:
+// a = hi 2^26 + lo with hi < 2^37, and hi (2^26 mod q) + lo. Centred (p odd),
+// a word above (p - 1) / 2 stands for a - p: p mod q is taken off it.
 struct Words {
   const u64* a;
   long na;
   Ar<VB> A;
-  typename VB::T c;
-  Words(const u64* a_, long na_, double q, double c26) : a(a_), na(na_), A(q), c(VB::set1(c26)) {}
-  typename VB::T get(long i) const {
+  typename VB::T c, pq;
+  u64 half;
+  bool centred;
+  Words(const u64* a_, long na_, double q, double c26, bool centred_ = false, u64 p = 0,
+        double pmodq = 0)
+      : a(a_),
+        na(na_),
+        A(q),
+        c(VB::set1(c26)),
+        pq(VB::set1(pmodq)),
+        half((p - 1) / 2),
+        centred(centred_) {}
+  typename VB::T value(const u64* w) const {
     typename VB::T hi, lo;
-    if (i + VB::L <= na) {
-      VB::split26(a + i, hi, lo);
-    } else {
-      if (i >= na) return VB::set1(0.0);
-      u64 t[VB::L] = {};
-      for (long j = i; j < na; ++j) t[j - i] = a[j];
-      VB::split26(t, hi, lo);
-    }
-    return VB::add(A.mul(hi, c), lo);
+    VB::split26(w, hi, lo);
+    const auto x = VB::add(A.mul(hi, c), lo);  // |x| <= 0.51 q
+    return centred ? VB::sub(x, VB::above(w, half, pq)) : x;
+  }
+  typename VB::T get(long i) const {
+    if (i + VB::L <= na) return value(a + i);
+    if (i >= na) return VB::set1(0.0);
+    u64 t[VB::L] = {};
+    for (long j = i; j < na; ++j) t[j - i] = a[j];
+    return value(t);
   }
 };
 
@@ -358,14 +349,15 @@ constexpr bool kFuseLast = VB::L == 8 ? kFuseLastAvx512 : kFuseLastAvx2;
 // The last forward levels of x (and of y for kMul), the pointwise product
 // times s (y already transformed for kPre, x itself for kSqr) and the first
 // inverse levels, on L blocks of L at a time in registers.
-template <int Mode>
-void last_conv(double* x, const double* y, long len, const Plan& P, double s) {
+// Y is double* for kMul (y written) and const double* for kPre.
+template <int Mode, class Y>
+void last_conv(double* x, Y y, long len, const Plan& P, double s) {
   if constexpr (!kFuseLast) {
     fwd_last<VB>(x, len, P.w, P.q);
-    if (Mode == kMul) fwd_last<VB>(const_cast<double*>(y), len, P.w, P.q);
+    if constexpr (Mode == kMul) fwd_last<VB>(y, len, P.w, P.q);
     const Ar<VB> A(P.q);
     const auto S = VB::set1(s);
-    const double* z = Mode == kSqr ? x : y;
+    const double* z = Mode == kSqr ? static_cast<const double*>(x) : y;
     for (long i = 0; i < len; i += VB::L)
       VB::store(x + i, A.mul(A.mul(VB::load(x + i), VB::load(z + i)), S));  // K 6.25, then 1.42
     inv_last(x, len, P);
@@ -389,12 +381,12 @@ void last_conv(double* x, const double* y, long len, const Plan& P, double s) {
   }
 }
 
-template <int Mode, class SA, class SB>
-void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
+template <int Mode, class Y, class SA, class SB>
+void conv_pow2(double* x, Y y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
   const long len = 1L << K;
   if (K > kLeafLog) {
     fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, sa);
-    if (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
+    if constexpr (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
     const long m = len >> 2;
     for (long i = 0; i < len; i += m)
       conv_pow2<Mode>(x + i, y + i, K - 2, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
@@ -403,7 +395,7 @@ void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& s
   }
   fill(x, len, sa);
   fwd_upper(x, K, P);
-  if (Mode == kMul) {
+  if constexpr (Mode == kMul) {
     fill(y, len, sb);
     fwd_upper(y, K, P);
   }
@@ -412,12 +404,12 @@ void conv_pow2(double* x, double* y, int K, const Plan& P, double s, const SA& s
 }
 
 // conv_pow2 at any shape.
-template <int Mode, class SA, class SB>
-void conv(double* x, double* y, Shape S, const Plan& P, double s, const SA& sa, const SB& sb) {
+template <int Mode, class Y, class SA, class SB>
+void conv(double* x, Y y, Shape S, const Plan& P, double s, const SA& sa, const SB& sb) {
   if (!S.three) return conv_pow2<Mode>(x, y, S.K, P, s, sa, sb);
   const long M = 1L << S.K;
   fwd3(x, M, P.w3, P.w3[M], P.q, sa);
-  if (Mode == kMul) fwd3(y, M, P.w3, P.w3[M], P.q, sb);
+  if constexpr (Mode == kMul) fwd3(y, M, P.w3, P.w3[M], P.q, sb);
   for (long i = 0; i < 3 * M; i += M)
     conv_pow2<Mode>(x + i, y + i, S.K, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
   inv3(x, M, P.iw3, P.iw3[M], P.q);
@@ -442,18 +434,28 @@ struct Digits {
 // S / p - t is in (-0.19, 1.19). Then r = S - t p, formed modulo 2^64 by
 // products of words, lies in (-0.19 p, 1.19 p), a window narrower than 2^64
 // whose place tells r itself; three corrections bring it into [0, p).
+// Centred (crt.hpp Form), the digits are those of the coefficient plus
+// (Q_k - 1) / 2, and S also has c0 = -(Q_k - 1) / 2 mod p, in [0, p), whose
+// quotient by p adds c0 / p (within 2^-53) to the fractions.
 template <class V>
 struct Quotient {
-  typename V::T pinv, f1, f2;
-  u64 p, c1, c2;
-  explicit Quotient(u64 P)
+  typename V::T pinv, f1, f2, f0;
+  u64 p, c1, c2, c0 = 0;
+  Quotient(u64 P, Form F)
       : p(P),
         c1(kFpPrimes[0] % P),
         c2(static_cast<u64>((static_cast<u128>(kFpPrimes[0]) * kFpPrimes[1]) % P)) {
     const long double lp = static_cast<long double>(P);
+    if (F.centred) {  // p odd
+      u128 Q = 1;
+      for (int i = 0; i < F.k; ++i) Q = Q * (kFpPrimes[i] % P) % P;
+      const u128 D = (Q + P - 1) % P * ((P + 1) / 2) % P;  // (Q_k - 1) / 2 mod p
+      c0 = static_cast<u64>((P - D) % P);
+    }
     pinv = V::set1(static_cast<double>(1.0L / lp));
     f1 = V::set1(static_cast<double>(static_cast<long double>(c1) / lp));
     f2 = V::set1(static_cast<double>(static_cast<long double>(c2) / lp));
+    f0 = V::set1(static_cast<double>(static_cast<long double>(c0) / lp));
   }
   // t for the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0 for fewer
   // primes), an exact integer below 2^52.
@@ -463,13 +465,13 @@ struct Quotient {
     const auto h3 = V::mul(x3, f2), l3 = V::fmsub(x3, f2, h3);
     const auto n1 = V::floor(h1), n2 = V::floor(h2), n3 = V::floor(h3);
     const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)),
-                           V::add(V::add(l1, l2), l3));
+                           V::add(V::add(V::add(l1, l2), l3), f0));
     return V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
   }
   // The coefficient from its digits and t, in words: r = S - t p modulo 2^64,
   // then into [0, p) as in V::window.
   u64 remainder(u64 x1, u64 x2, u64 x3, u64 t) const {
-    u64 r = x1 + x2 * c1 + x3 * c2 - t * p;
+    u64 r = x1 + x2 * c1 + x3 * c2 + c0 - t * p;
     if (static_cast<std::int64_t>(r) < -(std::int64_t{1} << 61)) r -= p;
     if (static_cast<std::int64_t>(r) < 0) r += p;
     return r >= p ? r - p : r;
@@ -479,18 +481,19 @@ struct Quotient {
 // The same in vectors of words throughout.
 template <class V>
 struct Wide : Quotient<V> {
-  typename V::I vp, vph, v1, v1h, v2, v2h;
-  explicit Wide(u64 P)
-      : Quotient<V>(P),
+  typename V::I vp, vph, v1, v1h, v2, v2h, v0;
+  Wide(u64 P, Form F)
+      : Quotient<V>(P, F),
         vp(V::set1i(P)),
         vph(V::set1i(P >> 32)),
         v1(V::set1i(this->c1)),
         v1h(V::set1i(this->c1 >> 32)),
         v2(V::set1i(this->c2)),
-        v2h(V::set1i(this->c2 >> 32)) {}
+        v2h(V::set1i(this->c2 >> 32)),
+        v0(V::set1i(this->c0)) {}
   typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
     const auto t = this->quotient(x1, x2, x3);
-    const auto S = V::iadd(V::iadd(V::word(x1), V::mullo(V::word(x2), v1, v1h)),
+    const auto S = V::iadd(V::iadd(V::iadd(V::word(x1), v0), V::mullo(V::word(x2), v1, v1h)),
                            V::mullo(V::word(x3), v2, v2h));
     return V::window(V::isub(S, V::mullo(V::word(t), vp, vph)), vp);
   }
@@ -517,25 +520,33 @@ using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, Quotient<VB>>;
 
 // c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], reading them once
 // and writing nothing back: the digits of L coefficients at a time in
-// vectors, then their coefficients.
+// vectors, then their coefficients. Centred, each residue first gets
+// (Q_k - 1) / 2 mod q_i = (q_i - 1) / 2 (|y| < 1.6 q_i then).
 template <int k, class Wd>
-void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& W) {
+void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& W, bool centred) {
   const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
   const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
   const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
   const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
   const auto zero = VB::set1(0.0);
+  typename VB::T d[3];
+  for (int i = 0; i < 3; ++i)
+    d[i] = VB::set1(centred ? static_cast<double>((kFpPrimes[i] - 1) / 2) : 0.0);
   alignas(64) double w[4][kChunk];
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
     for (long i = 0; i < m; i += VB::L) {
       // Only the k transforms given are touched: r[k ..] may be null.
-      const auto x1 = A0.canon(VB::load(r[0] + b + i));
+      const auto x1 = A0.canon(VB::add(VB::load(r[0] + b + i), d[0]));
       auto x2 = zero, x3 = zero;
-      if (k > 1) x2 = A1.canon(A1.mul(VB::sub(VB::load(r[1] + b + i), x1), c01));  // K 1.05
+      if (k > 1) {
+        const auto y1 = VB::add(VB::load(r[1] + b + i), d[1]);
+        x2 = A1.canon(A1.mul(VB::sub(y1, x1), c01));  // K 1.3
+      }
       if (k > 2) {
         const auto t = A2.mul(x2, q0m2);  // K 2^-14
-        const auto s = A2.red(VB::sub(VB::sub(VB::load(r[2] + b + i), x1), t));
+        const auto y2 = VB::add(VB::load(r[2] + b + i), d[2]);
+        const auto s = A2.red(VB::sub(VB::sub(y2, x1), t));
         x3 = A2.canon(A2.mul(s, c012));  // K 0.25
       }
       if constexpr (kWideCombine) {
@@ -613,25 +624,31 @@ bool make_plans(Plan* P, Shape S, int k) {
   return plans_of(P, S, k, kFpPrimes, fp_roots, fp_roots3);
 }
 
-// c[0 .. len - 1] from the inverse transforms r[i] of the k primes.
-void recombine(u64* c, long len, double* const* r, int k, field::Mod M) {
+// c[0 .. len - 1] from the inverse transforms r[i] of the F.k primes.
+void recombine(u64* c, long len, double* const* r, Form F, field::Mod M) {
   const Digits& D = constants().D;
-  const WideOrNot W(M.p);
-  if (k == 3)
-    recombine_k<3>(c, len, r, D, W);
-  else if (k == 2)
-    recombine_k<2>(c, len, r, D, W);
+  const WideOrNot W(M.p, F);
+  if (F.k == 3)
+    recombine_k<3>(c, len, r, D, W, F.centred);
+  else if (F.k == 2)
+    recombine_k<2>(c, len, r, D, W, F.centred);
   else
-    recombine_k<1>(c, len, r, D, W);
+    recombine_k<1>(c, len, r, D, W, F.centred);
 }
 
-// y[i N .. i N + N - 1] := the forward transform of b modulo prime i < k.
-bool transform(double* y, const u64* b, long nb, Shape S, int k) {
+// The operand's source modulo prime i of P (centred as F says).
+Words words(const u64* a, long na, int i, const Plan& P, Form F, u64 p) {
+  const u64 q = kFpPrimes[i];
+  return Words(a, na, P.q, constants().c26[i], F.centred, p, centred(p % q, q));
+}
+
+// y[i N .. i N + N - 1] := the forward transform of b modulo prime i < F.k.
+bool transform(double* y, const u64* b, long nb, Shape S, Form F, u64 p) {
   Plan P[3];
-  if (!make_plans(P, S, k)) return false;
+  if (!make_plans(P, S, F.k)) return false;
   const long N = S.n();
-  for (int i = 0; i < k; ++i) {
-    load(y + i * N, b, nb, N, P[i].q, constants().c26[i]);
+  for (int i = 0; i < F.k; ++i) {
+    fill(y + i * N, N, words(b, nb, i, P[i], F, p));
     forward(y + i * N, S, P[i]);
   }
   return true;
@@ -639,18 +656,18 @@ bool transform(double* y, const u64* b, long nb, Shape S, int k) {
 
 // c[0 .. nc - 1] := the first nc coefficients of a b mod (x^N - 1), with y
 // the transforms of b from transform(). Pre: na, nc <= N.
-bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, int k, field::Mod M) {
+bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, Form F,
+            field::Mod M) {
   Plan P[3];
-  if (!make_plans(P, S, k)) return false;
+  if (!make_plans(P, S, F.k)) return false;
   const long N = S.n();
-  Blocks B(k, N);
+  Blocks B(F.k, N);
   if (!B.ok) return false;
-  for (int i = 0; i < k; ++i) {
-    const Words w(a, na, P[i].q, constants().c26[i]);
-    double* z = const_cast<double*>(y + i * N);  // only read (kPre)
-    conv<kPre>(B.x[i], z, S, P[i], constants().ninv[i][S.three][S.K], w, w);
+  for (int i = 0; i < F.k; ++i) {
+    const Words w = words(a, na, i, P[i], F, M.p);
+    conv<kPre>(B.x[i], y + i * N, S, P[i], constants().ninv[i][S.three][S.K], w, w);
   }
-  recombine(c, nc, B.x, k, M);
+  recombine(c, nc, B.x, F, M);
   return true;
 }
 
@@ -661,7 +678,8 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
-  const int k = primes_needed(na < nb ? na : nb, M.p, 49);
+  const Form F = form_for(na < nb ? na : nb, M.p, kFpPrimes, true);
+  const int k = F.k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   Blocks B(k + (square ? 0 : 1), N);
@@ -669,12 +687,12 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   double* y = B.x[k];
   for (int i = 0; i < k; ++i) {
     const double s = K_.ninv[i][S.three][S.K];
-    const Words wa(a, na, P[i].q, K_.c26[i]), wb(b, nb, P[i].q, K_.c26[i]);
+    const Words wa = words(a, na, i, P[i], F, M.p), wb = words(b, nb, i, P[i], F, M.p);
     if (square)
       conv<kSqr>(B.x[i], B.x[i], S, P[i], s, wa, wa);
     else
       conv<kMul>(B.x[i], y, S, P[i], s, wa, wb);
   }
-  recombine(c, len, B.x, k, M);
+  recombine(c, len, B.x, F, M);
   return true;
 }

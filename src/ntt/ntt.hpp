@@ -35,8 +35,8 @@ class Transformed {
   Transformed& operator=(const Transformed&) = delete;
 
   // Transforms b[0 .. nb - 1] for cyclic products of length N, the smallest
-  // transform length >= max(n, nb). Pre: 1 <= nb <= 2^20. Returns false (and
-  // holds nothing) when memory cannot be had.
+  // transform length >= max(n, nb). Pre: nb >= 1. Returns false (and holds
+  // nothing) when memory cannot be had or nb > max_length(M.p).
   bool prepare(const u64* b, long nb, long n, field::Mod M);
 
   // c[0 .. nc - 1] = the first nc coefficients of a[0 .. na - 1] * b mod
@@ -45,15 +45,19 @@ class Transformed {
   // cannot be had (c then unspecified).
   bool mul(u64* c, long nc, const u64* a, long na) const;
 
-  bool ready() const { return data_ != nullptr; }
-  long length() const { return three_ ? 3L << K_ : 1L << K_; }
+  // N, once prepared.
+  long length() const;
 
  private:
   void* data_ = nullptr;
-  int K_ = 0, primes_ = 0;
-  bool three_ = false;
+  int K_ = 0, primes_ = 0;  // N = 2^K_ or 3 * 2^K_; the primes' count
+  bool three_ = false, centred_ = false;
   field::Mod M_{};
 };
+
+// The longest shorter operand that one product on the transforms holds
+// modulo p; mul() and sqr() take longer ones in pieces.
+long max_length(u64 p);
 
 // The shortest operand for which the transforms beat the methods below them
 // on this code path (ntt/tuning.hpp).

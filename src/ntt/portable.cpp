@@ -161,7 +161,8 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
-  const int k = primes_needed(na < nb ? na : nb, M.p, 61);
+  // Three primes below 2^62 hold 2^59 terms: the form is never centred.
+  const int k = form_for(na < nb ? na : nb, M.p, kIntPrimes, false).k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   const Lease l = lease_words((k + (square ? 0 : 1)) * N);
@@ -184,7 +185,8 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
   return true;
 }
 
-bool transform_portable(void* y, const u64* b, long nb, Shape S, int k) {
+bool transform_portable(void* y, const u64* b, long nb, Shape S, Form F, u64) {
+  const int k = F.k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   const long N = S.n();
@@ -196,8 +198,9 @@ bool transform_portable(void* y, const u64* b, long nb, Shape S, int k) {
   return true;
 }
 
-bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shape S, int k,
+bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shape S, Form F,
                      field::Mod M) {
+  const int k = F.k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
   const long N = S.n();

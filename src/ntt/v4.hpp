@@ -34,6 +34,12 @@ struct V4 {
     const __m256i low = _mm256_and_si256(v, _mm256_set1_epi64x((1LL << 26) - 1));
     lo = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(low, magic)), m);
   }
+  // x in the lanes whose word a[j] exceeds h (a[j], h < 2^63), 0 elsewhere.
+  static T above(const u64* a, u64 h, T x) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i m = _mm256_cmpgt_epi64(v, _mm256_set1_epi64x(static_cast<long long>(h)));
+    return _mm256_and_pd(_mm256_castsi256_pd(m), x);
+  }
   static T floor(T x) { return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   // Integers in [0, 2^52) stored as words.
   static void store_word(double* p, T x) {

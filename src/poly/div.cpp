@@ -57,8 +57,7 @@ bool divrem_newton(u64* w, int da, PolyMod P) {
   // coefficients of q b that wrap onto 0 .. db - 1 lie at db and above, where
   // q b equals the dividend, whose top is kept in top.
   ntt::Transformed Tb;
-  const bool cyc =
-      db + 1 >= ntt::mul_min() && db + 1 <= (1L << 20) && Tb.prepare(P.m, db + 1, db + 1, P.M);
+  const bool cyc = db + 1 >= ntt::mul_min() && Tb.prepare(P.m, db + 1, db + 1, P.M);
   const long N = cyc ? Tb.length() : 0;
   for (long e = da; e >= db;) {  // a[0 .. e] is left to divide
     const long cq = e - db + 1 < c ? e - db + 1 : c, lo = e - db - cq + 1;

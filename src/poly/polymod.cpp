@@ -77,7 +77,8 @@ PowerModulus::PowerModulus(const PolyMod& P)
   inverse_rev(inv_, P.dm - 1, P_, work_);
   fast_ = true;
   const long dm = P.dm;
-  ntt_ = dm - 1 >= ntt::mul_min() && inv_t_.prepare(inv_, dm - 1, 2 * dm - 3, P.M) &&
+  big_ = dm - 1 >= ntt::mul_min();
+  ntt_ = big_ && inv_t_.prepare(inv_, dm - 1, 2 * dm - 3, P.M) &&
          m_t_.prepare(P.m, dm + 1, dm + 1, P.M);
 }
 
@@ -117,12 +118,18 @@ int PowerModulus::reduce(u64* a, long e) {
   u64* top = work_;
   u64* t = work_ + k;
   for (long i = 0; i < k; ++i) top[i] = a[e - i];
-  mullow_karatsuba(t, top, k, inv_, k, k, M, t + k);
+  if (big_)
+    mullow(t, top, k, inv_, k, k, M);
+  else
+    mullow_karatsuba(t, top, k, inv_, k, k, M, t + k);
   u64* q = a + dm;
   for (long j = 0; j < k; ++j) q[j] = t[k - 1 - j];
   // The remainder: a - q m below dm, where only m[0..dm-1] reaches.
   u64* qm = work_;
-  mullow_karatsuba(qm, q, k, P_.m, dm, dm, M, qm + dm);
+  if (big_)
+    mullow(qm, q, k, P_.m, dm, dm, M);
+  else
+    mullow_karatsuba(qm, q, k, P_.m, dm, dm, M, qm + dm);
   for (long i = 0; i < dm; ++i) a[i] = field::sub(a[i], qm[i], M);
   return trim(a, static_cast<int>(dm) - 1);
 }
@@ -132,7 +139,7 @@ int PowerModulus::square(u64* w, int d) {
   if (!pays(2L * d)) return square_mod(w, d, P_);
   const long n = d + 1L;
   for (long i = 0; i < n; ++i) work_[i] = w[i];
-  if (ntt_)
+  if (big_)
     poly::sqr(w, work_, n, P_.M);
   else
     sqr_karatsuba(w, work_, n, P_.M, work_ + n);
@@ -143,7 +150,7 @@ int PowerModulus::mul(const u64* a, int da, u64* w, int d) {
   GCD6_ASSERT(da >= 0 && d >= 0 && da < P_.dm && d < P_.dm && pays(static_cast<long>(da) + d));
   const long n = d + 1L;
   for (long i = 0; i < n; ++i) work_[i] = w[i];
-  if (ntt_)
+  if (big_)
     poly::mul(w, a, da + 1L, work_, n, P_.M);
   else
     mul_karatsuba(w, a, da + 1L, work_, n, P_.M, work_ + n);

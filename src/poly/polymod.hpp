@@ -89,7 +89,8 @@ class PowerModulus {
 
   PolyMod P_;
   bool fast_ = false;
-  bool ntt_ = false;
+  bool big_ = false;        // dm - 1 >= ntt::mul_min(): the products on the transforms
+  bool ntt_ = false;        // the two below prepared (not when memory ran out)
   ntt::Transformed inv_t_;  // the inverse, for cyclic products of length >= 2 dm - 3
   ntt::Transformed m_t_;    // m, for cyclic products of length >= dm + 1
   u64* inv_ = nullptr;      // rev(m)^-1 mod x^(dm - 1), dm - 1 words

@@ -119,9 +119,9 @@ TEST(NttMul, EveryBitSizeMatchesFlint) {
       }
 }
 
-// The largest lengths: 2^17 by default, 2^20 (the most that three primes hold
-// at p near 2^63, every coefficient p - 1) and a shorter operand of
-// 2^20 + 1, which is taken in pieces, from GCD6_TEST_SCALE=4 on.
+// The largest lengths: 2^17 by default, 2^20 from GCD6_TEST_SCALE=4 on, every
+// coefficient p - 1 (the largest sums the recombination must hold), and a
+// random product of unequal lengths.
 TEST(NttMul, LargestLengthsMatchFlint) {
   const std::uint64_t seed = test_seed(122);
   Rng r(seed);
@@ -137,9 +137,56 @@ TEST(NttMul, LargestLengthsMatchFlint) {
   check_mul(a, b, p,
             replay(seed, 0, p) + "random, lengths " + std::to_string(a.size()) + " and " +
                 std::to_string(b.size()) + "\n");
-  if (big && !::testing::Test::HasFatalFailure()) {
-    const Poly c = rand_poly(r, 1 << 20, p), d = rand_poly(r, (1 << 20) + 1, p);
-    check_mul(c, d, p, replay(seed, 1, p) + "lengths 2^20 + 1 and 2^20 + 2\n");
+}
+
+// Beyond 2^20, where three primes hold the product only for p below 2^62.99
+// or with the operands centred, and where the powering transforms its
+// modulus and the inverse of its reversal once: products, squares and a
+// power modulo a polynomial of degree 2^21 (from GCD6_TEST_SCALE=2 on; the CI
+// runs it once) and 2^22 (from 4 on), p = 2^63 - 25, against FLINT.
+TEST(NttHuge, ProductsAndPowersMatchFlint) {
+  if (scaled(1) < 2) GTEST_SKIP() << "GCD6_TEST_SCALE=2 or more runs it";
+  const std::uint64_t seed = test_seed(124);
+  Rng r(seed);
+  const std::uint64_t p = 9223372036854775783ULL;
+  const long lp = static_cast<long>(p);
+  for (const int n : {1 << 21, 1 << 22}) {
+    if (n > (1 << 21) && scaled(1) < 4) break;
+    const std::string at = replay(seed, n, p) + "length " + std::to_string(n) + "\n";
+    // (p - 1)^2 sums: coefficient k of the square of n coefficients -1 is
+    // the count of its terms, min(k + 1, 2n - 1 - k).
+    const Poly full(static_cast<std::size_t>(n), static_cast<long>(p - 1));
+    Poly sq(2 * static_cast<std::size_t>(n) - 1), want(sq.size());
+    for (long k = 0; k < 2L * n - 1; ++k) want[k] = std::min(k + 1, 2L * n - 1 - k);
+    sq.resize(static_cast<std::size_t>(polsqr64s(full.data(), sq.data(), n - 1, lp) + 1));
+    ASSERT_EQ(sq, want) << "all p - 1, " << at << "first difference at " << first_diff(sq, want);
+    const Poly a = rand_poly(r, n - 1, p), b = rand_poly(r, n - 1 - 12345, p);
+    check_mul(a, b, p, "random, " + at);
+    if (::testing::Test::HasFatalFailure()) return;
+    // a^2 mod m against FLINT (one square, reduced by the modulus), and a^3
+    // against a^2 times a by polmul64s and poldiv64s (the product's
+    // reduction, by the division's own code).
+    Poly m = rand_poly(r, n, p);
+    m[static_cast<std::size_t>(n)] = 1;
+    peers::FlintPoly fa(a, p), fm(m, p), fr(p);
+    nmod_poly_mulmod(fr, fa, fa, fm);
+    Poly R(static_cast<std::size_t>(n)), W(2 * static_cast<std::size_t>(n));
+    const auto power = [&](long e) {
+      Poly A = a;
+      R.assign(R.size(), 0);
+      R.resize(static_cast<std::size_t>(
+          polpowmod64s(A.data(), e, m.data(), n - 1, n, R.data(), W.data(), lp) + 1));
+      return R;
+    };
+    const Poly r2 = power(2);
+    ASSERT_EQ(r2, fr.coeffs()) << "a^2 mod m, " << at << "first difference at "
+                               << first_diff(r2, fr.coeffs());
+    Poly t(r2.size() + a.size() - 1);
+    polmul64s(r2.data(), a.data(), t.data(), deg(r2), deg(a), lp);
+    t.resize(static_cast<std::size_t>(poldiv64s(t.data(), m.data(), deg(t), n, lp) + 1));
+    R.resize(static_cast<std::size_t>(n));
+    const Poly r3 = power(3);
+    ASSERT_EQ(r3, t) << "a^3 mod m, " << at << "first difference at " << first_diff(r3, t);
   }
 }
 

@@ -1,0 +1,279 @@
+// The scaling of the large operations, ours beside FLINT 3 on the same
+// inputs (results checked equal): each time normalised per n log2 n (mul,
+// sqr, divrem 2n by n, the Taylor shift, a square modulo a polynomial of
+// degree n in a powering) or per n log2^2 n (gcd, xgcd, multipoint
+// evaluation at n points), and that figure relative to its own at n = 2^16.
+//
+//   taskset -c <core> build/bench/flint3/bench_flint3_scaling [--ops mul,sqr,...]
+//                                      [--min N] [--max N] [--reps R]
+//
+// Default 2^10 to 2^24, ops mul,sqr,divrem,taylor,powmod,gcd,xgcd,multieval;
+// gcd, xgcd and multieval stop at 2^20 unless --max-log2 asks for more
+// (--max-log2 N). GCD6_CPU=portable / avx2 picks our path. p = 2^63 - 25.
+#include <flint/nmod_poly.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gcd6.h"
+
+namespace {
+
+using u64 = std::uint64_t;
+constexpr u64 kP = 9223372036854775783ULL;
+
+u64 state = 0x9e3779b97f4a7c15ULL;
+u64 next() {
+  u64 z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+std::vector<long> rand_poly(long n) {  // n coefficients, the top one nonzero
+  std::vector<long> a(static_cast<std::size_t>(n));
+  for (auto& x : a) x = static_cast<long>(next() % kP);
+  if (a.back() == 0) a.back() = 1;
+  return a;
+}
+
+struct Flint {
+  nmod_poly_t f;
+  Flint() { nmod_poly_init(f, kP); }
+  explicit Flint(const std::vector<long>& a) : Flint() {
+    nmod_poly_fit_length(f, static_cast<slong>(a.size()));
+    for (std::size_t i = 0; i < a.size(); ++i) f->coeffs[i] = static_cast<ulong>(a[i]);
+    f->length = static_cast<slong>(a.size());
+    _nmod_poly_normalise(f);
+  }
+  ~Flint() { nmod_poly_clear(f); }
+  Flint(const Flint&) = delete;
+  Flint& operator=(const Flint&) = delete;
+  bool same(const long* a, long d) const {
+    if (nmod_poly_degree(f) != d) return false;
+    for (long i = 0; i <= d; ++i)
+      if (f->coeffs[i] != static_cast<ulong>(a[i])) return false;
+    return true;
+  }
+};
+
+double seconds(const std::function<void()>& fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Row {
+  std::string op;
+  int lg;
+  double ours, theirs, norm_ours, norm_theirs;  // us, ns
+};
+std::vector<Row> rows;
+
+// Seconds per call of fn, over enough calls to take about 20 ms.
+double per_call(const std::function<void()>& fn, long calls) {
+  const double t = seconds([&] {
+    for (long i = 0; i < calls; ++i) fn();
+  });
+  return t / static_cast<double>(calls);
+}
+
+// Interleaved runs of ours and FLINT's, medians; the row kept for the table.
+void row(const char* op, long n, int logs, int reps, const std::function<void()>& ours,
+         const std::function<void()>& theirs, const std::function<bool()>& check) {
+  const double t1 = seconds(ours), t2 = seconds(theirs);
+  if (!check()) {
+    std::fprintf(stderr, "%s at %ld: results differ\n", op, n);
+    std::exit(1);
+  }
+  const long c1 = std::max(1L, static_cast<long>(0.02 / std::max(t1, 1e-9)));
+  const long c2 = std::max(1L, static_cast<long>(0.02 / std::max(t2, 1e-9)));
+  std::vector<double> a, b;
+  for (int r = 0; r < reps; ++r) {
+    a.push_back(per_call(ours, c1));
+    b.push_back(per_call(theirs, c2));
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  const double ma = a[a.size() / 2], mb = b[b.size() / 2];
+  const double lg = std::log2(static_cast<double>(n)), norm = n * std::pow(lg, logs);
+  rows.push_back(
+      Row{op, static_cast<int>(lg + 0.5), ma * 1e6, mb * 1e6, ma * 1e9 / norm, mb * 1e9 / norm});
+  const Row& x = rows.back();
+  std::printf("%-9s %2d %14.0f %8.3f %14.0f %8.3f %6.2f\n", op, x.lg, x.ours, x.norm_ours, x.theirs,
+              x.norm_theirs, ma / mb);
+  std::fflush(stdout);
+}
+
+// The normalised figures relative to each op's own at 2^16.
+void relative_table() {
+  std::printf("\nrelative to 2^16 (ours / flint3):\n");
+  for (const Row& x : rows) {
+    double bo = NAN, bt = NAN;
+    for (const Row& y : rows)
+      if (y.op == x.op && y.lg == 16) bo = y.norm_ours, bt = y.norm_theirs;
+    std::printf("%-9s %2d %6.2f %6.2f\n", x.op.c_str(), x.lg, x.norm_ours / bo, x.norm_theirs / bt);
+  }
+}
+
+void run(const std::string& op, long n, int reps) {
+  const long p = static_cast<long>(kP);
+  const int d = static_cast<int>(n - 1);
+  if (op == "mul" || op == "sqr") {
+    const bool sq = op == "sqr";
+    const auto a = rand_poly(n), b = rand_poly(n);
+    std::vector<long> c(2 * static_cast<std::size_t>(n));
+    Flint fa(a), fb(b), fc;
+    row(
+        op.c_str(), n, 1, reps,
+        [&] {
+          sq ? polsqr64s(a.data(), c.data(), d, p)
+             : polmul64s(a.data(), b.data(), c.data(), d, d, p);
+        },
+        [&] { nmod_poly_mul(fc.f, fa.f, sq ? fa.f : fb.f); },
+        [&] { return fc.same(c.data(), 2L * d); });
+  } else if (op == "divrem") {
+    const auto a = rand_poly(2 * n), b = rand_poly(n + 1);
+    std::vector<long> w;
+    int dr = 0;
+    Flint fa(a), fb(b), fq, fr;
+    row(
+        "divrem", n, 1, reps,
+        [&] {
+          w = a;
+          dr = poldiv64s(w.data(), b.data(), static_cast<int>(2 * n - 1), static_cast<int>(n), p);
+        },
+        [&] { nmod_poly_divrem(fq.f, fr.f, fa.f, fb.f); }, [&] { return fr.same(w.data(), dr); });
+  } else if (op == "taylor") {
+    const auto a = rand_poly(n);
+    const long s = static_cast<long>(next() % kP);
+    std::vector<long> c(static_cast<std::size_t>(n));
+    Flint fa(a), fc;
+    row(
+        "taylor", n, 1, reps, [&] { poltranslate64s(a.data(), d, s, c.data(), p); },
+        [&] { nmod_poly_taylor_shift(fc.f, fa.f, static_cast<ulong>(s)); },
+        [&] { return fc.same(c.data(), d); });
+  } else if (op == "powmod") {
+    // A^4 mod m: two squares, each reduced; the time halved.
+    auto m = rand_poly(n + 1);
+    m.back() = 1;
+    const auto a = rand_poly(n);
+    std::vector<long> A, R(static_cast<std::size_t>(n)), W(2 * static_cast<std::size_t>(n));
+    int dr = 0;
+    Flint fa(a), fm(m), finv, fr;
+    nmod_poly_reverse(finv.f, fm.f, n + 1);
+    nmod_poly_inv_series(finv.f, finv.f, n + 1);
+    row(
+        "powmod/2", n, 1, reps,
+        [&] {
+          A = a;
+          dr = polpowmod64s(A.data(), 4, m.data(), d, static_cast<int>(n), R.data(), W.data(), p);
+        },
+        [&] { nmod_poly_powmod_ui_binexp_preinv(fr.f, fa.f, 4, fm.f, finv.f); },
+        [&] { return fr.same(R.data(), dr); });
+  } else if (op == "gcd" || op == "xgcd") {
+    // Coprime random inputs of degrees n and n - 1: the whole remainder sequence.
+    const auto a = rand_poly(n + 1), b = rand_poly(n);
+    std::vector<long> A, B, G(static_cast<std::size_t>(n + 1)), S(G.size()), T(G.size()),
+        Wk(2 * G.size());
+    int dg = 0, ds = 0, dt = 0;
+    Flint fa(a), fb(b), fg, fs, ft;
+    const bool ext = op == "xgcd";
+    row(
+        op.c_str(), n, 2, reps,
+        [&] {
+          A = a;
+          B = b;
+          if (ext)
+            polgcdext64s(A.data(), B.data(), static_cast<int>(n), d, G.data(), S.data(), T.data(),
+                         &dg, &ds, &dt, Wk.data(), p);
+          else
+            dg = polgcd64s(A.data(), B.data(), static_cast<int>(n), d, p);
+        },
+        [&] {
+          if (ext)
+            nmod_poly_xgcd(fg.f, fs.f, ft.f, fa.f, fb.f);
+          else
+            nmod_poly_gcd(fg.f, fa.f, fb.f);
+        },
+        [&] { return fg.same(ext ? G.data() : A.data(), dg); });
+  } else if (op == "multieval") {
+    const auto a = rand_poly(n);
+    std::vector<long> X = rand_poly(n), Y(static_cast<std::size_t>(n));
+    std::vector<ulong> fx(X.begin(), X.end()), fy(static_cast<std::size_t>(n));
+    Flint fa(a);
+    row(
+        "multieval", n, 2, reps,
+        [&] { polmultieval64s(a.data(), d, X.data(), Y.data(), static_cast<int>(n), p); },
+        [&] { nmod_poly_evaluate_nmod_vec_fast(fy.data(), fa.f, fx.data(), n); },
+        [&] {
+          return std::equal(fy.begin(), fy.end(), Y.begin(),
+                            [](ulong x, long y) { return x == static_cast<ulong>(y); });
+        });
+  } else {
+    std::fprintf(stderr, "unknown op %s\n", op.c_str());
+    std::exit(2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string ops = "mul,sqr,divrem,taylor,powmod,gcd,xgcd,multieval";
+  long lo = 1L << 10, hi = 1L << 24, slow_max = 1L << 20;
+  int reps = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string o = argv[i];
+    if (o == "--help" || o == "-h") {
+      std::printf(
+          "usage: %s [--ops mul,sqr,divrem,taylor,powmod,gcd,xgcd,multieval] [--min N] [--max N]\n"
+          "          [--slow-max N] [--reps R]\n"
+          "  ours and FLINT 3's times (us), normalised per n log n or n log^2 n (ns), and\n"
+          "  relative to 2^16; gcd, xgcd and multieval to --slow-max (default 2^20)\n",
+          argv[0]);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s: %s wants a value (see --help)\n", argv[0], o.c_str());
+      return 2;
+    }
+    const std::string v = argv[++i];
+    if (o == "--ops")
+      ops = v;
+    else if (o == "--min")
+      lo = std::atol(v.c_str());
+    else if (o == "--max")
+      hi = std::atol(v.c_str());
+    else if (o == "--slow-max")
+      slow_max = std::atol(v.c_str());
+    else if (o == "--reps")
+      reps = std::max(1, std::atoi(v.c_str()));
+    else {
+      std::fprintf(stderr, "%s: unknown argument %s (see --help)\n", argv[0], o.c_str());
+      return 2;
+    }
+  }
+  std::printf("path %s, p = 2^63 - 25; times in us, normalised in ns, rel = / its 2^16 figure\n",
+              std::getenv("GCD6_CPU") ? std::getenv("GCD6_CPU") : "default");
+  std::printf("%-9s %2s %14s %8s %14s %8s %6s\n", "op", "lg", "ours", "norm", "flint3", "norm",
+              "ratio");
+  std::vector<std::string> list;
+  for (std::size_t s = 0; s <= ops.size();) {
+    const std::size_t e = std::min(ops.find(',', s), ops.size());
+    if (e > s) list.push_back(ops.substr(s, e - s));
+    s = e + 1;
+  }
+  for (const std::string& op : list) {
+    const bool slow = op == "gcd" || op == "xgcd" || op == "multieval";
+    for (long n = lo; n <= (slow ? std::min(hi, slow_max) : hi); n *= 2)
+      run(op, n, n >= (1L << 22) ? 1 : reps);
+  }
+  relative_table();
+  return 0;
+}
