@@ -2,6 +2,8 @@
 // parentheses and powers of parenthesised sums read to the same polynomial as
 // fmpz_mpoly_set_str_pretty makes of them, with '^' and with '**'; and what is read prints back
 // to text that reads to the same polynomial.
+#include "mpoly/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "mpoly/mpoly.hpp"
-#include "mpoly/text.hpp"
 #include "peers/flint_mpoly.hpp"
 
 namespace {
@@ -114,9 +115,9 @@ TEST(TextReader, MatchesFlintOnRandomExpressions) {
         FAIL() << "seed " << seed << ", round " << i << ": '" << text << "' refused at "
                << e.pos() + 1 << ": " << e.what() << " (FLINT: " << want.size() << " terms)";
       }
-      ASSERT_TRUE(equal(got, want)) << "seed " << seed << ", round " << i << ": " << text
-                                    << "\n ours:  " << to_text(got)
-                                    << "\n FLINT: " << to_text(want);
+      ASSERT_TRUE(equal(got, want))
+          << "seed " << seed << ", round " << i << ": " << text << "\n ours:  " << to_text(got)
+          << "\n FLINT: " << to_text(want);
     }
     const MPoly back = ours(to_text(want));
     ASSERT_TRUE(equal(back, want)) << "printed text of round " << i << " reads differently";
