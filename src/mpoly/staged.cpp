@@ -51,6 +51,7 @@ bool Engine::read_groups(Problem& P, int dG, std::vector<Coeff>& H,
   for (std::size_t i = 0; i < P.others.size(); ++i)
     ratio[static_cast<std::size_t>(P.others[i])] = powmod(omega_, P.mix[i], p);
   const recip_t R = recip1(p);
+  const kron::DiscreteLog dlog(omega_, true);
   const int groups = static_cast<int>(P.group_span.size());
   for (int g = 0; g < groups; ++g) {
     std::vector<UINT64> first(static_cast<std::size_t>(P.n), 1);
@@ -106,8 +107,8 @@ bool Engine::read_groups(Problem& P, int dG, std::vector<Coeff>& H,
           ok[j] = 0;
           return;
         }
-        u64 e = span_bits <= static_cast<int>(kron::kTwoPower) ? dlog_.below(h, span_bits, 0, 0)
-                                                               : dlog_(h);
+        u64 e = span_bits <= static_cast<int>(kron::kTwoPower) ? dlog.below(h, span_bits, 0, 0)
+                                                               : dlog(h);
         if (e >= span) {
           ok[j] = 0;
           return;
