@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mpoly/engine.hpp"
+#include "mpoly/tuning_threads.hpp"
 
 namespace gcd6::app {
 
@@ -217,6 +218,12 @@ bool fits_dag(const MPoly& a, const MPoly& b) {
       if (top_bits < 64 && (total >> top_bits) != 0) return false;
     }
   return true;
+}
+
+int default_threads(std::size_t terms, int cores) {
+  const std::size_t t = terms / tuning::kTermsPerThread;
+  return static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(t, static_cast<std::size_t>(std::max(1, cores)))));
 }
 
 void check_fits_host(const MPoly& a, const MPoly& b) {

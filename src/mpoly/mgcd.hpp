@@ -106,6 +106,10 @@ class InternalError : public GcdError {
   explicit InternalError(const std::string& what) : GcdError(what, ErrorKind::kInternal) {}
 };
 
+// The default thread count for A and B of `terms` terms together on a machine of `cores`
+// (tuning_threads.hpp): one thread for small inputs, every core for large ones.
+int default_threads(std::size_t terms, int cores);
+
 // Checks a and b against the engine's limits above; throws LimitError naming the problem.
 void check_fits_host(const MPoly& a, const MPoly& b);
 // True when a DAG_POLY holds every term of a and b (the readers' variables and packed fields).

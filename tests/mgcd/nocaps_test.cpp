@@ -14,6 +14,7 @@
 #include "peers/flint_mpoly.hpp"
 #include "random.hpp"
 #include "text.hpp"
+#include "text_parallel.hpp"
 
 namespace {
 
@@ -198,6 +199,61 @@ TEST(NoCaps, AtTheLimits) {
     auto [A, B] = std::pair<MPoly, MPoly>{parse_poly("x^" + std::to_string(d) + " - 1", nm),
                                           parse_poly("x^" + std::to_string(e) + " - 1", nm)};
     EXPECT_EQ(to_text(ours(A, B, 2, GcdOptions{})), "x^3 - 1");
+  }
+}
+
+TEST(NoCaps, ReadingOnThreadsMatchesOnePass) {
+  // Long flat texts (past the size read on the pool): names that first appear in a different
+  // order in different pieces, like terms in different pieces (some cancelling), known names
+  // given beforehand; and bad texts, which must fail at the same byte with the same message.
+  SplitMix rng{base_seed() * 977 + 3};
+  const char* vocab[] = {"x", "y", "zeta", "w_2", "b", "a"};
+  for (int rep = 0; rep < 4; ++rep) {
+    std::string t;
+    for (int k = 0; k < 12000; ++k) {
+      t += k == 0 ? (rng.below(2) ? "-" : "") : (rng.below(2) ? " - " : " +\n");
+      t += std::to_string(1 + rng.below(1000));
+      for (int f = 0; f < 3; ++f) {
+        const char* v = vocab[rng.below(rep == 0 ? 3 : 6)];
+        t += std::string("*") + v;
+        if (rng.below(2)) t += "^" + std::to_string(rng.below(4));
+      }
+    }
+    for (const char* tail : {"", " + 3*y - 3*y", " - 5", " + 2*3*-x^2"}) {
+      const std::string text = t + tail;
+      std::vector<std::string> n1 = {"b"}, n2 = {"b"};
+      const MPoly one = parse_poly(text, n1, 64);
+      for (int threads : {2, 8}) {
+        Pool pool(threads);
+        std::vector<std::string> n = n2;
+        const MPoly par = parse_poly_parallel(text, n, 64, pool);
+        EXPECT_EQ(n, n1) << threads << " threads";
+        EXPECT_TRUE(equal(par, one)) << threads << " threads, tail '" << tail << "'";
+      }
+    }
+    // Bad: a broken product in the middle, a sign at the end, too many names.
+    for (const std::string& bad : {t.substr(0, t.size() / 2) + " + * 3" + t.substr(t.size() / 2),
+                                   t + " +", t + " + q1*q2*q3*q4"}) {
+      std::vector<std::string> n1, n2;
+      std::string m1, m2;
+      std::size_t p1 = 0, p2 = 1;
+      try {
+        parse_poly(bad, n1, 6);
+      } catch (const TextError& e) {
+        m1 = e.what();
+        p1 = e.pos();
+      }
+      Pool pool(8);
+      try {
+        parse_poly_parallel(bad, n2, 6, pool);
+      } catch (const TextError& e) {
+        m2 = e.what();
+        p2 = e.pos();
+      }
+      EXPECT_FALSE(m1.empty());
+      EXPECT_EQ(m1, m2);
+      EXPECT_EQ(p1, p2);
+    }
   }
 }
 
