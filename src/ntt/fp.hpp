@@ -62,26 +62,83 @@ void fwd2(double* x, long len, int k, const double* w, double q) {
     }
 }
 
+// The twiddles of levels k and k - 1 at j < s = 2^(k-2): W_k^j, W_k^(j+s) and
+// W_{k-1}^j, from w[k] and w[k - 1] (forward or inverse tables). Above
+// kFpTableLog the tables of a level hold only their first B = 2^kFpPrefixLog
+// entries, and W_k^j = W_{k-P}^(j / B) W_k^(j mod B) (P = kFpPrefixLog) is
+// formed from the table of level k - P: a product and a reduction a twiddle
+// (|w| <= q/2 + 1), where a full table would cost a stream from memory.
+template <class V>
+struct Twiddles {
+  using T = typename V::T;
+  const double *wk, *wk1, *hk = nullptr, *hk1 = nullptr;
+  long s, block;
+  bool big;
+  Twiddles(const double* const* w, int k)
+      : wk(w[k]), wk1(w[k - 1]), s(1L << (k - 2)), block(s), big(k > kFpTableLog) {
+    if (big) {
+      hk = w[k - kFpPrefixLog];
+      hk1 = w[k - 1 - kFpPrefixLog];
+      block = 1L << kFpPrefixLog;
+    }
+  }
+  // The factors of the block from j0 (a multiple of block).
+  struct High {
+    T h1, h2, h3;
+  };
+  High high(long j0) const {
+    if (!big) return High{};
+    return High{V::set1(hk[j0 >> kFpPrefixLog]), V::set1(hk[(j0 + s) >> kFpPrefixLog]),
+                V::set1(hk1[j0 >> kFpPrefixLog])};
+  }
+  template <bool Big>
+  void get(long j, const High& H, const Ar<V>& A, T& w1, T& w2, T& w3) const {
+    if constexpr (!Big) {
+      w1 = V::load(wk + j);
+      w2 = V::load(wk + j + s);
+      w3 = V::load(wk1 + j);
+    } else {
+      const long l = j & (block - 1);
+      const T a = V::load(wk + l), c = V::load(wk1 + l);
+      w1 = A.red(A.mul(H.h1, a));  // K 0.25, then q/2 + 1
+      w2 = A.red(A.mul(H.h2, a));
+      w3 = A.red(A.mul(H.h3, c));
+    }
+  }
+};
+
 // Forward levels k and k - 1 in one pass: quadruples at distance s = 2^(k-2).
-template <class V, class Src = InPlace<V>>
-void fwd4(double* x, long len, int k, const double* wk, const double* wk1, double q,
-          const Src& src) {
+template <class V, bool Big, class Src>
+void fwd4_at(double* x, long len, int k, const Twiddles<V>& W, double q, const Src& src) {
   const Ar<V> A(q);
   const long s = 1L << (k - 2);
   for (long b = 0; b < len; b += 4 * s)
-    for (long j = 0; j < s; j += V::L) {
-      double* y = x + b + j;
-      const long o = b + j;
-      const auto x0 = src.get(o), x1 = src.get(o + s), x2 = src.get(o + 2 * s),
-                 x3 = src.get(o + 3 * s);
-      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 5 q
-      const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
-      V::store(y, A.red(V::add(a0, a1)));
-      V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
-      V::store(y + 2 * s, A.red(V::add(a2, a3)));
-      V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));  // K 1.44: 1.04 q
+    for (long j0 = 0; j0 < s; j0 += W.block) {
+      const auto H = W.high(j0);
+      for (long j = j0; j < j0 + W.block; j += V::L) {
+        double* y = x + b + j;
+        const long o = b + j;
+        const auto x0 = src.get(o), x1 = src.get(o + s), x2 = src.get(o + 2 * s),
+                   x3 = src.get(o + 3 * s);
+        typename V::T w1, w2, w3;
+        W.template get<Big>(j, H, A, w1, w2, w3);
+        const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 5 q
+        const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
+        V::store(y, A.red(V::add(a0, a1)));
+        V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
+        V::store(y + 2 * s, A.red(V::add(a2, a3)));
+        V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));  // K 1.44: 1.04 q
+      }
     }
+}
+
+template <class V, class Src = InPlace<V>>
+void fwd4(double* x, long len, int k, const double* const* w, double q, const Src& src) {
+  const Twiddles<V> W(w, k);
+  if (W.big)
+    fwd4_at<V, true>(x, len, k, W, q, src);
+  else
+    fwd4_at<V, false>(x, len, k, W, q, src);
 }
 
 // Inverse radix-2 step at level k.
@@ -99,27 +156,40 @@ void inv2(double* x, long len, int k, const double* w, double q) {
 }
 
 // Inverse levels k - 1 and k in one pass.
-template <class V>
-void inv4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+template <class V, bool Big>
+void inv4_at(double* x, long len, int k, const Twiddles<V>& W, double q) {
   const Ar<V> A(q);
   const long s = 1L << (k - 2);
   for (long b = 0; b < len; b += 4 * s)
-    for (long j = 0; j < s; j += V::L) {
-      double* y = x + b + j;
-      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
-                 x3 = V::load(y + 3 * s);
-      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      auto t = A.mul(x1, w3);                             // K 0.55: 0.71 q
-      const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
-      t = A.mul(x3, w3);
-      const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
-      t = A.mul(a2, w1);  // K 0.91
-      V::store(y, A.red(V::add(a0, t)));
-      V::store(y + 2 * s, A.red(V::sub(a0, t)));
-      t = A.mul(a3, w2);
-      V::store(y + s, A.red(V::add(a1, t)));
-      V::store(y + 3 * s, A.red(V::sub(a1, t)));
+    for (long j0 = 0; j0 < s; j0 += W.block) {
+      const auto H = W.high(j0);
+      for (long j = j0; j < j0 + W.block; j += V::L) {
+        double* y = x + b + j;
+        const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
+                   x3 = V::load(y + 3 * s);
+        typename V::T w1, w2, w3;
+        W.template get<Big>(j, H, A, w1, w2, w3);
+        auto t = A.mul(x1, w3);                             // K 0.55: 0.71 q
+        const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
+        t = A.mul(x3, w3);
+        const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
+        t = A.mul(a2, w1);  // K 0.91
+        V::store(y, A.red(V::add(a0, t)));
+        V::store(y + 2 * s, A.red(V::sub(a0, t)));
+        t = A.mul(a3, w2);
+        V::store(y + s, A.red(V::add(a1, t)));
+        V::store(y + 3 * s, A.red(V::sub(a1, t)));
+      }
     }
+}
+
+template <class V>
+void inv4(double* x, long len, int k, const double* const* w, double q) {
+  const Twiddles<V> W(w, k);
+  if (W.big)
+    inv4_at<V, true>(x, len, k, W, q);
+  else
+    inv4_at<V, false>(x, len, k, W, q);
 }
 
 // The last log2(L) levels (blocks of L = V::L) on L blocks at a time,
@@ -191,15 +261,29 @@ void fwd_last(double* x, long len, const double* const* w, double q) {
 }
 
 // The tables one prime needs for lengths up to 3 * 2^K: w[k] and iw[k] the
-// levels 1..K, w3 and iw3 the radix-3 step at 3 * 2^K (when used), whose
-// entry 2^K is the cube root of unity of the three-point transform.
+// levels 1..K (above kFpTableLog, their first 2^kFpPrefixLog entries: see
+// Twiddles), w3 and iw3 the radix-3 step at 3 * 2^K (when used; above
+// kFpTableLog their prefixes, and w3h, iw3h the radix-3 tables at
+// K - kFpPrefixLog, else null), om3 and iom3 the cube roots of unity of the
+// three-point transform.
 struct Plan {
   double q;
   const double* w[kMaxLog + 1];
   const double* iw[kMaxLog + 1];
   const double* w3;
   const double* iw3;
+  const double* w3h;
+  const double* iw3h;
+  double om3, iom3;
 };
+
+// W_{3M}^i at i (a multiple of L), from the table w or from its prefix w and
+// the table wh of W_{3M / B}, B = 2^kFpPrefixLog, as in Twiddles.
+inline VB::T twiddle3(const double* w, const double* wh, long i, const Ar<VB>& A) {
+  if (wh == nullptr) return VB::load(w + i);
+  const long l = i & ((1L << kFpPrefixLog) - 1);
+  return A.red(A.mul(VB::set1(wh[i >> kFpPrefixLog]), VB::load(w + l)));  // K 0.25
+}
 
 // Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
 constexpr int kLeafLog = 12;
@@ -212,7 +296,7 @@ static_assert(VB::L == 4 || VB::L == 8);
 void fwd_upper(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   int k = K;
-  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q, InPlace<VB>{x});
+  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w, P.q, InPlace<VB>{x});
   if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
 }
 
@@ -223,7 +307,7 @@ void inv_upper(double* x, int K, const Plan& P) {
     ++k;
     inv2<VB>(x, len, k, P.iw[k], P.q);
   }
-  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
+  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw, P.q);
 }
 
 // The last levels of the inverse, for the unfused sweep (kFuseLast false).
@@ -241,7 +325,7 @@ void inv_upper(double* x, int K, const Plan& P) {
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   if (K > kLeafLog) {
-    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, InPlace<VB>{x});
+    fwd4<VB>(x, len, K, P.w, P.q, InPlace<VB>{x});
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
     return;
   }
@@ -252,7 +336,8 @@ void fwd_pow2(double* x, int K, const Plan& P) {
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
 // three-point transform, the j-th output times W_{3M}^{ij}.
 template <class Src = InPlace<VB>>
-void fwd3(double* x, long M, const double* w, double w3, double q, const Src& src) {
+void fwd3(double* x, long M, const double* w, const double* wh, double w3, double q,
+          const Src& src) {
   const Ar<VB> A(q);
   const auto om = VB::set1(w3);
   for (long i = 0; i < M; i += VB::L) {
@@ -261,18 +346,18 @@ void fwd3(double* x, long M, const double* w, double w3, double q, const Src& sr
     const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
     const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
     const auto y2 = A.red(VB::sub(VB::sub(x0, x1), m));
-    const auto t = VB::load(w + i), t2 = A.mul(t, t);
+    const auto t = twiddle3(w, wh, i, A), t2 = A.mul(t, t);
     VB::store(x + i, y0);
     VB::store(x + i + M, A.mul(y1, t));       // K 0.25
     VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 0.45
   }
 }
 
-void inv3(double* x, long M, const double* iw, double iw3, double q) {
+void inv3(double* x, long M, const double* iw, const double* iwh, double iw3, double q) {
   const Ar<VB> A(q);
   const auto om = VB::set1(iw3);
   for (long i = 0; i < M; i += VB::L) {
-    const auto t = VB::load(iw + i), t2 = A.mul(t, t);
+    const auto t = twiddle3(iw, iwh, i, A), t2 = A.mul(t, t);
     const auto y0 = VB::load(x + i);
     const auto z1 = A.mul(VB::load(x + i + M), t);       // K 0.55
     const auto z2 = A.mul(VB::load(x + i + 2 * M), t2);  // K 0.99
@@ -286,7 +371,7 @@ void inv3(double* x, long M, const double* iw, double iw3, double q) {
 void forward(double* x, Shape S, const Plan& P) {
   if (!S.three) return fwd_pow2(x, S.K, P);
   const long M = 1L << S.K;
-  fwd3(x, M, P.w3, P.w3[M], P.q, InPlace<VB>{x});
+  fwd3(x, M, P.w3, P.w3h, P.om3, P.q, InPlace<VB>{x});
   for (int i = 0; i < 3; ++i) fwd_pow2(x + i * M, S.K, P);
 }
 
@@ -385,12 +470,12 @@ template <int Mode, class Y, class SA, class SB>
 void conv_pow2(double* x, Y y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
   const long len = 1L << K;
   if (K > kLeafLog) {
-    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, sa);
-    if constexpr (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
+    fwd4<VB>(x, len, K, P.w, P.q, sa);
+    if constexpr (Mode == kMul) fwd4<VB>(y, len, K, P.w, P.q, sb);
     const long m = len >> 2;
     for (long i = 0; i < len; i += m)
       conv_pow2<Mode>(x + i, y + i, K - 2, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
-    inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
+    inv4<VB>(x, len, K, P.iw, P.q);
     return;
   }
   fill(x, len, sa);
@@ -408,11 +493,11 @@ template <int Mode, class Y, class SA, class SB>
 void conv(double* x, Y y, Shape S, const Plan& P, double s, const SA& sa, const SB& sb) {
   if (!S.three) return conv_pow2<Mode>(x, y, S.K, P, s, sa, sb);
   const long M = 1L << S.K;
-  fwd3(x, M, P.w3, P.w3[M], P.q, sa);
-  if constexpr (Mode == kMul) fwd3(y, M, P.w3, P.w3[M], P.q, sb);
+  fwd3(x, M, P.w3, P.w3h, P.om3, P.q, sa);
+  if constexpr (Mode == kMul) fwd3(y, M, P.w3, P.w3h, P.om3, P.q, sb);
   for (long i = 0; i < 3 * M; i += M)
     conv_pow2<Mode>(x + i, y + i, S.K, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
-  inv3(x, M, P.iw3, P.iw3[M], P.q);
+  inv3(x, M, P.iw3, P.iw3h, P.iom3, P.q);
 }
 
 // The residues r[0..k-1][j] of a coefficient of the product modulo the primes
@@ -620,8 +705,39 @@ const Constants& constants() {
   return K;
 }
 
+// The plans of primes 0 .. k - 1 at shape S: full tables up to kFpTableLog,
+// prefixes above (Plan).
 bool make_plans(Plan* P, Shape S, int k) {
-  return plans_of(P, S, k, kFpPrimes, fp_roots, fp_roots3);
+  for (int i = 0; i < k; ++i) {
+    P[i].q = static_cast<double>(kFpPrimes[i]);
+    for (int l = 1; l <= S.K; ++l) {
+      const bool full = l <= kFpTableLog;
+      P[i].w[l] = full ? fp_roots(i, l, false) : fp_prefix(i, l, false);
+      P[i].iw[l] = full ? fp_roots(i, l, true) : fp_prefix(i, l, true);
+      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
+    }
+    P[i].w3 = P[i].iw3 = P[i].w3h = P[i].iw3h = nullptr;
+    P[i].om3 = P[i].iom3 = 0;
+    if (!S.three) continue;
+    if (S.K <= kFpTableLog) {
+      P[i].w3 = fp_roots3(i, S.K, false);
+      P[i].iw3 = fp_roots3(i, S.K, true);
+      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
+      P[i].om3 = P[i].w3[1L << S.K];
+      P[i].iom3 = P[i].iw3[1L << S.K];
+      continue;
+    }
+    const int h = S.K - kFpPrefixLog;
+    P[i].w3 = fp_prefix3(i, S.K, false);
+    P[i].iw3 = fp_prefix3(i, S.K, true);
+    P[i].w3h = fp_roots3(i, h, false);
+    P[i].iw3h = fp_roots3(i, h, true);
+    if (P[i].w3 == nullptr || P[i].iw3 == nullptr || P[i].w3h == nullptr || P[i].iw3h == nullptr)
+      return false;
+    P[i].om3 = P[i].w3h[1L << h];
+    P[i].iom3 = P[i].iw3h[1L << h];
+  }
+  return true;
 }
 
 // c[0 .. len - 1] from the inverse transforms r[i] of the F.k primes.

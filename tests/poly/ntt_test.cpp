@@ -133,7 +133,9 @@ TEST(NttMul, LargestLengthsMatchFlint) {
   if (::testing::Test::HasFatalFailure()) return;
   check_sqr(full, p, "all p - 1, length " + std::to_string(n) + "\n");
   if (::testing::Test::HasFatalFailure()) return;
-  const Poly a = rand_poly(r, n + (big ? 0 : 1000), p), b = rand_poly(r, n / 3 + 7, p);
+  // Unequal lengths whose product takes the length 3 * 2^17 (3 * 2^20 at
+  // scale 4), the radix-3 step beyond the full tables.
+  const Poly a = rand_poly(r, n + 1000, p), b = rand_poly(r, n + n / 8, p);
   check_mul(a, b, p,
             replay(seed, 0, p) + "random, lengths " + std::to_string(a.size()) + " and " +
                 std::to_string(b.size()) + "\n");
@@ -160,7 +162,9 @@ TEST(NttHuge, ProductsAndPowersMatchFlint) {
     for (long k = 0; k < 2L * n - 1; ++k) want[k] = std::min(k + 1, 2L * n - 1 - k);
     sq.resize(static_cast<std::size_t>(polsqr64s(full.data(), sq.data(), n - 1, lp) + 1));
     ASSERT_EQ(sq, want) << "all p - 1, " << at << "first difference at " << first_diff(sq, want);
-    const Poly a = rand_poly(r, n - 1, p), b = rand_poly(r, n - 1 - 12345, p);
+    // The product takes the length 3 n, the radix-3 step beyond the
+    // full tables.
+    const Poly a = rand_poly(r, n - 1, p), b = rand_poly(r, n + n / 4 - 12345, p);
     check_mul(a, b, p, "random, " + at);
     if (::testing::Test::HasFatalFailure()) return;
     // a^2 mod m against FLINT (one square, reduced by the modulus), and a^3
