@@ -740,10 +740,13 @@ bool make_plans(Plan* P, Shape S, int k) {
   return true;
 }
 
-// c[0 .. len - 1] from the inverse transforms r[i] of the F.k primes.
-void recombine(u64* c, long len, double* const* r, Form F, field::Mod M) {
+// c[0 .. len - 1] from coefficients lo .. lo + len - 1 of the inverse
+// transforms r[i] of the F.k primes.
+void recombine(u64* c, long lo, long len, double* const* r0, Form F, field::Mod M) {
   const Digits& D = constants().D;
   const WideOrNot W(M.p, F);
+  double* r[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < F.k; ++i) r[i] = r0[i] + lo;
   if (F.k == 3)
     recombine_k<3>(c, len, r, D, W, F.centred);
   else if (F.k == 2)
@@ -770,9 +773,9 @@ bool transform(double* y, const u64* b, long nb, Shape S, Form F, u64 p) {
   return true;
 }
 
-// c[0 .. nc - 1] := the first nc coefficients of a b mod (x^N - 1), with y
-// the transforms of b from transform(). Pre: na, nc <= N.
-bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, Form F,
+// c[0 .. nc - 1] := coefficients lo .. lo + nc - 1 of a b mod (x^N - 1), with
+// y the transforms of b from transform(). Pre: na <= N, lo + nc <= N.
+bool cyclic(u64* c, long lo, long nc, const u64* a, long na, const double* y, Shape S, Form F,
             field::Mod M) {
   Plan P[3];
   if (!make_plans(P, S, F.k)) return false;
@@ -783,13 +786,15 @@ bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, Fo
     const Words w = words(a, na, i, P[i], F, M.p);
     conv<kPre>(B.x[i], y + i * N, S, P[i], constants().ninv[i][S.three][S.K], w, w);
   }
-  recombine(c, nc, B.x, F, M);
+  recombine(c, lo, nc, B.x, F, M);
   return true;
 }
 
-// c[0 .. na + nb - 2] = a b mod p (b = a for a square: one forward transform
-// a prime). Returns false, c untouched, when memory cannot be had.
-bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+// c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a b mod p (b = a for a
+// square: one forward transform a prime). Returns false, c untouched, when
+// memory cannot be had.
+bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
+             bool square) {
   const Constants& K_ = constants();
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
@@ -809,6 +814,6 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
     else
       conv<kMul>(B.x[i], y, S, P[i], s, wa, wb);
   }
-  recombine(c, len, B.x, F, M);
+  recombine(c, lo, nc, B.x, F, M);
   return true;
 }

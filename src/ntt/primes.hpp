@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/base.hpp"
+#include "ntt/tuning.hpp"
 
 namespace gcd6::ntt {
 
@@ -25,13 +26,6 @@ inline constexpr u64 kIntRoots[3] = {11, 5, 5};
 // Largest k with 2^k and 3 * 2^k transform lengths.
 inline constexpr int kMaxLog = 30;
 
-// The double-precision transforms keep whole tables up to this level (2^15
-// doubles, 256 KiB, a prime and direction) and form the twiddles above it as
-// products of two table entries, one from a prefix of 2^kFpPrefixLog: the
-// tables of a transform of 2^25 would take 1.5 GiB, and their streams from
-// memory cost what the products do.
-inline constexpr int kFpTableLog = 20;
-inline constexpr int kFpPrefixLog = 12;
 static_assert(kMaxLog - kFpPrefixLog <= kFpTableLog && kFpPrefixLog + 2 <= kFpTableLog);
 
 // The tables of prime i (0..2). k is 1..kMaxLog for the power-of-two levels,
