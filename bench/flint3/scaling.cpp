@@ -10,7 +10,9 @@
 // Default 2^10 to 2^24, ops mul,sqr,divrem,taylor,powmod (row powsq: the
 // time of A^4 mod m halved),gcd,xgcd,multieval; gcd, xgcd and multieval stop
 // at --slow-max (default 2^20). GCD6_CPU=portable / avx2 picks our path.
-// p = 2^63 - 25. 2^16 runs first, so that each row has its relative figure.
+// p = 2^63 - 25. 2^16 runs first (medians of at least 5 rounds), so that each
+// row has its relative figure; each round times enough calls for 20 ms, the
+// rounds of ours and FLINT's interleaved, medians of R (default 3).
 #include <flint/nmod_poly.h>
 
 #include <algorithm>
@@ -267,9 +269,10 @@ int main(int argc, char** argv) {
   for (const std::string& op : list) {
     const bool slow = op == "gcd" || op == "xgcd" || op == "multieval";
     const long top = slow ? std::min(hi, slow_max) : hi;
-    if (lo <= (1L << 16) && (1L << 16) <= top) run(op, 1L << 16, reps);
+    if (lo <= (1L << 16) && (1L << 16) <= top)
+      run(op, 1L << 16, std::max(reps, 5));  // the base of every row
     for (long n = lo; n <= top; n *= 2)
-      if (n != (1L << 16)) run(op, n, n >= (1L << 22) ? 1 : reps);
+      if (n != (1L << 16)) run(op, n, reps);
   }
   return 0;
 }
