@@ -356,7 +356,14 @@ int gcd_main(int argc, char** argv) {
   std::fprintf(rep, "gcd6 gcd: the gcd of two polynomials over Z by sparse interpolation\n");
   std::fprintf(rep, "input      %s\n", what.c_str());
   std::fprintf(rep, "threads    %d\n", opt.threads);
-  if (st.main_var >= 0) {
+  if (!st.choice.empty()) std::fprintf(rep, "choice     %s\n", st.choice.c_str());
+  if (st.dense) {
+    std::fprintf(
+        rep,
+        "method     dense modular: images modulo %d %s, by evaluation and interpolation down to\n"
+        "           univariate gcds (%ld points, %ld unlucky), joined by CRT\n",
+        st.primes, st.primes == 1 ? "prime" : "primes", st.probes, st.unlucky);
+  } else if (st.main_var >= 0) {
     const std::string second = st.second_var >= 0
                                    ? "s " + A.vars[static_cast<std::size_t>(st.main_var)] + ", " +
                                          A.vars[static_cast<std::size_t>(st.second_var)]

@@ -504,7 +504,7 @@ GCD6_API int polgcd64s(long *A, long *B, int dA, int dB, long p);
 //          all of B are unspecified.
 // Alias:   none: A and B are disjoint.
 // Scratch: its own when both degrees reach a degree set per CPU path (the
-//          half-GCD; see doc/poly.md): about 48 words per degree in one heap
+//          half-GCD; see doc/poly.md): about 22 words per degree in one heap
 //          block, freed before return; without it the classical sequence in
 //          place, with the same result.
 // Returns: g, the degree of the gcd (0 when the inputs are coprime).
@@ -524,7 +524,7 @@ GCD6_API void polgcdext64s(long *A, long *B, int dA, int dB, long *G, long *S, l
 // Alias:   none: all arrays disjoint (dS, dT may be null with S, T).
 // Scratch: W: 2n words when T is given, n words when only S is given; unread
 //          (may be null) when both are null. Its own when both degrees reach a
-//          degree set per CPU path (the half-GCD; see doc/poly.md): about 56
+//          degree set per CPU path (the half-GCD; see doc/poly.md): about 28
 //          words per degree in one heap block, freed before return; without it
 //          the classical sequence, with the same result.
 // Fatal:   "inputs must be non-zero" when dA < 0 or dB < 0, before anything is
@@ -600,7 +600,7 @@ GCD6_API int BerlekampMassey64s(const long *a, int N, long *L, long *work, UINT6
 // Alias:   none: a, L and work are disjoint.
 // Scratch: work, 6m + 3 words (6 floor(N/2) + 3 always suffice); unread when
 //          m = 0. Its own from a tuned m on (the half-GCD; see doc/interp.md):
-//          about 96 words per term in one heap block, freed before return; without it the
+//          about 40 words per term in one heap block, freed before return; without it the
 //          classical steps, with the same result.
 // Returns: t = deg Lambda, 0 <= t <= m (0 with L[0] = 1 when m = 0); -1 when
 //          a[0..2m-1] are all zero (the one nonzero term was a[2m]).

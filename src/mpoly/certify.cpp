@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "mpoly/engine.hpp"
+#include "mpoly/modcheck.hpp"
 
 namespace gcd6::app::detail {
 
@@ -92,14 +93,20 @@ std::optional<MPoly> Engine::certify(const MPoly& H, const MPoly& C, const MPoly
   MPoly g = C.size() == 1 && is_constant(C) && C.coefs[0] == 1 ? std::move(G2) : mul(C, G2);
   make_leading_positive(g);
   MPoly qa, qb;
-  bool okA = false, okB = false;
-  run(2, A.size() + B.size(), [&](std::size_t i) {
-    if (i == 0)
-      okA = divide_exact(A, g, qa);
-    else
-      okB = divide_exact(B, g, qb);
-  });
-  if (!okA || !okB) return std::nullopt;
+  // The packed divisions modulo primes past a coefficient bound where they fit (modcheck.hpp),
+  // else the heap division over Z.
+  const modcheck::Result r = modcheck::cofactors(A, B, g, qa, qb);
+  if (r == modcheck::Result::kNot) return std::nullopt;
+  if (r == modcheck::Result::kUnfit) {
+    bool okA = false, okB = false;
+    run(2, A.size() + B.size(), [&](std::size_t i) {
+      if (i == 0)
+        okA = divide_exact(A, g, qa);
+      else
+        okB = divide_exact(B, g, qb);
+    });
+    if (!okA || !okB) return std::nullopt;
+  }
   if (depth == 0 && want_) {
     top_a_ = std::move(qa);
     top_b_ = std::move(qb);

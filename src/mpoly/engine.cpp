@@ -27,6 +27,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "mpoly/choose.hpp"
+#include "mpoly/dense.hpp"
+#include "mpoly/modcheck.hpp"
+
 namespace gcd6::app {
 
 namespace detail {
@@ -338,6 +342,39 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       top_b_ = B;
     }
     return constant(vars, 1);
+  }
+  // The method for this input: the dense modular method, or the sparse interpolation below.
+  {
+    Choice ch = choose(A, B);
+    if (opt_.force == GcdOptions::Force::kSparse) {
+      ch = {Method::kSparse, "sparse (forced)"};
+    } else if (opt_.force == GcdOptions::Force::kDense && modcheck::fits(A, B)) {
+      ch = {Method::kDense, "dense (forced)"};
+    }
+    if (depth == 0) st_.choice = ch.reason;
+    if (ch.method == Method::kDense) {
+      dense::Stats ds;
+      std::optional<dense::Result> r = dense::gcd(A, B, opt_.seed + static_cast<u64>(depth), ds);
+      if (depth == 0) {
+        st_.ms[kStageDense] += ds.ms_images;
+        st_.ms[kStageCRT] += ds.ms_crt;
+        st_.ms[kStageCheck] += ds.ms_check;
+        st_.primes = ds.primes;
+        st_.probes = ds.points;
+        st_.unlucky = ds.unlucky;
+      }
+      if (r) {
+        if (depth == 0) {
+          st_.dense = true;
+          if (want_) {
+            top_a_ = std::move(r->abar);
+            top_b_ = std::move(r->bbar);
+          }
+        }
+        return std::move(r->G);
+      }
+      if (depth == 0) st_.choice += "; the dense method gave up: sparse instead";
+    }
   }
   if (depth == 0) st_.main_var = x;
   // The images are dense in x (and y): their size and the univariate gcds grow with the degrees.

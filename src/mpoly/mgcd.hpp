@@ -22,7 +22,8 @@ enum Stage {
   kStageLogs,        // discrete logarithms and exponents
   kStageVander,      // Vander, at every prime
   kStageCRT,         // Chinese remaindering with GMP
-  kStageCheck,       // primitive part and the exact division of A and B by G over Z
+  kStageCheck,       // primitive part and the certificate (G divides A and B over Z)
+  kStageDense,       // the dense method's images (evaluations, polgcd64s, interpolation)
   kStages
 };
 const char* stage_name(int s);
@@ -32,6 +33,10 @@ struct GcdOptions {
   std::uint64_t seed = 1;
   long shift = -1;        // first power of the point at the first prime; -1 draws it
   bool progress = false;  // stage and percent on standard error once a run passes a second
+  // The method: chosen per input and subproblem by the cost model (choose.hpp), or the sparse
+  // interpolation everywhere, or the dense method wherever it applies (it falls back to the
+  // sparse one when it gives up).
+  enum class Force { kChosen, kSparse, kDense } force = Force::kChosen;
 };
 
 struct GcdStats {
@@ -44,6 +49,8 @@ struct GcdStats {
   int second_var = -1;  // index of the second one, kept dense in the images, or -1
   long terms_max = 0;   // most terms of one coefficient in the main variable
   double ms[kStages] = {};
+  std::string choice;  // the method chosen at the top and why (one line), or the early answer
+  bool dense = false;  // the dense method gave G at the top
 };
 
 // Why a gcd has no answer. The kinds are types, and the program and the C interface map them to

@@ -19,7 +19,8 @@ const char* const kStageNames[kStages] = {"leading coefficients, content",
                                           "discrete logs",
                                           "Vander",
                                           "CRT (GMP)",
-                                          "primitive part, exact check"};
+                                          "primitive part, certificate",
+                                          "dense images (eval, polgcd64s, interp)"};
 
 }  // namespace
 

@@ -9,17 +9,25 @@
 //
 // Defaults: p prime < 2^63; coefficients in [0, p); degrees trimmed; inputs
 // only read; outputs disjoint from the inputs unless a function says otherwise.
-// Scratch: one heap block, kHalfGcdWordsPerDegree words per degree (half of
-// it is the most any input of degree up to 32768 was seen to use),
-// freed before return. When it cannot be had, or when a division does not
-// lower the degree (only for inputs outside the contract: p not prime), the
-// function writes nothing and returns false, and the caller runs its classical
-// method instead.
+// Scratch: one heap block of about 22 words per degree of the larger input
+// (28 for the extended GCD, 20 for the cofactor), from a bound proven in
+// hgcd.cpp, freed before return. When it cannot be had, or when a division
+// does not lower the degree (only for inputs outside the contract: p not
+// prime), the function returns false, and the caller runs its classical
+// method instead (which writes every output).
 #pragma once
 
 #include "field/mod.hpp"
 
 namespace gcd6::poly {
+
+// The words the half-GCD's recursion takes at most for a first input of
+// degree n: 20 n + 40 bit_width(n) + 16 (the bound of hgcd.cpp).
+inline long hgcd_scratch_words(long n) {
+  long bits = 0;
+  while ((n >> bits) != 0) ++bits;
+  return 20 * n + 40 * bits + 16;
+}
 
 // The monic gcd of A and B into g[0 .. returned degree] through *dg.
 // Pre: dA, dB >= 0. Room: g holds max(dA, dB) + 1 words. Alias: g may be A.

@@ -249,11 +249,6 @@ constexpr int kGcdHalfMinPortable = GCD6_TUNE_GCD_HALF_MIN_PORTABLE;
 #define GCD6_TUNE_GCD_EXT_HALF_MIN_PORTABLE 832
 #endif
 constexpr int kGcdExtHalfMinPortable = GCD6_TUNE_GCD_EXT_HALF_MIN_PORTABLE;
-// Words of the half-GCD's one block per degree of the larger input.
-#ifndef GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE
-#define GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE 48
-#endif
-constexpr long kHalfGcdWordsPerDegree = GCD6_TUNE_HALF_GCD_WORDS_PER_DEGREE;
 
 // Scaled Euclid passes (poly/euclid.hpp) of at least this many coefficients
 // reduce by Montgomery's method (or, for p = 2, multiply by Shoup's); shorter

@@ -35,6 +35,7 @@ MPoly ours(const MPoly& a, const MPoly& b, int threads = 2, long shift = -1,
   o.threads = threads;
   o.shift = shift;
   o.seed = seed;
+  o.force = GcdOptions::Force::kSparse;  // the sparse method's paths, whatever the shape
   GcdStats st;
   MPoly g = gcd(a, b, pool, o, st);
   if (out) *out = st;

@@ -3,11 +3,10 @@
 // sizes of that argument; one that the recursion of a product compares with
 // the length of a part is run where the parts have exactly those lengths.
 // kMuldersSplit is a split ratio, not a crossover: the powerings below run the
-// low products it splits; kHalfGcdWordsPerDegree is a size. The crossovers of
-// the fast division, the many values, the Taylor shift, the half-GCD and the
-// windows of the powering have their own tests (fast_test, hgcd_test,
-// powmod_test). Inputs alternate between random coefficients and all p - 1
-// (the largest sums), at primes of every size.
+// low products it splits. The crossovers of the fast division, the many
+// values, the Taylor shift, the half-GCD and the windows of the powering have
+// their own tests (fast_test, hgcd_test, powmod_test). Inputs alternate between random coefficients
+// and all p - 1 (the largest sums), at primes of every size.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,11 @@
 // polgcd64s and polgcdext64s above the half-GCD crossovers: FLINT as the
 // oracle at the crossovers and at large degrees, primes of every bit size, the
-// degenerate cofactors, and the classical path when the scratch cannot be had.
+// degenerate cofactors, the classical path when the scratch cannot be had, the
+// bound of the scratch at every degree to 2^20, and remainder sequences built
+// to stress the recursion (degrees falling by one, large drops, mixtures, all
+// coefficients p - 1) up to degree 2^20 under the sanitizers.
+#include "poly/hgcd.hpp"
+
 #include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -178,6 +183,181 @@ TEST(HalfGcd, MatchesFlintLarge) {
         check_pair(in, p, context(seed, it, p, in));
         if (HasFatalFailure()) return;
       }
+}
+
+// The recurrence of hgcd.cpp's opening comment, walked for every degree to
+// 2^20 with the base case in force and with others it may be tuned to: W is
+// nondecreasing (the proof uses it) and below hgcd_scratch_words, the words
+// the half-GCD's block is sized by.
+TEST(HalfGcd, ScratchBoundHoldsAtEveryDegree) {
+  constexpr long kMax = 1L << 20;
+  const auto own = [](long n) { return 2 * (n + 2) + 4 * (n / 2 + 2); };
+  std::vector<long> W(kMax + 1);
+  for (const long base : {2L, 16L, 64L, 100L, static_cast<long>(poly::kHalfGcdBase), 1000L}) {
+    for (long n = 0; n <= kMax; ++n) {
+      const long h = n / 2;
+      W[n] = n < base ? own(n) + n + 2
+                      : own(n) + own(h) + 3 * (n + 2) + 2 * (h + 2) +
+                            std::max(W[h], own(h) + h / 2 + n / 2 + 4);
+      ASSERT_LE(W[n], poly::hgcd_scratch_words(n)) << "base " << base << ", degree " << n;
+      if (n > 0) {
+        ASSERT_GE(W[n], W[n - 1]) << "base " << base << ", degree " << n;
+      }
+    }
+  }
+}
+
+// A 2x2 matrix of FLINT polynomials, for building remainder sequences.
+struct FMat {
+  explicit FMat(std::uint64_t p) : e00(p), e01(p), e10(p), e11(p) {}
+  peers::FlintPoly e00, e01, e10, e11;
+};
+
+// out = the product of the matrices (q 1; 1 0) of t steps with quotients of
+// degree one (all p - 1 when full): (x, y) -> (q x + y, x), t times, by a
+// product tree.
+void normal_steps(Rng& rng, long t, std::uint64_t p, bool full, FMat& out) {
+  peers::FlintPoly u(p);
+  if (t > 16) {
+    FMat x(p), y(p);
+    normal_steps(rng, t / 2, p, full, x);
+    normal_steps(rng, t - t / 2, p, full, y);
+    nmod_poly_mul(out.e00, x.e00, y.e00);
+    nmod_poly_mul(u, x.e01, y.e10);
+    nmod_poly_add(out.e00, out.e00, u);
+    nmod_poly_mul(out.e01, x.e00, y.e01);
+    nmod_poly_mul(u, x.e01, y.e11);
+    nmod_poly_add(out.e01, out.e01, u);
+    nmod_poly_mul(out.e10, x.e10, y.e00);
+    nmod_poly_mul(u, x.e11, y.e10);
+    nmod_poly_add(out.e10, out.e10, u);
+    nmod_poly_mul(out.e11, x.e10, y.e01);
+    nmod_poly_mul(u, x.e11, y.e11);
+    nmod_poly_add(out.e11, out.e11, u);
+    return;
+  }
+  nmod_poly_one(out.e00);
+  nmod_poly_zero(out.e01);
+  nmod_poly_zero(out.e10);
+  nmod_poly_one(out.e11);
+  peers::FlintPoly q(p);
+  for (long i = 0; i < t; ++i) {
+    q.set(full ? Poly{static_cast<long>(p - 1), static_cast<long>(p - 1)} : rand_poly(rng, 1, p));
+    // m := m (q 1; 1 0)
+    nmod_poly_mul(u, out.e00, q);
+    nmod_poly_add(u, u, out.e01);
+    nmod_poly_swap(out.e01, out.e00);
+    nmod_poly_swap(out.e00, u);
+    nmod_poly_mul(u, out.e10, q);
+    nmod_poly_add(u, u, out.e11);
+    nmod_poly_swap(out.e11, out.e10);
+    nmod_poly_swap(out.e10, u);
+  }
+}
+
+// A pair of degree about n whose remainder sequence is made of pieces, from
+// the bottom up: a random (or all p - 1) pair of degrees k and k - 1 (k at
+// least `bottom`), then in turn runs of degree-one quotients and single
+// quotients of large degree. shape 0: one run (degrees falling by one all the
+// way); 1: one large drop in the middle of two runs; 2: a mixture of runs and
+// drops of random lengths; 3: shape 2 with every coefficient p - 1.
+Pair adversarial(Rng& rng, long n, std::uint64_t p, int shape, long bottom, std::string& how) {
+  const bool full = shape == 3;
+  const auto base_poly = [&](long d) {
+    return full ? Poly(static_cast<std::size_t>(d + 1), static_cast<long>(p - 1))
+                : rand_poly(rng, static_cast<int>(d), p);
+  };
+  const long k =
+      shape == 1
+          ? n / 4
+          : bottom + 1 + static_cast<long>(rng.below(static_cast<std::uint64_t>((n - bottom) / 8)));
+  peers::FlintPoly c(base_poly(k), p), d(base_poly(k - 1), p), x(p), y(p);
+  how = "bottom pair of degree " + std::to_string(k);
+  long top = k;
+  bool drop = shape == 1;
+  while (top < n) {
+    long len = shape == 1 && drop ? n / 4 : n - top;
+    if (shape >= 2) len = 1 + static_cast<long>(rng.below(static_cast<std::uint64_t>(len)));
+    if (drop) {
+      const peers::FlintPoly q(base_poly(len), p);
+      nmod_poly_mul(x, q, c);
+      nmod_poly_add(x, x, d);
+      nmod_poly_swap(d, c);
+      nmod_poly_swap(c, x);
+      how += ", drop " + std::to_string(len);
+    } else {
+      FMat m(p);
+      normal_steps(rng, len, p, full, m);
+      nmod_poly_mul(x, m.e00, c);
+      nmod_poly_mul(y, m.e01, d);
+      nmod_poly_add(x, x, y);
+      nmod_poly_mul(y, m.e10, c);
+      nmod_poly_mul(c, m.e11, d);
+      nmod_poly_add(d, y, c);
+      nmod_poly_swap(c, x);
+      how += ", " + std::to_string(len) + " steps of one";
+    }
+    top += len;
+    drop = shape == 1 ? !drop : shape >= 2 && rng.below(2) == 0;
+  }
+  return {c.coeffs(), d.coeffs()};
+}
+
+// g against the inputs alone: monic, dividing a and b, and s a + t b = g (so
+// every common divisor divides g: it is the gcd), with the cofactors' degree
+// bounds (which make them unique, hence FLINT's); polgcd64s's g the same.
+// No FLINT gcd, so that 2^20 stays affordable.
+void check_large(const Pair& in, std::uint64_t p, bool all_calls, const std::string& ctx) {
+  const Poly &a = in.a, &b = in.b;
+  const Ext e = run_ext(a, b, p, true, true);
+  ASSERT_FALSE(e.g.empty()) << ctx;
+  ASSERT_EQ(e.g.back(), 1) << ctx;
+  ASSERT_TRUE(divides(e.g, a, p) && divides(e.g, b, p)) << ctx;
+  ASSERT_EQ(trimmed(add(mul(e.s, a, p), mul(e.t, b, p), p)), e.g) << ctx;
+  const int dg = deg(e.g);
+  if (dg < std::min(deg(a), deg(b))) {
+    ASSERT_LT(deg(e.s), deg(b) - dg) << ctx;
+    ASSERT_LT(deg(e.t), deg(a) - dg) << ctx;
+  }
+  Poly g;
+  run_gcd(a, b, p, g);
+  ASSERT_EQ(g, e.g) << ctx;
+  if (all_calls) {
+    const Ext t = run_ext(a, b, p, false, true);
+    ASSERT_EQ(t.t, e.t) << ctx;
+  }
+}
+
+// The built sequences at degrees 2^12 and 2^14 by default (2^16 from
+// GCD6_TEST_SCALE=2), and one mixture of degree 2^20 above a random half under
+// the sanitizers or from GCD6_TEST_SCALE=4.
+TEST(HalfGcd, AdversarialSequencesMatchFlint) {
+  const std::uint64_t seed = test_seed(157);
+  Rng rng(seed);
+  const std::uint64_t ps[] = {9223372036854775783ULL, 1000003ULL, 3ULL};
+  std::vector<long> sizes = {1L << 12, 1L << 14};
+  if (scaled(1) >= 2) sizes.push_back(1L << 16);
+  int it = 0;
+  for (long n : sizes)
+    for (int shape = 0; shape < 4; ++shape)
+      for (std::uint64_t p : ps) {
+        if (n > 4096 && p != ps[shape % 3]) continue;
+        std::string how;
+        const Pair in = adversarial(rng, n, p, shape, 0, how);
+        check_large(in, p, true, replay(seed, it++, p) + how + "\n");
+        if (HasFatalFailure()) return;
+      }
+#if defined(GCD6_CHECKED)
+  const bool huge = true;
+#else
+  const bool huge = scaled(1) >= 4;
+#endif
+  if (huge) {
+    const std::uint64_t p = 4611686018427387847ULL;
+    std::string how;
+    const Pair in = adversarial(rng, 1L << 20, p, 2, 1L << 19, how);
+    check_large(in, p, false, replay(seed, it++, p) + how + "\n");
+  }
 }
 
 // B a multiple of A of the same degree: the classical sequence's s = 0 and

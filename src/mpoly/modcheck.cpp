@@ -1,0 +1,254 @@
+// The certificate: G divides A over Z, with the quotient, by dense products modulo word primes.
+//
+// Kronecker substitution x_i -> z^(w_i), w_i the product of the radices r_j = max(deg_j A,
+// deg_j B) + 1 of the later variables, maps polynomials of degree below r_i in each x_i one to
+// one onto polynomials in z, and respects products of such polynomials. At a prime p that does
+// not divide the leading coefficient of G, the packed division of A by G (poldiv64s, by the
+// inverse of the reversed divisor) gives q_p with A = G q_p + r_p. If G divides A over Z, then
+// r_p = 0 and q_p is the packing of Q = A / G reduced mod p, whose degree in x_i is deg_i A -
+// deg_i G: a nonzero remainder, or a digit of q_p's exponents above that degree, proves that G
+// does not divide A. Otherwise, with the digits within those degrees, G * unpack(q_p) has every
+// degree below r_i, so G * unpack(q_p) = A mod p as polynomials.
+//
+// Chinese remaindering joins the q_p into Q (symmetric range of M, the product of the primes);
+// then G Q = A mod M. Each coefficient of G Q is a sum of at most t = min(#G, #Q) products, so
+//   |G Q - A|_inf <= |A|_inf + t |G|_inf |Q|_inf =: bound,
+// and M > bound makes G Q - A, a multiple of M, zero: the comparison is exact and Q is the
+// cofactor. No further product is formed: the divisions modulo p are the comparison.
+//
+// When G does divide A, Mahler's measure bounds the coefficients of the true quotient:
+//   |G|_inf |Q|_inf <= 2^(sum_i deg_i A) ||A||_2,
+// so once M passes twice |A|_inf + t 2^(sum_i deg_i A) ||A||_2 the CRT value is the true Q and
+// the bound holds; M past that with the bound still failing proves that G does not divide A.
+#include "mpoly/modcheck.hpp"
+
+#include <gcd6.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "mpoly/modular.hpp"
+
+namespace gcd6::app::modcheck {
+
+namespace {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+
+// Packed length limits: a packing of more than kMaxPacked words, or more than kSparse times the
+// terms of the polynomials plus kSmall, leaves the check to the heap division (divide_exact).
+constexpr u64 kMaxPacked = u64{1} << 24;
+constexpr u64 kSparse = 16;
+constexpr u64 kSmall = u64{1} << 16;
+
+struct Packing {
+  std::vector<u64> weight, radix;
+  u64 length = 1;  // product of the radices
+  bool ok = true;
+  Packing(const std::vector<std::uint32_t>& da, const std::vector<std::uint32_t>& db) {
+    const std::size_t n = da.size();
+    weight.resize(n);
+    radix.resize(n);
+    u128 w = 1;
+    for (std::size_t i = n; i-- > 0;) {
+      radix[i] = u64{std::max(da[i], db[i])} + 1;
+      weight[i] = static_cast<u64>(w);
+      w *= radix[i];
+      if (w > kMaxPacked) {
+        ok = false;
+        return;
+      }
+    }
+    length = static_cast<u64>(w);
+  }
+  u64 key(const std::uint32_t* e) const {
+    u64 k = 0;
+    for (std::size_t i = 0; i < weight.size(); ++i) k += weight[i] * e[i];
+    return k;  // < length <= 2^24
+  }
+};
+
+std::vector<u64> keys(const MPoly& f, const Packing& P) {
+  std::vector<u64> k(f.size());
+  for (std::size_t t = 0; t < f.size(); ++t) k[t] = P.key(f.exp(t));
+  return k;
+}
+
+// f mod p packed into out[0 .. key of f's first term].
+void pack(const MPoly& f, const std::vector<u64>& k, u64 p, std::vector<long>& out) {
+  out.assign(k.empty() ? 0 : k[0] + 1, 0);
+  for (std::size_t t = 0; t < f.size(); ++t)
+    out[k[t]] = static_cast<long>(modular::residue(f.coefs[t], p));
+}
+
+std::size_t bits(const mpz_class& c) { return mpz_sizeinbase(c.get_mpz_t(), 2); }
+
+mpz_class max_abs(const std::vector<mpz_class>& cs) {
+  mpz_class m = 0;
+  for (const mpz_class& c : cs)
+    if (mpz_cmpabs(c.get_mpz_t(), m.get_mpz_t()) > 0) m = abs(c);
+  return m;
+}
+
+// One dividend: A (or B), its keys, and the quotient found so far.
+struct Side {
+  const MPoly* f;
+  std::vector<u64> k;
+  std::vector<std::uint32_t> qdeg;  // deg_i A - deg_i G
+  std::vector<u64> support;         // keys of the quotient's terms, descending
+  std::vector<mpz_class> values;    // their coefficients modulo M
+  mpz_class amax;                   // |A|_inf
+  std::size_t cap_bits = 0;         // bits of M past which the bound failing proves "not"
+  bool done = false;
+};
+
+// The quotient of the packed division modulo p into q (indices 0 .. da - dg), or false when the
+// remainder is nonzero or a digit exceeds its degree.
+bool divide_at(const Side& s, const std::vector<long>& g, u64 p, const Packing& P,
+               std::vector<long>& a) {
+  pack(*s.f, s.k, p, a);
+  const int da = static_cast<int>(a.size()) - 1, dg = static_cast<int>(g.size()) - 1;
+  if (da < dg) return false;
+  poldiv64s(a.data(), g.data(), da, dg, static_cast<long>(p));
+  for (int i = 0; i < dg; ++i)
+    if (a[static_cast<std::size_t>(i)] != 0) return false;
+  const std::size_t n = P.weight.size();
+  for (int k = da - dg; k >= 0; --k) {
+    if (a[static_cast<std::size_t>(dg + k)] == 0) continue;
+    u64 key = static_cast<u64>(k);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (key / P.weight[i] > s.qdeg[i]) return false;
+      key %= P.weight[i];
+    }
+  }
+  return true;
+}
+
+MPoly unpack(const Side& s, const Packing& P, const std::vector<std::string>& vars) {
+  MPoly q;
+  q.vars = vars;
+  const std::size_t n = vars.size();
+  std::vector<std::uint32_t> e(n);
+  for (std::size_t j = 0; j < s.support.size(); ++j) {
+    if (s.values[j] == 0) continue;
+    u64 key = s.support[j];
+    for (std::size_t i = 0; i < n; ++i) {
+      e[i] = static_cast<std::uint32_t>(key / P.weight[i]);
+      key %= P.weight[i];
+    }
+    q.push(e.data(), s.values[j]);
+  }
+  return q;
+}
+
+}  // namespace
+
+bool fits(const MPoly& A, const MPoly& B) {
+  const Packing P(degrees(A), degrees(B));
+  return P.ok && P.length <= kSparse * (A.size() + B.size()) + kSmall;
+}
+
+bool may_divide(const MPoly& A, const MPoly& G) {
+  const auto da = degrees(A), dg = degrees(G);
+  const Packing P(da, da);
+  if (!P.ok) return true;
+  Side s{&A, keys(A, P), std::vector<std::uint32_t>(da.size()), {}, {}, 0, 0, false};
+  for (std::size_t i = 0; i < da.size(); ++i) {
+    if (dg[i] > da[i]) return false;
+    s.qdeg[i] = da[i] - dg[i];
+  }
+  modular::Primes primes;
+  u64 p = primes.next();
+  while (modular::residue(G.coefs[0], p) == 0) p = primes.next();
+  std::vector<long> g, a;
+  pack(G, keys(G, P), p, g);
+  return divide_at(s, g, p, P, a);
+}
+
+Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MPoly& bbar) {
+  const auto da = degrees(A), db = degrees(B), dg = degrees(G);
+  const std::size_t n = dg.size();
+  if (!fits(A, B)) return Result::kUnfit;
+  const Packing P(da, db);
+  Side sides[2] = {{&A, {}, {}, {}, {}, 0, 0, A.is_zero()},
+                   {&B, {}, {}, {}, {}, 0, 0, B.is_zero()}};
+  const std::vector<std::uint32_t>* degs[2] = {&da, &db};
+  for (int j = 0; j < 2; ++j) {
+    Side& s = sides[j];
+    if (s.done) continue;
+    s.k = keys(*s.f, P);
+    s.qdeg.resize(n);
+    std::size_t dsum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (dg[i] > (*degs[j])[i]) return Result::kNot;
+      s.qdeg[i] = (*degs[j])[i] - dg[i];
+      dsum += (*degs[j])[i];
+    }
+    s.amax = max_abs(s.f->coefs);
+    // 2 (|A| + t 2^dsum ||A||_2) < 2^cap_bits, with ||A||_2 <= sqrt(#A) |A|_inf, t <= #A.
+    std::size_t tb = 1;
+    while ((std::size_t{1} << tb) <= s.f->size()) ++tb;
+    s.cap_bits = 2 * bits(s.amax) + 2 * tb + dsum + 8;
+  }
+  const std::vector<u64> kg = keys(G, P);
+  const mpz_class gmax = max_abs(G.coefs);
+  modular::Primes primes;
+  mpz_class M = 1;
+  std::vector<long> g, a;
+  while (!sides[0].done || !sides[1].done) {
+    const u64 p = primes.next();
+    if (modular::residue(G.coefs[0], p) == 0) continue;
+    pack(G, kg, p, g);
+    const u64 minv = modular::inverse(modular::residue(M, p), p);
+    const mpz_class Mp = M * static_cast<unsigned long>(p);
+    const mpz_class half = Mp / 2;
+    for (Side& s : sides) {
+      if (s.done) continue;
+      if (!divide_at(s, g, p, P, a)) return Result::kNot;
+      const int dg0 = static_cast<int>(g.size()) - 1;
+      const long dq = static_cast<long>(a.size()) - 1 - dg0;
+      // Merge the new residues into the support (both descending).
+      std::vector<u64> sup;
+      std::vector<mpz_class> val;
+      sup.reserve(s.support.size());
+      val.reserve(s.support.size());
+      std::size_t j = 0;
+      for (long k = dq; k >= 0; --k) {
+        const u64 r = static_cast<u64>(a[static_cast<std::size_t>(dg0 + k)]);
+        const u64 key = static_cast<u64>(k);
+        if (j < s.support.size() && s.support[j] == key) {
+          modular::crt_step(s.values[j], r, p, M, minv, Mp, half);
+          sup.push_back(key);
+          val.push_back(std::move(s.values[j]));
+          ++j;
+        } else if (r != 0) {
+          mpz_class h = 0;
+          modular::crt_step(h, r, p, M, minv, Mp, half);
+          sup.push_back(key);
+          val.push_back(std::move(h));
+        }
+      }
+      s.support = std::move(sup);
+      s.values = std::move(val);
+      // bound = |A| + t |G| |Q| < M proves G Q = A.
+      const mpz_class qmax = max_abs(s.values);
+      const mpz_class t = static_cast<unsigned long>(std::min(G.size(), s.support.size()));
+      const mpz_class bound = s.amax + t * gmax * qmax;
+      if (bound < Mp) {
+        s.done = true;
+      } else if (bits(Mp) > s.cap_bits) {
+        return Result::kNot;
+      }
+    }
+    M = Mp;
+  }
+  abar = A.is_zero() ? MPoly{} : unpack(sides[0], P, A.vars);
+  bbar = B.is_zero() ? MPoly{} : unpack(sides[1], P, B.vars);
+  abar.vars = A.vars;
+  bbar.vars = B.vars;
+  return Result::kDivides;
+}
+
+}  // namespace gcd6::app::modcheck

@@ -1,0 +1,228 @@
+// The dense modular gcd, its certificate and the method choice, against FLINT's fmpz_mpoly_gcd
+// (both normalised to a positive leading coefficient, lexicographic order, x1 first).
+#include "mpoly/dense.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "mpoly/choose.hpp"
+#include "mpoly/mgcd.hpp"
+#include "mpoly/modcheck.hpp"
+#include "mpoly/modular.hpp"
+#include "mpoly/random.hpp"
+#include "mpoly/text.hpp"
+#include "mpoly/tuning.hpp"
+#include "peers/flint_mpoly.hpp"
+
+namespace {
+
+using namespace gcd6::app;
+using gcd6::test::flint_gcd;
+
+std::uint64_t base_seed() {
+  const char* s = std::getenv("GCD6_SEED");
+  return s ? std::strtoull(s, nullptr, 10) : 1;
+}
+
+struct Cofactors {
+  MPoly a, b;
+};
+
+MPoly ours(const MPoly& a, const MPoly& b, GcdOptions::Force force, GcdStats* out = nullptr,
+           Cofactors* cof = nullptr) {
+  Pool pool(2);
+  GcdOptions o;
+  o.threads = 2;
+  o.force = force;
+  GcdStats st;
+  Cofactors unused;
+  MPoly g = gcd(a, b, pool, o, st, cof ? cof->a : unused.a, cof ? cof->b : unused.b);
+  if (out) *out = st;
+  return g;
+}
+
+std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
+  std::vector<std::string> names;
+  MPoly A = parse_poly(a, names), B = parse_poly(b, names);
+  widen(A, names);
+  widen(B, names);
+  return {A, B};
+}
+
+// Ours equals FLINT's, and the cofactors multiply back to A and B.
+void expect_flint(const MPoly& A, const MPoly& B, const std::string& what,
+                  GcdOptions::Force force = GcdOptions::Force::kDense, bool want_dense = true) {
+  const MPoly want = flint_gcd(A, B);
+  GcdStats st;
+  Cofactors cof;
+  const MPoly got = ours(A, B, force, &st, &cof);
+  EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
+                                << "\n  ours  = " << to_text(got)
+                                << "\n  FLINT = " << to_text(want);
+  if (!got.is_zero()) {
+    EXPECT_TRUE(equal(mul(got, cof.a), A)) << what << ": A / G";
+    EXPECT_TRUE(equal(mul(got, cof.b), B)) << what << ": B / G";
+  }
+  if (want_dense) {
+    EXPECT_TRUE(st.dense) << what << ": " << st.choice;
+  }
+}
+
+TEST(DenseGcd, RandomAgainstFlint) {
+  // Shapes dense in 1-3 variables (most monomials of the box present), coefficients of one word,
+  // of several, and of one bit.
+  const struct {
+    const char* name;
+    RandomShape shape;
+  } cases[] = {
+      {"univariate", {1, 40, 30, 30, 20, 0}},
+      {"univariate, 200-bit", {1, 30, 25, 20, 200, 0}},
+      {"two variables", {2, 7, 50, 40, 30, 0}},
+      {"two variables, one-bit", {2, 6, 40, 30, 1, 0}},
+      {"two variables, 130-bit", {2, 5, 30, 20, 130, 0}},
+      {"three variables", {3, 4, 100, 60, 20, 0}},
+      {"three variables, sparse cofactors", {3, 4, 100, 3, 62, 0}},
+      {"one-term cofactors", {2, 6, 40, 1, 30, 0}},
+  };
+  for (const auto& c : cases)
+    for (std::uint64_t r = 0; r < 3; ++r) {
+      RandomShape s = c.shape;
+      s.seed = base_seed() + r * 977;
+      const RandomInput in = random_input(s);
+      // One-term cofactors leave A and B equal once their contents are off: no method runs.
+      expect_flint(in.A, in.B, std::string(c.name) + ", seed " + std::to_string(s.seed),
+                   GcdOptions::Force::kDense, s.cofactor_terms > 1);
+    }
+}
+
+TEST(DenseGcd, ContentsLeadingCoefficientsAndZeros) {
+  const struct {
+    const char* name;
+    const char* a;
+    const char* b;
+  } cases[] = {
+      // (y^2 + 1)(x + y) against (y^2 + 1)(x - y): a content in y only.
+      {"content in the last variable", "x*y^2 + x + y^3 + y", "x*y^2 + x - y^3 - y"},
+      // G = y*x^2 + 1: its leading coefficient in x is y, Gamma = y^2 (y x + 1)...
+      {"leading coefficient a polynomial", "y^3*x^3 + y^2*x + y*x^2 + 1",
+       "y^2*x^3 - y*x^2 + y*x - 1"},
+      {"gcd 1", "x^3*y + 2*y^2 - 7", "x*y^2 + 3*x - y"},
+      {"integer content only", "6*x^2*y + 4*y", "9*x*y^3 - 15*y^2"},
+      {"monomial gcd", "x^3*y^2 + x^2*y^3", "x^2*y^4 - x^4*y"},
+      {"variable in one input only", "x^2*y - y", "x^3 - x"},
+      {"negative leading coefficients", "-x^2*y + y^3", "-x*y + y^2"},
+      {"G = A", "x*y - y^2 + 3", "x^2*y^2 - x*y^3 + 3*x*y + 2*x*y - 2*y^2 + 6"},
+      {"three variables, content in z", "x*z^2 - x + y*z^2 - y", "x*z + x - y*z - y"},
+  };
+  for (const auto& c : cases) {
+    auto [A, B] = texts(c.a, c.b);
+    expect_flint(A, B, c.name, GcdOptions::Force::kDense, false);
+  }
+}
+
+TEST(DenseGcd, UnluckyPrimesAndPoints) {
+  // Cofactors x + p q and x + 2 p q for the first two primes of the method: modulo either, the
+  // images share x + 0 (times a unit), a gcd of too high a degree, which must be skipped.
+  modular::Primes primes;
+  const mpz_class p = static_cast<unsigned long>(primes.next());
+  const mpz_class q = static_cast<unsigned long>(primes.next());
+  const std::string pq = mpz_class(p * q).get_str(), pq2 = mpz_class(2 * p * q).get_str();
+  auto [G, Ab] = texts("x^2*y + 3*x*y^2 - 5*y + 1", ("x + " + pq).c_str());
+  auto [G2, Bb] = texts("x^2*y + 3*x*y^2 - 5*y + 1", ("x + " + pq2).c_str());
+  widen(Ab, G.vars);
+  widen(Bb, G.vars);
+  const MPoly A = mul(G, Ab), B = mul(G, Bb);
+  GcdStats st;
+  expect_flint(A, B, "unlucky primes");
+  ours(A, B, GcdOptions::Force::kDense, &st);
+  EXPECT_GE(st.unlucky, 2);
+  EXPECT_GE(st.primes, 1);
+}
+
+TEST(Certificate, DividesOrNot) {
+  auto [G, Ab] = texts("3*x^2*y - 5*x*y^2 + 7*y - 1", "x*y + 2*x - y^3 + 11");
+  widen(Ab, G.vars);
+  const MPoly A = mul(G, Ab), B = mul(G, G);
+  MPoly qa, qb;
+  ASSERT_EQ(modcheck::cofactors(A, B, G, qa, qb), modcheck::Result::kDivides);
+  EXPECT_TRUE(equal(qa, Ab));
+  EXPECT_TRUE(equal(qb, G));
+  EXPECT_TRUE(modcheck::may_divide(A, G));
+  // A + 1: the remainder modulo the first prime is nonzero.
+  MPoly A1 = A;
+  A1.push(std::vector<std::uint32_t>(2, 0).data(), 1);
+  normalise(A1);
+  EXPECT_EQ(modcheck::cofactors(A1, B, G, qa, qb), modcheck::Result::kNot);
+  EXPECT_FALSE(modcheck::may_divide(A1, G));
+  // 2 G does not divide A over Z, though it does over Q: the quotient is not integral, which
+  // no prime sees, and the coefficient bound ends it.
+  MPoly G2 = G;
+  for (mpz_class& c : G2.coefs) c *= 2;
+  EXPECT_EQ(modcheck::cofactors(A, B, G2, qa, qb), modcheck::Result::kNot);
+  // A degree of G above A's.
+  auto [H, unused] = texts("x^9 + 1", "1");
+  (void)unused;
+  widen(H, G.vars);
+  EXPECT_EQ(modcheck::cofactors(A, B, H, qa, qb), modcheck::Result::kNot);
+}
+
+TEST(Certificate, CoefficientsOfSeveralPrimes) {
+  // 400-bit coefficients: the quotient needs seven primes or more, and the bound decides.
+  for (int bits : {63, 200, 400}) {
+    RandomShape s{2, 5, 20, 15, bits, base_seed()};
+    const RandomInput in = random_input(s);
+    MPoly qa, qb;
+    ASSERT_EQ(modcheck::cofactors(in.A, in.B, in.G, qa, qb), modcheck::Result::kDivides) << bits;
+    EXPECT_TRUE(equal(qa, in.Abar)) << bits;
+    EXPECT_TRUE(equal(qb, in.Bbar)) << bits;
+  }
+}
+
+TEST(Certificate, SparseInputsLeftToTheHeapDivision) {
+  auto [A, B] = texts("x^5000*y^5000 + 1", "x^4000 + y^4000");
+  MPoly qa, qb;
+  EXPECT_FALSE(modcheck::fits(A, B));
+  EXPECT_EQ(modcheck::cofactors(A, B, A, qa, qb), modcheck::Result::kUnfit);
+}
+
+TEST(MethodChoice, ThresholdsOfTheCostModel) {
+  // Univariate x^D + 1 and x^D + 2 (4 terms): the box D + 1 against 4 terms, at the ratio
+  // kDenseBoxPerTerm - 1/4, at it, and past it.
+  const int at = static_cast<int>(tuning::kDenseBoxPerTerm * 4) - 1;  // D with box = 32 * 4
+  for (int D : {at - 1, at, at + 1}) {
+    const std::string d = std::to_string(D);
+    auto [A, B] = texts(("x^" + d + " + 1").c_str(), ("x^" + d + " + 2").c_str());
+    const Choice c = choose(A, B);
+    EXPECT_EQ(c.method, D <= at ? Method::kDense : Method::kSparse) << D << ": " << c.reason;
+    expect_flint(A, B, "box threshold, D = " + d, GcdOptions::Force::kChosen, D <= at);
+  }
+  // Variables: dense boxes in kDenseMaxVars - 1, kDenseMaxVars and kDenseMaxVars + 1 variables.
+  const char* const vars[] = {"x", "y", "z", "w", "v"};
+  for (int k : {tuning::kDenseMaxVars - 1, tuning::kDenseMaxVars, tuning::kDenseMaxVars + 1}) {
+    std::string s = "1";
+    for (int i = 0; i < k; ++i) s += std::string(" + ") + vars[i];
+    auto [L, M] = texts(s.c_str(), (s + " + 1").c_str());
+    const MPoly A = mul(mul(L, L), M), B = mul(mul(L, M), L);
+    MPoly B2 = mul(mul(M, M), L);
+    const Choice c = choose(A, B2);
+    EXPECT_EQ(c.method, k <= tuning::kDenseMaxVars ? Method::kDense : Method::kSparse)
+        << k << ": " << c.reason;
+    expect_flint(A, B2, std::to_string(k) + " variables", GcdOptions::Force::kChosen,
+                 k <= tuning::kDenseMaxVars);
+    (void)B;
+  }
+}
+
+TEST(MethodChoice, CofactorsOnEveryPath) {
+  // The sparse method, the dense one, and inputs whose contents come off first.
+  const RandomShape s{5, 4, 40, 6, 30, base_seed()};
+  const RandomInput in = random_input(s);
+  expect_flint(in.A, in.B, "sparse", GcdOptions::Force::kSparse, false);
+  auto [A, B] = texts("6*x^3*y + 6*x^2*y^2 - 12*y", "4*x^2*y^3 + 4*x*y^4 - 8*y^3");
+  expect_flint(A, B, "contents off, chosen", GcdOptions::Force::kChosen, false);
+  expect_flint(A, B, "contents off, sparse", GcdOptions::Force::kSparse, false);
+}
+
+}  // namespace
