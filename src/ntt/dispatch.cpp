@@ -54,6 +54,8 @@ bool run(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
     na = nb;
     nb = n;
   }
+  // Three primes above 2^49 hold 2^20 terms below 2^126 (and more by max_terms).
+  if (nb <= (1L << 20)) return path().product(c, lo, nc, a, na, b, nb, M, square);
   const long most = max_terms(M.p, path().primes, path().centres);
   if (nb <= most) return path().product(c, lo, nc, a, na, b, nb, M, square);
   // b in pieces of equal length at most `most`, each product added in at its

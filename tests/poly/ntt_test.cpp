@@ -4,6 +4,7 @@
 // (all coefficients p - 1, the largest sums the recombination must hold), from
 // and without memory for their blocks (two threads at once: tests/threads). The ctest entries
 // poly_portable and poly_avx2 run this file again on the other code paths.
+#include <flint/fmpz.h>
 #include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 
 #include "gcd6.h"
 #include "ntt/crt.hpp"
+#include "ntt/primes.hpp"
 #include "ntt/tuning.hpp"
 #include "poly/poly_support.hpp"
 #include "poly/tuning.hpp"
@@ -191,6 +193,69 @@ TEST(NttHuge, ProductsAndPowersMatchFlint) {
     R.resize(static_cast<std::size_t>(n));
     const Poly r3 = power(3);
     ASSERT_EQ(r3, t) << "a^3 mod m, " << at << "first difference at " << first_diff(r3, t);
+  }
+}
+
+// How many primes hold a product, and whether centred, at the bounds: with
+// T the most terms that k primes hold (terms (p - 1)^2 < Q_k, or centred
+// terms (p - 1)^2 <= 2 (Q_k - 1)), found exactly by FLINT's integers, the
+// form at T - 1 and T is that one (or, within the margin of the long doubles,
+// the next), and at T + 1 the next, for primes of every size and both
+// families of transform primes.
+TEST(NttForm, CrossoversOfThePrimes) {
+  for (const std::uint64_t* q : {ntt::kFpPrimes, ntt::kIntPrimes}) {
+    const bool fp = q == ntt::kFpPrimes;
+    for (int bits = 2; bits <= 63; ++bits) {
+      const std::uint64_t p = largest_prime(bits);
+      fmpz_t Q, m, lim;
+      fmpz_init_set_ui(Q, 1);
+      fmpz_init_set_ui(m, p - 1);
+      fmpz_init(lim);
+      fmpz_mul(m, m, m);  // (p - 1)^2
+      // The forms in order, each with the most terms it holds.
+      std::vector<std::pair<ntt::Form, long>> forms;
+      for (int k = 1; k <= 3; ++k) {
+        fmpz_mul_ui(Q, Q, q[k - 1]);
+        fmpz_sub_ui(lim, Q, 1);
+        fmpz_fdiv_q(lim, lim, m);  // terms (p - 1)^2 <= Q - 1
+        forms.push_back({ntt::Form{k, false}, fmpz_cmp_si(lim, 1L << 62) > 0
+                                                  ? 1L << 62
+                                                  : static_cast<long>(fmpz_get_si(lim))});
+        if (fp && (p & 1)) {
+          fmpz_sub_ui(lim, Q, 1);
+          fmpz_mul_ui(lim, lim, 2);
+          fmpz_fdiv_q(lim, lim, m);
+          forms.push_back({ntt::Form{k, true}, fmpz_cmp_si(lim, 1L << 62) > 0
+                                                   ? 1L << 62
+                                                   : static_cast<long>(fmpz_get_si(lim))});
+        }
+      }
+      fmpz_clear(Q);
+      fmpz_clear(m);
+      fmpz_clear(lim);
+      const auto rank = [&](ntt::Form F) {
+        for (std::size_t i = 0; i < forms.size(); ++i)
+          if (forms[i].first.k == F.k && forms[i].first.centred == F.centred)
+            return static_cast<long>(i);
+        return static_cast<long>(forms.size());  // k = 0: none holds it
+      };
+      // The first form holding `terms`, by the exact limits.
+      const auto want = [&](long terms) {
+        for (std::size_t i = 0; i < forms.size(); ++i)
+          if (terms <= forms[i].second) return static_cast<long>(i);
+        return static_cast<long>(forms.size());
+      };
+      for (const auto& [F, T] : forms) {
+        if (T >= (1L << 40)) continue;
+        for (long t = T - 1; t <= T + 1; ++t) {
+          if (t < 1) continue;
+          const long got = rank(ntt::form_for(t, p, q, fp)), w = want(t);
+          EXPECT_TRUE(got == w || (t >= T - 1 && t <= T && got == w + 1))
+              << "p = " << p << ", terms " << t << " (limit " << T << " of k = " << F.k
+              << (F.centred ? ", centred" : "") << "): form " << got << ", want " << w;
+        }
+      }
+    }
   }
 }
 
