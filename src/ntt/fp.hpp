@@ -503,7 +503,7 @@ void conv(double* x, Y y, Shape S, const Plan& P, double s, const SA& sa, const 
 // The residues r[0..k-1][j] of a coefficient of the product modulo the primes
 // go to their mixed-radix digits: x1 = r0, x2 = (r1 - x1) / q0 mod q1,
 // x3 = (r2 - x1 - q0 x2) / (q0 q1) mod q2, each in [0, q_i). The arrays are
-// read in whole vectors past len (they have room).
+// read in whole vectors past len (they have room: Blocks).
 struct Digits {
   double c01;   // 1/q0 mod q1
   double q0m2;  // q0 mod q2
@@ -655,14 +655,17 @@ void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& 
 }
 
 // Up to four arrays of N doubles in one block (lease_block).
+// The recombination reads whole vectors from any first coefficient, so up to
+// L - 1 words past an array: the next array's, or past the last one L zeros.
 struct Blocks {
   double* x[4] = {nullptr, nullptr, nullptr, nullptr};
   Lease l;
   bool ok;
   Blocks(int count, long N)
-      : l(lease_block(static_cast<std::size_t>(N) * 8 * static_cast<std::size_t>(count))),
+      : l(lease_block((static_cast<std::size_t>(N) * static_cast<std::size_t>(count) + VB::L) * 8)),
         ok(l.p != nullptr) {
     for (int i = 0; ok && i < count; ++i) x[i] = static_cast<double*>(l.p) + i * N;
+    if (ok) VB::store(x[count - 1] + N, VB::set1(0.0));
   }
   ~Blocks() { return_block(l); }
   Blocks(const Blocks&) = delete;
