@@ -378,27 +378,21 @@ void forward(double* x, Shape S, const Plan& P) {
 // The words a[0 .. na - 1] modulo q, zeros above, as a source of passes:
 // a = hi 2^26 + lo with hi < 2^37, and hi (2^26 mod q) + lo. Centred (p odd),
 // a word above (p - 1) / 2 stands for a - p: p mod q is taken off it.
+template <bool Centred>
 struct Words {
   const u64* a;
   long na;
   Ar<VB> A;
   typename VB::T c, pq;
   u64 half;
-  bool centred;
-  Words(const u64* a_, long na_, double q, double c26, bool centred_ = false, u64 p = 0,
-        double pmodq = 0)
-      : a(a_),
-        na(na_),
-        A(q),
-        c(VB::set1(c26)),
-        pq(VB::set1(pmodq)),
-        half((p - 1) / 2),
-        centred(centred_) {}
+  Words(const u64* a_, long na_, double q, double c26, u64 p, double pmodq)
+      : a(a_), na(na_), A(q), c(VB::set1(c26)), pq(VB::set1(pmodq)), half((p - 1) / 2) {}
   typename VB::T value(const u64* w) const {
     typename VB::T hi, lo;
     VB::split26(w, hi, lo);
     const auto x = VB::add(A.mul(hi, c), lo);  // |x| <= 0.51 q
-    return centred ? VB::sub(x, VB::above(w, half, pq)) : x;
+    if constexpr (Centred) return VB::sub(x, VB::above(w, half, pq));
+    return x;
   }
   typename VB::T get(long i) const {
     if (i + VB::L <= na) return value(a + i);
@@ -411,7 +405,8 @@ struct Words {
 
 // x[0 .. len - 1] from its source: nothing to do in place.
 inline void fill(double*, long, const InPlace<VB>&) {}
-inline void fill(double* x, long len, const Words& w) {
+template <bool C>
+void fill(double* x, long len, const Words<C>& w) {
   for (long i = 0; i < len; i += VB::L) VB::store(x + i, w.get(i));
 }
 
@@ -522,7 +517,7 @@ struct Digits {
 // Centred (crt.hpp Form), the digits are those of the coefficient plus
 // (Q_k - 1) / 2, and S also has c0 = -(Q_k - 1) / 2 mod p, in [0, p), whose
 // quotient by p adds c0 / p (within 2^-53) to the fractions.
-template <class V>
+template <class V, bool Centred>
 struct Quotient {
   typename V::T pinv, f1, f2, f0;
   u64 p, c1, c2, c0 = 0;
@@ -531,7 +526,7 @@ struct Quotient {
         c1(kFpPrimes[0] % P),
         c2(static_cast<u64>((static_cast<u128>(kFpPrimes[0]) * kFpPrimes[1]) % P)) {
     const long double lp = static_cast<long double>(P);
-    if (F.centred) {  // p odd
+    if (Centred) {  // p odd
       u128 Q = 1;
       for (int i = 0; i < F.k; ++i) Q = Q * (kFpPrimes[i] % P) % P;
       const u128 D = (Q + P - 1) % P * ((P + 1) / 2) % P;  // (Q_k - 1) / 2 mod p
@@ -540,7 +535,7 @@ struct Quotient {
     pinv = V::set1(static_cast<double>(1.0L / lp));
     f1 = V::set1(static_cast<double>(static_cast<long double>(c1) / lp));
     f2 = V::set1(static_cast<double>(static_cast<long double>(c2) / lp));
-    f0 = V::set1(static_cast<double>(static_cast<long double>(c0) / lp));
+    f0 = V::set1(Centred ? static_cast<double>(static_cast<long double>(c0) / lp) : 0.0);
   }
   // t for the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0 for fewer
   // primes), an exact integer below 2^52.
@@ -549,14 +544,16 @@ struct Quotient {
     const auto h2 = V::mul(x2, f1), l2 = V::fmsub(x2, f1, h2);
     const auto h3 = V::mul(x3, f2), l3 = V::fmsub(x3, f2, h3);
     const auto n1 = V::floor(h1), n2 = V::floor(h2), n3 = V::floor(h3);
-    const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)),
-                           V::add(V::add(V::add(l1, l2), l3), f0));
+    auto l = V::add(V::add(l1, l2), l3);
+    if constexpr (Centred) l = V::add(l, f0);
+    const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)), l);
     return V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
   }
   // The coefficient from its digits and t, in words: r = S - t p modulo 2^64,
   // then into [0, p) as in V::window.
   u64 remainder(u64 x1, u64 x2, u64 x3, u64 t) const {
-    u64 r = x1 + x2 * c1 + x3 * c2 + c0 - t * p;
+    u64 r = x1 + x2 * c1 + x3 * c2 - t * p;
+    if constexpr (Centred) r += c0;
     if (static_cast<std::int64_t>(r) < -(std::int64_t{1} << 61)) r -= p;
     if (static_cast<std::int64_t>(r) < 0) r += p;
     return r >= p ? r - p : r;
@@ -564,11 +561,11 @@ struct Quotient {
 };
 
 // The same in vectors of words throughout.
-template <class V>
-struct Wide : Quotient<V> {
+template <class V, bool Centred>
+struct Wide : Quotient<V, Centred> {
   typename V::I vp, vph, v1, v1h, v2, v2h, v0;
   Wide(u64 P, Form F)
-      : Quotient<V>(P, F),
+      : Quotient<V, Centred>(P, F),
         vp(V::set1i(P)),
         vph(V::set1i(P >> 32)),
         v1(V::set1i(this->c1)),
@@ -578,8 +575,10 @@ struct Wide : Quotient<V> {
         v0(V::set1i(this->c0)) {}
   typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
     const auto t = this->quotient(x1, x2, x3);
-    const auto S = V::iadd(V::iadd(V::iadd(V::word(x1), v0), V::mullo(V::word(x2), v1, v1h)),
-                           V::mullo(V::word(x3), v2, v2h));
+    auto x = V::word(x1);
+    if constexpr (Centred) x = V::iadd(x, v0);
+    const auto S =
+        V::iadd(V::iadd(x, V::mullo(V::word(x2), v1, v1h)), V::mullo(V::word(x3), v2, v2h));
     return V::window(V::isub(S, V::mullo(V::word(t), vp, vph)), vp);
   }
   // The m >= 1 coefficients of the digits into c[0 .. min(m, L) - 1].
@@ -601,36 +600,40 @@ struct Wide : Quotient<V> {
 constexpr bool kWideCombine = VB::L == 8 ? kWideCombineAvx512 : kWideCombineAvx2;
 constexpr long kChunk = 256;
 
-using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, Quotient<VB>>;
+template <bool Centred>
+using WideOrNot = std::conditional_t<kWideCombine, Wide<VB, Centred>, Quotient<VB, Centred>>;
 
 // c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], reading them once
 // and writing nothing back: the digits of L coefficients at a time in
 // vectors, then their coefficients. Centred, each residue first gets
 // (Q_k - 1) / 2 mod q_i = (q_i - 1) / 2 (|y| < 1.6 q_i then).
-template <int k, class Wd>
-void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& W, bool centred) {
+template <int k, bool Centred>
+void recombine_k(u64* c, long len, double* const* r, const Digits& D, const WideOrNot<Centred>& W) {
   const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
   const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
   const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
   const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
   const auto zero = VB::set1(0.0);
   typename VB::T d[3];
-  for (int i = 0; i < 3; ++i)
-    d[i] = VB::set1(centred ? static_cast<double>((kFpPrimes[i] - 1) / 2) : 0.0);
+  for (int i = 0; i < 3; ++i) d[i] = VB::set1(static_cast<double>((kFpPrimes[i] - 1) / 2));
   alignas(64) double w[4][kChunk];
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
     for (long i = 0; i < m; i += VB::L) {
       // Only the k transforms given are touched: r[k ..] may be null.
-      const auto x1 = A0.canon(VB::add(VB::load(r[0] + b + i), d[0]));
+      auto y0 = VB::load(r[0] + b + i);
+      if constexpr (Centred) y0 = VB::add(y0, d[0]);
+      const auto x1 = A0.canon(y0);
       auto x2 = zero, x3 = zero;
       if (k > 1) {
-        const auto y1 = VB::add(VB::load(r[1] + b + i), d[1]);
+        auto y1 = VB::load(r[1] + b + i);
+        if constexpr (Centred) y1 = VB::add(y1, d[1]);
         x2 = A1.canon(A1.mul(VB::sub(y1, x1), c01));  // K 1.3
       }
       if (k > 2) {
         const auto t = A2.mul(x2, q0m2);  // K 2^-14
-        const auto y2 = VB::add(VB::load(r[2] + b + i), d[2]);
+        auto y2 = VB::load(r[2] + b + i);
+        if constexpr (Centred) y2 = VB::add(y2, d[2]);
         const auto s = A2.red(VB::sub(VB::sub(y2, x1), t));
         x3 = A2.canon(A2.mul(s, c012));  // K 0.25
       }
@@ -745,23 +748,25 @@ bool make_plans(Plan* P, Shape S, int k) {
 
 // c[0 .. len - 1] from coefficients lo .. lo + len - 1 of the inverse
 // transforms r[i] of the F.k primes.
+template <bool Centred>
 void recombine(u64* c, long lo, long len, double* const* r0, Form F, field::Mod M) {
   const Digits& D = constants().D;
-  const WideOrNot W(M.p, F);
+  const WideOrNot<Centred> W(M.p, F);
   double* r[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < F.k; ++i) r[i] = r0[i] + lo;
   if (F.k == 3)
-    recombine_k<3>(c, len, r, D, W, F.centred);
+    recombine_k<3, Centred>(c, len, r, D, W);
   else if (F.k == 2)
-    recombine_k<2>(c, len, r, D, W, F.centred);
+    recombine_k<2, Centred>(c, len, r, D, W);
   else
-    recombine_k<1>(c, len, r, D, W, F.centred);
+    recombine_k<1, Centred>(c, len, r, D, W);
 }
 
-// The operand's source modulo prime i of P (centred as F says).
-Words words(const u64* a, long na, int i, const Plan& P, Form F, u64 p) {
+// The operand's source modulo prime i of P.
+template <bool Centred>
+Words<Centred> words(const u64* a, long na, int i, const Plan& P, u64 p) {
   const u64 q = kFpPrimes[i];
-  return Words(a, na, P.q, constants().c26[i], F.centred, p, centred(p % q, q));
+  return Words<Centred>(a, na, P.q, constants().c26[i], p, centred(p % q, q));
 }
 
 // y[i N .. i N + N - 1] := the forward transform of b modulo prime i < F.k.
@@ -770,7 +775,10 @@ bool transform(double* y, const u64* b, long nb, Shape S, Form F, u64 p) {
   if (!make_plans(P, S, F.k)) return false;
   const long N = S.n();
   for (int i = 0; i < F.k; ++i) {
-    fill(y + i * N, N, words(b, nb, i, P[i], F, p));
+    if (F.centred)
+      fill(y + i * N, N, words<true>(b, nb, i, P[i], p));
+    else
+      fill(y + i * N, N, words<false>(b, nb, i, P[i], p));
     forward(y + i * N, S, P[i]);
   }
   return true;
@@ -778,31 +786,38 @@ bool transform(double* y, const u64* b, long nb, Shape S, Form F, u64 p) {
 
 // c[0 .. nc - 1] := coefficients lo .. lo + nc - 1 of a b mod (x^N - 1), with
 // y the transforms of b from transform(). Pre: na <= N, lo + nc <= N.
-bool cyclic(u64* c, long lo, long nc, const u64* a, long na, const double* y, Shape S, Form F,
-            field::Mod M) {
+template <bool Centred>
+bool cyclic_in(u64* c, long lo, long nc, const u64* a, long na, const double* y, Shape S, Form F,
+               field::Mod M) {
   Plan P[3];
   if (!make_plans(P, S, F.k)) return false;
   const long N = S.n();
   Blocks B(F.k, N);
   if (!B.ok) return false;
   for (int i = 0; i < F.k; ++i) {
-    const Words w = words(a, na, i, P[i], F, M.p);
+    const auto w = words<Centred>(a, na, i, P[i], M.p);
     conv<kPre>(B.x[i], y + i * N, S, P[i], constants().ninv[i][S.three][S.K], w, w);
   }
-  recombine(c, lo, nc, B.x, F, M);
+  recombine<Centred>(c, lo, nc, B.x, F, M);
   return true;
+}
+
+bool cyclic(u64* c, long lo, long nc, const u64* a, long na, const double* y, Shape S, Form F,
+            field::Mod M) {
+  return F.centred ? cyclic_in<true>(c, lo, nc, a, na, y, S, F, M)
+                   : cyclic_in<false>(c, lo, nc, a, na, y, S, F, M);
 }
 
 // c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a b mod p (b = a for a
 // square: one forward transform a prime). Returns false, c untouched, when
 // memory cannot be had.
-bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
-             bool square) {
+template <bool Centred>
+bool product_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+                field::Mod M, bool square, Form F) {
   const Constants& K_ = constants();
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
-  const Form F = form_for(na < nb ? na : nb, M.p, kFpPrimes, true);
   const int k = F.k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
@@ -811,12 +826,19 @@ bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long
   double* y = B.x[k];
   for (int i = 0; i < k; ++i) {
     const double s = K_.ninv[i][S.three][S.K];
-    const Words wa = words(a, na, i, P[i], F, M.p), wb = words(b, nb, i, P[i], F, M.p);
+    const auto wa = words<Centred>(a, na, i, P[i], M.p), wb = words<Centred>(b, nb, i, P[i], M.p);
     if (square)
       conv<kSqr>(B.x[i], B.x[i], S, P[i], s, wa, wa);
     else
       conv<kMul>(B.x[i], y, S, P[i], s, wa, wb);
   }
-  recombine(c, lo, nc, B.x, F, M);
+  recombine<Centred>(c, lo, nc, B.x, F, M);
   return true;
+}
+
+bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
+             bool square) {
+  const Form F = form_for(na < nb ? na : nb, M.p, kFpPrimes, true);
+  return F.centred ? product_in<true>(c, lo, nc, a, na, b, nb, M, square, F)
+                   : product_in<false>(c, lo, nc, a, na, b, nb, M, square, F);
 }

@@ -147,7 +147,8 @@ TEST(NttMul, LargestLengthsMatchFlint) {
 // or with the operands centred, and where the powering transforms its
 // modulus and the inverse of its reversal once: products, squares and a
 // power modulo a polynomial of degree 2^21 (from GCD6_TEST_SCALE=2 on; the CI
-// runs it once) and 2^22 (from 4 on), p = 2^63 - 25, against FLINT.
+// runs it once) and 2^22 (from 4 on), p = 2^63 - 25, against FLINT, and a
+// square of 2^24 terms.
 TEST(NttHuge, ProductsAndPowersMatchFlint) {
   if (scaled(1) < 2) GTEST_SKIP() << "GCD6_TEST_SCALE=2 or more runs it";
   const std::uint64_t seed = test_seed(124);
@@ -194,6 +195,16 @@ TEST(NttHuge, ProductsAndPowersMatchFlint) {
     const Poly r3 = power(3);
     ASSERT_EQ(r3, t) << "a^3 mod m, " << at << "first difference at " << first_diff(r3, t);
   }
+  // 2^24 terms at p = 2^63 - 25 fit three primes only with the operands
+  // centred: the square of 2^24 coefficients -1, whose coefficients are the
+  // counts of their terms.
+  const long n = 1L << 24;
+  const Poly full(static_cast<std::size_t>(n), static_cast<long>(p - 1));
+  Poly sq(2 * static_cast<std::size_t>(n) - 1);
+  sq.resize(static_cast<std::size_t>(polsqr64s(full.data(), sq.data(), n - 1, lp) + 1));
+  ASSERT_EQ(sq.size(), 2 * static_cast<std::size_t>(n) - 1) << "all p - 1, length 2^24";
+  for (long k = 0; k < 2 * n - 1; ++k)
+    ASSERT_EQ(sq[k], std::min(k + 1, 2 * n - 1 - k)) << "all p - 1, length 2^24, coefficient " << k;
 }
 
 // How many primes hold a product, and whether centred, at the bounds: with
