@@ -23,6 +23,8 @@ for path in default avx2 portable; do
   fi
 done
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
-python3 scripts/bench/scaling.py "$out" \
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3  # the Debian python with python3-matplotlib
+"$py" scripts/bench/scaling.py "$out" \
   "Machine: $cpu, $(nproc) cores seen (shared with other work), core $core; run $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)."
 echo "scaling.sh: wrote doc/benchmarks/scaling.md and scaling.png" >&2
