@@ -124,6 +124,40 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<Outcome> outcome;
   std::vector<int> degs;
   int K = 16;
+  // No other variable: every coefficient of H in x and y is a constant, which one evaluation
+  // gives (no sequence to interpolate).
+  if (P.others.empty()) {
+    for (int tries = 0; tries <= kMaxRestarts; ++tries) {
+      evaluate(im, 1, dG, P.nb, p, vals, outcome, degs, depth);
+      if (depth == 0) ++st_.probes;
+      if (outcome[0] == Outcome::kLower) {
+        lower = true;
+        dG = degs[0];
+        return false;
+      }
+      if (outcome[0] == Outcome::kSkip) continue;  // the y values were unlucky: others are drawn
+      if (P.y >= 0 && P.attempt == 0) tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
+      H.assign(vals[0].size(), {});
+      for (std::size_t j = 0; j < H.size(); ++j) {
+        const u64 c = static_cast<u64>(vals[0][j]);
+        Coeff& C = H[j];
+        C.t = c != 0;
+        if (c == 0) continue;
+        C.exps.assign(static_cast<std::size_t>(P.n), 0);
+        C.exps[static_cast<std::size_t>(P.x)] =
+            static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
+        if (P.y >= 0)
+          C.exps[static_cast<std::size_t>(P.y)] =
+              static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
+        C.residues = {c};
+        C.coefs = {c > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - c))
+                                   : mpz_class(static_cast<unsigned long>(c))};
+      }
+      if (depth == 0) st_.terms_max = std::max<long>(st_.terms_max, 1);
+      return true;
+    }
+    return false;
+  }
   for (bool first_batch = true;; first_batch = false) {
     evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
     if (depth == 0) st_.probes += K;

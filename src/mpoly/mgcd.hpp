@@ -14,8 +14,9 @@ namespace gcd6::app {
 
 // The engine's limits (each is checked, and an input beyond one gets a LimitError):
 //   kMaxVars             variables of A and B together; each term holds one exponent per variable
-//   exponents            any that fits the exponent type (kMaxExponent in text.hpp); the gcd's
-//                        exponent in a substituted variable below 29 * 2^57 (its logarithm at p0)
+//   exponents            any that MPoly's 32-bit exponents hold (the text reader takes up to
+//                        kMaxExponent); the gcd's exponent in a substituted variable below
+//                        29 * 2^57 (its logarithm at p0)
 //   kMaxMainDegreeLimit  degree of A and B in the main variable (the dense univariate images);
 //                        the engine takes as main variable one of degree at most this
 //   terms                at most 2^30 in A and in B

@@ -105,8 +105,8 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   const long lp = static_cast<long>(p);
   run(static_cast<std::size_t>(K),
       static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) *
-          static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) +
-                                   (da + db) * (da + db)),
+          (std::size_t(da + 1) * std::size_t(ya + 1) + std::size_t(db + 1) * std::size_t(yb + 1) +
+           std::size_t(da + db) * std::size_t(da + db)),
       [&](std::size_t k) {
         std::vector<std::vector<u64>> img(im.size());
         for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);
