@@ -59,6 +59,12 @@ class Engine {
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
   // True when a and b, without content, are shown coprime by their images.
   bool coprime(const MPoly& a, const MPoly& b);
+  // The easy questions at the top (early.hpp): A = +-B, A | B or B | A, gcd 1 or an integer or
+  // a monomial; G, or nothing when the tests say nothing. g x^mg: the gcd of the contents.
+  std::optional<MPoly> early_answer(const MPoly& A, const MPoly& B, const mpz_class& g,
+                                    const std::vector<std::uint32_t>& ma,
+                                    const std::vector<std::uint32_t>& mb,
+                                    const std::vector<std::uint32_t>& mg, const MPoly& mono);
   // The coefficients of f in x of degrees 0 .. top - 1.
   struct CoeffsOf {
     const MPoly* f;

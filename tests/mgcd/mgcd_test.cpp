@@ -249,8 +249,13 @@ TEST(SparseGcd, InputsThatDoNotFit) {
   for (int i = 0; i < 18; ++i) m += "*v" + std::to_string(i) + "^7";
   auto [C, D] = texts(("x" + m + " + 1").c_str(), ("x" + m + " + 2").c_str());
   EXPECT_NO_THROW(check_fits_host(C, D));
+  // Coprime, which the early answers see at once: without them, the sparse method's limit.
   try {
-    ours(C, D);
+    Pool pool(2);
+    GcdOptions o;
+    o.early = false;
+    GcdStats st;
+    gcd(C, D, pool, o, st);
     ADD_FAILURE() << "no error";
   } catch (const LimitError& e) {
     EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"),
