@@ -15,7 +15,8 @@
 //
 // Run it under `taskset -c FIRST-LAST`: the one-thread runs are pinned to FIRST, the all-core runs
 // use every core of the set (their number is printed). Each cell is the median of interleaved
-// rounds (ours, FLINT, ours on all cores, FLINT on all cores); every result is checked equal to
+// rounds (ours, FLINT, ours on all cores, FLINT on all cores; one round where FLINT takes more
+// than kLongRow seconds); every result is checked equal to
 // FLINT's once, both normalised to a positive leading coefficient (lexicographic order, x1
 // first); FLINT leaves its sign so, and ours is so by definition.
 //
@@ -315,6 +316,9 @@ inline const std::vector<Row>& rows() {
   return r;
 }
 
+// A row whose first FLINT run takes longer than this (seconds) runs one round.
+inline constexpr double kLongRow = 5;
+
 inline double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -459,6 +463,7 @@ inline int main_with(int argc, char** argv, const char* peer) {
       const MPoly fT = flint(in, T);
       pT.push_back(now() - t0);
       if (k == 0) same = equal(g1, f1) && equal(gT, fT) && equal(g1, gT);
+      if (k == 0 && p1[0] > kLongRow) break;  // one round of a row FLINT takes long on
     }
     aff.every();
     const double a = median(o1), b = median(p1), c = median(oT), d = median(pT);

@@ -180,6 +180,24 @@ TEST(Certificate, CoefficientsOfSeveralPrimes) {
   }
 }
 
+TEST(Certificate, DivisionByTermsAndByTransforms) {
+  // Dense in one variable (#G #Q = 40 000 against a packed length of 400: the transform
+  // division) and sparse in a box (the division by terms), each exact and each with A + 1.
+  const RandomShape shapes[] = {{1, 199, 200, 200, 40, base_seed()},
+                                {3, 9, 30, 30, 40, base_seed()}};
+  for (const RandomShape& s : shapes) {
+    const RandomInput in = random_input(s);
+    MPoly qa, qb;
+    ASSERT_EQ(modcheck::cofactors(in.A, in.B, in.G, qa, qb), modcheck::Result::kDivides) << s.vars;
+    EXPECT_TRUE(equal(qa, in.Abar)) << s.vars;
+    EXPECT_TRUE(equal(qb, in.Bbar)) << s.vars;
+    MPoly A1 = in.A;
+    A1.push(std::vector<std::uint32_t>(static_cast<std::size_t>(s.vars), 0).data(), 1);
+    normalise(A1);
+    EXPECT_EQ(modcheck::cofactors(A1, in.B, in.G, qa, qb), modcheck::Result::kNot) << s.vars;
+  }
+}
+
 TEST(Certificate, SparseInputsLeftToTheHeapDivision) {
   auto [A, B] = texts("x^5000*y^5000 + 1", "x^4000 + y^4000");
   MPoly qa, qb;
