@@ -6,7 +6,8 @@
 // D above every partial degree and omega a primitive root of p = 29 * 2^57 + 1, gives each
 // monomial x^e its own value omega^(e_1 + e_2 D + ... + e_n D^(n-1)). Then
 //   BerlekampMassey64s   turns the values into Lambda(z) = prod (z - m_i),
-//   polroots64s          finds the monomial values m_i,
+//   the roots of Lambda  are the monomial values m_i (polroots64s, or the splitting by the bits
+//                        of their logarithms: the interpolation core gcd6 gcd shares, recover.hpp),
 //   discrete logarithms  (Pohlig-Hellman, p - 1 = 2^57 * 29) give the exponents back,
 //   Vander               solves for the coefficients,
 // and the result is compared with the input. Probing stops by itself once the Berlekamp-Massey
@@ -42,6 +43,7 @@
 #include "io.hpp"
 #include "kronecker.hpp"
 #include "random.hpp"
+#include "recover.hpp"
 
 namespace {
 
@@ -378,76 +380,50 @@ class Interpolator {
   Outcome run(const Poly& shape) {
     Outcome out;
     int N = kFirstProbes;
-    std::vector<long> L, work;
+    std::vector<long> L;
     int t = 0;
     for (;;) {
       while (static_cast<int>(values_.size()) < N) probe();
       st_.bm.start();
-      L.assign(static_cast<size_t>(N / 2 + 1), 0);
-      work.assign(static_cast<size_t>(6 * (N / 2) + 3), 0);
-      t = BerlekampMassey64s(values_.data(), N, L.data(), work.data(), kP);
+      long due = 0;
+      t = gcd6::app::stable_lambda(values_, L, kP, &due);
       ++out.bm_runs;
-      const bool stable = t >= 0 && 2 * t + kStable <= N && annihilates(L, t, N);
       st_.bm.stop();
-      if (stable) break;
+      if (t >= 0) break;
       if (N >= max_probes_) {
         out.probes = N;
         out.failure = "no stable Berlekamp-Massey result after " + std::to_string(N) + " probes";
         return out;
       }
-      int next = N + std::max(N / 4, kStable);
-      if (t >= 0) next = std::max(next, 2 * t + kStable);
-      N = std::min(next + (next & 1), max_probes_);
+      const long next = std::max<long>(N + std::max(N / 4, kStable), due);
+      N = static_cast<int>(std::min<long>(next + (next & 1), max_probes_));
     }
     out.probes = N;
 
-    // Monomial values: the roots of Lambda.
-    st_.roots.start();
-    std::vector<long> f(L.begin(), L.begin() + t + 1), m(static_cast<size_t>(t) + 1),
-        rw(3 * static_cast<size_t>(t) + 3);
-    const int r = t > 0 ? polroots64s(f.data(), t, m.data(), rw.data(), kP) : 0;
-    st_.roots.stop();
-    if (r != t) {
-      out.failure = "polroots64s found " + std::to_string(r) + " roots of a Lambda of degree " +
-                    std::to_string(t);
+    // Monomial values (the roots of Lambda), their logarithms, the coefficients: the
+    // interpolation core that gcd6 gcd runs too.
+    std::vector<u64> e, c;
+    gcd6::app::RecoverTimes times;
+    std::string why;
+    const bool good =
+        recovery_(L.data(), t, values_.data(), 0, fit_.span, e, c, &times, &why, false);
+    st_.roots.ms += times.roots;
+    st_.logs.ms += times.logs;
+    st_.vander.ms += times.vander;
+    if (!good) {
+      out.failure = why;
       return out;
     }
 
-    // Exponents: discrete logarithms, then the digits in base D.
-    st_.logs.start();
-    kron::DiscreteLog dlog(omega_);
-    std::vector<u64> e(static_cast<size_t>(t));
-    for (int i = 0; i < t; ++i) {
-      if (m[i] == 0) {
-        out.failure = "a root of Lambda is 0, which no monomial takes";
-        st_.logs.stop();
-        return out;
-      }
-      e[i] = dlog(static_cast<u64>(m[i]));
-    }
-    st_.logs.stop();
-
-    // Coefficients: the transposed Vandermonde system sum_i c_i m_i^k = a_k, k = 0..t-1.
-    st_.vander.start();
-    std::vector<long> c(static_cast<size_t>(t) + 1), VL(static_cast<size_t>(t) + 1),
-        VQ(static_cast<size_t>(t) + 1), VD(2);
-    Vander(c.data(), values_.data(), m.data(), VL.data(), VQ.data(), VD.data(), t, kP, 0);
-    st_.vander.stop();
-
     out.recovered.vars = shape.vars;
     for (int i = 0; i < t; ++i) {
-      if (e[i] >= fit_.span) {
-        out.failure = "a root of Lambda is omega^" + std::to_string(e[i]) +
-                      ", beyond every monomial (D^n = " + std::to_string(fit_.span) + ")";
-        return out;
-      }
       Term term;
       u64 x = e[i];
       for (int v = 0; v < n_; ++v) {
         term.exps.push_back(static_cast<int>(x % fit_.D));
         x /= fit_.D;
       }
-      const i64 ci = c[i];
+      const i64 ci = static_cast<i64>(c[i]);
       term.coef = ci > kHalfP ? ci - static_cast<i64>(kP) : ci;
       out.recovered.terms.push_back(term);
     }
@@ -533,23 +509,11 @@ class Interpolator {
     return v;
   }
 
-  // Lambda (degree t, monic) annihilates all N values: sum_j L_j a_{k+j} = 0 for every window.
-  bool annihilates(const std::vector<long>& L, int t, int N) const {
-    for (int k = 0; k + t < N; ++k) {
-      long s = 0;
-      for (int j = 0; j <= t; ++j)
-        s = add64s(s,
-                   static_cast<long>(mul(static_cast<u64>(L[j]), static_cast<u64>(values_[k + j]))),
-                   static_cast<long>(kP));
-      if (s != 0) return false;
-    }
-    return true;
-  }
-
   const HostPoly& A_;
   int n_;
   Fit fit_;
   u64 omega_;
+  gcd6::app::Recovery recovery_{omega_};  // roots, logarithms, Vandermonde (shared with gcd)
   bool support_;
   Stages& st_;
   recip_t R_;

@@ -348,7 +348,7 @@ struct Affinity {
 
 // Ours from the text: read A and B, then the gcd.
 inline MPoly ours(const Input& in, int threads, GcdStats& st) {
-  std::vector<std::string> nm;
+  std::vector<std::string> nm = names(in.n);  // x1..xn in order, as FLINT has them
   MPoly A = parse_poly(in.a, nm), B = parse_poly(in.b, nm);
   widen(A, nm);
   widen(B, nm);
@@ -482,7 +482,7 @@ inline int main_with(int argc, char** argv, const char* peer) {
                     100 * st1.ms[s] / total);
       shares += buf;
     }
-    std::vector<std::string> nm;
+    std::vector<std::string> nm = names(in.n);
     const std::size_t terms_a = parse_poly(in.a, nm).size();
     std::fprintf(out, "%-7s %-20s %7zu %6zu | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f | %-8s %s%s\n",
                  r.family, r.name, terms_a, g1.size(), a, b, c, d, a / b, c / b,

@@ -1,5 +1,5 @@
-// Fuzz target: the dense-polynomial entry points and the vector kernels of
-// the evaluation sequences against FLINT. The input picks the prime (every
+// Fuzz target: the dense-polynomial entry points, Berlekamp-Massey and the
+// vector kernels of the evaluation sequences against FLINT. The input picks the prime (every
 // size from 2 to just below 2^63), the operation, the degrees (0 to 2^16:
 // mostly small, often one below, at or above a crossover of the library or a
 // transform length, now and then large), the shape of the coefficients
@@ -65,22 +65,30 @@ struct Gen {
     s ^= s >> 27;
     return s * 2685821657736338717ULL;
   }
+  // A choice in [lo, hi]: from the input while it lasts, then from the seed,
+  // so that short inputs reach every operation and size as well.
+  template <class T>
+  T pick(T lo, T hi) {
+    if (in.remaining_bytes() > 0) return in.ConsumeIntegralInRange<T>(lo, hi);
+    return static_cast<T>(lo + static_cast<T>(next() % (static_cast<u64>(hi - lo) + 1)));
+  }
+  bool flip() { return in.remaining_bytes() > 0 ? in.ConsumeBool() : next() % 2 == 1; }
   // A degree up to cap: a degree or a length (degree + 1) one below, at or
   // one above a crossover in a quarter of the cases, up to 2^16 in one of
   // sixteen.
   int degree(int cap) {
-    const int mode = in.ConsumeIntegralInRange<int>(0, 15);
+    const int mode = pick<int>(0, 15);
     int d;
     if (mode < 4)
-      d = in.ConsumeIntegralInRange<int>(0, 8);
+      d = pick<int>(0, 8);
     else if (mode < 7)
-      d = in.ConsumeIntegralInRange<int>(0, 200);
+      d = pick<int>(0, 200);
     else if (mode < 11)
-      d = in.ConsumeIntegralInRange<int>(0, 3000);
+      d = pick<int>(0, 3000);
     else if (mode < 15)
-      d = edge() - 2 + in.ConsumeIntegralInRange<int>(0, 3);
+      d = edge() - 2 + pick<int>(0, 3);
     else
-      d = in.ConsumeIntegralInRange<int>(0, 1 << 16);
+      d = pick<int>(0, 1 << 16);
     return std::clamp(d, 0, cap);
   }
   // A length where a method or a transform shape changes, on any CPU path.
@@ -99,7 +107,7 @@ struct Gen {
         4 * poly::kHalfGcdBase};
     constexpr int kNamed = static_cast<int>(std::size(kEdges));
     // ... and the transform lengths 2^j and 3 * 2^j, j = 6 .. 14.
-    const int i = in.ConsumeIntegralInRange<int>(0, kNamed + 17);
+    const int i = pick<int>(0, kNamed + 17);
     if (i < kNamed) return static_cast<int>(kEdges[i]);
     const int j = 6 + (i - kNamed) / 2;
     return (i - kNamed) % 2 ? 3 << j : 1 << j;
@@ -107,7 +115,7 @@ struct Gen {
   // A normalised polynomial of degree d: leading coefficient nonzero.
   Vec poly(int d) {
     Vec a(static_cast<std::size_t>(d + 1));
-    const int shape = in.ConsumeIntegralInRange<int>(0, 5);
+    const int shape = pick<int>(0, 5);
     for (int i = 0; i <= d; ++i) {
       const u64 r = next();
       u64 c;
@@ -129,7 +137,7 @@ struct Gen {
       }
       a[static_cast<std::size_t>(i)] = static_cast<long>(c);
     }
-    if (in.ConsumeBool() || a[static_cast<std::size_t>(d)] == 0)
+    if (flip() || a[static_cast<std::size_t>(d)] == 0)
       a[static_cast<std::size_t>(d)] = static_cast<long>(p - 1);
     if (a[static_cast<std::size_t>(d)] == 0) a[static_cast<std::size_t>(d)] = 1;
     return a;
@@ -168,18 +176,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const u64 p = kPrimes[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kPrimes) - 1)];
   Gen g{in, p, in.ConsumeIntegral<u64>() | 1};
   const long P = static_cast<long>(p);
-  const int op = in.ConsumeIntegralInRange<int>(0, 11);
+  const int op = g.pick<int>(0, 12);
   int da = g.degree(1 << 16);
   int db = g.degree(1 << 16);
   Vec a = g.poly(da), b = g.poly(db);
-  if (op == 4 && in.ConsumeBool()) {
-    // A common factor of degree up to 2^14 for the gcds: a and b times c.
+  if (op == 4 && g.flip()) {
+    // For the gcds, either a common factor of degree up to 2^14 (a and b
+    // times c), or a remainder sequence with large drops: from the pair (a,
+    // b) (made deg a > deg b) up through up to 8 quotients q of any degree,
+    // (a, b) := (q a + b, a).
+    const bool chain = g.flip();
     const int dc = g.degree(1 << 14);
     const Vec c = g.poly(dc);
     const Fp fc(c, dc, p), f1(a, da, p), f2(b, db, p);
     Fp u(p), v(p);
-    nmod_poly_mul(u.f, f1.f, fc.f);
-    nmod_poly_mul(v.f, f2.f, fc.f);
+    if (chain) {
+      if (da > db) {
+        nmod_poly_set(u.f, f1.f);
+        nmod_poly_set(v.f, f2.f);
+      } else {
+        nmod_poly_set(u.f, f2.f);
+        nmod_poly_set(v.f, f1.f);
+      }
+      if (da == db) nmod_poly_shift_left(u.f, u.f, 1);
+      for (int steps = g.pick<int>(0, 8); steps > 0 && nmod_poly_degree(u.f) < (1 << 16); --steps) {
+        const int dq = g.degree(1 << 15);
+        const Vec q = g.poly(dq);
+        const Fp fq(q, dq, p);
+        Fp w(p);
+        nmod_poly_mul(w.f, fq.f, u.f);
+        nmod_poly_add(w.f, w.f, v.f);
+        nmod_poly_swap(v.f, u.f);
+        nmod_poly_swap(u.f, w.f);
+      }
+      if (g.flip()) nmod_poly_swap(u.f, v.f);  // either order of the inputs
+    } else {
+      nmod_poly_mul(u.f, f1.f, fc.f);
+      nmod_poly_mul(v.f, f2.f, fc.f);
+    }
     da = static_cast<int>(nmod_poly_degree(u.f));
     db = static_cast<int>(nmod_poly_degree(v.f));
     a.assign(static_cast<std::size_t>(da + 1), 0);
@@ -190,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       b[static_cast<std::size_t>(i)] = static_cast<long>(nmod_poly_get_coeff_ui(v.f, i));
   }
   const Fp fa(a, da, p), fb(b, db, p);
-  const int alias = in.ConsumeIntegralInRange<int>(0, 3);
+  const int alias = g.pick<int>(0, 3);
   switch (op) {
     case 0: {  // add and sub: c separate, or the array of a or of b
       for (int sub = 0; sub < 2; ++sub) {
@@ -300,8 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int dm = 1 + g.degree(2100);
       Vec M = g.poly(dm);
       const Fp fm(M, dm, p);
-      const long n = in.ConsumeBool() ? in.ConsumeIntegralInRange<long>(0, 70)
-                                      : in.ConsumeIntegralInRange<long>(0, LONG_MAX);
+      const long n = g.flip() ? g.pick<long>(0, 70) : g.pick<long>(0, LONG_MAX);
       Vec A = a;
       if (da > 3 * dm + 5) A.resize(static_cast<std::size_t>(std::min(da, 3 * dm + 5) + 1));
       const int dA = static_cast<int>(A.size()) - 1;
@@ -318,9 +351,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 6: {  // eval and multieval: few points (Horner), or enough for the trees
-      const int n = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 64) : g.degree(2100);
+      const int n = g.flip() ? g.pick<int>(0, 64) : g.degree(2100);
       Vec X(static_cast<std::size_t>(n)), Y(static_cast<std::size_t>(n));
-      const bool tiny = in.ConsumeBool();
+      const bool tiny = g.flip();
       for (auto& x : X) x = static_cast<long>(tiny && g.next() % 2 ? g.next() % 3 : g.next() % p);
       polmultieval64s(a.data(), da, X.data(), Y.data(), n, P);
       std::vector<ulong> xs(X.begin(), X.end()), want(xs.size());
@@ -337,9 +370,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9: {  // the evaluation sequences' vector kernels: evalinit, evalnext, evaladd
       nmod_t mod;
       nmod_init(&mod, p);
-      const int n = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 40) : g.degree(5000);
-      const u64 alpha = in.ConsumeBool() ? g.next() % p : g.next() % 3 % p;
-      const int ebits = in.ConsumeIntegralInRange<int>(0, 63);
+      const int n = g.flip() ? g.pick<int>(0, 40) : g.degree(5000);
+      const u64 alpha = g.flip() ? g.next() % p : g.next() % 3 % p;
+      const int ebits = g.pick<int>(0, 63);
       Vec X(static_cast<std::size_t>(n)), Y(X.size()), E(X.size());
       for (auto& e : E) {
         const u64 r = g.next();
@@ -354,7 +387,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(static_cast<ulong>(X[static_cast<std::size_t>(i)]) == w);
       }
       // evalnext: any word in X (reduced first), Y reduced.
-      const bool wild = in.ConsumeBool();
+      const bool wild = g.flip();
       for (int i = 0; i < n; ++i) {
         if (wild) X[static_cast<std::size_t>(i)] = static_cast<long>(g.next());
         Y[static_cast<std::size_t>(i)] = static_cast<long>(g.next() % 2 ? p - 1 : g.next() % p);
@@ -368,7 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               nmod_mul(x, static_cast<ulong>(Y[static_cast<std::size_t>(i)]), mod));
       }
       // evaladd: groups of every size (none, negative, short, long) over reduced entries.
-      const int d = in.ConsumeIntegralInRange<int>(-1, 300);
+      const int d = g.pick<int>(-1, 300);
       std::vector<int> cnt(static_cast<std::size_t>(std::max(d + 1, 0)));
       long total = 0;
       for (auto& c : cnt) {
@@ -402,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 8: {  // translate
-      const long s = static_cast<long>(in.ConsumeBool() ? g.next() % p : p - 1);
+      const long s = static_cast<long>(g.flip() ? g.next() % p : p - 1);
       Fp want(p);
       nmod_poly_taylor_shift(want.f, fa.f, static_cast<ulong>(s));
       Vec c(static_cast<std::size_t>(da + 1));
@@ -411,7 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 10: {  // A - (q1 x + q0) B, by divisions and by the record
-      const long q1 = static_cast<long>(in.ConsumeBool() ? g.next() % p : 0);
+      const long q1 = static_cast<long>(g.flip() ? g.next() % p : 0);
       const long q0 = static_cast<long>(g.next() % p);
       const int dB = std::min(db, da + 1);
       const Vec B(b.begin(), b.begin() + dB + 1);
@@ -428,6 +461,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           : polsubmul(A.data(), B.data(), q1, q0, da, dB, P);
         check(want.equals(A.data(), d));
       }
+      break;
+    }
+    case 12: {  // Berlekamp-Massey (the half-GCD's cofactor from a tuned length on)
+      // A recurrence of order t from random start values, or random terms,
+      // then some zeros; the result against FLINT's connection polynomial of
+      // the 2m terms used, made monic.
+      const int N = g.degree(1 << 14);
+      const int t = static_cast<int>(std::min<long>(N / 2, 4000000L / (N + 1)));
+      const int order = g.flip() ? g.pick<int>(0, t) : -1;
+      Vec A(static_cast<std::size_t>(N));
+      if (order < 0) {
+        for (auto& x : A) x = static_cast<long>(g.next() % p);
+      } else {
+        const ulong pinv = n_preinvert_limb(p);
+        Vec lam(static_cast<std::size_t>(order));
+        for (auto& x : lam) x = static_cast<long>(g.next() % p);
+        for (int j = 0; j < N; ++j) {
+          if (j < order) {
+            A[static_cast<std::size_t>(j)] = static_cast<long>(g.next() % p);
+            continue;
+          }
+          ulong s = 0;
+          for (int i = 0; i < order; ++i)
+            s = n_addmod(
+                s,
+                n_mulmod2_preinv(static_cast<ulong>(lam[static_cast<std::size_t>(i)]),
+                                 static_cast<ulong>(A[static_cast<std::size_t>(j - order + i)]), p,
+                                 pinv),
+                p);
+          A[static_cast<std::size_t>(j)] = static_cast<long>(s);
+        }
+      }
+      const int zeros = g.pick<int>(0, 3);
+      for (int j = N - 1; j >= 0 && j >= N - zeros; --j) A[static_cast<std::size_t>(j)] = 0;
+      Vec L(static_cast<std::size_t>(N / 2 + 1)), W(static_cast<std::size_t>(6 * (N / 2) + 3));
+      const int dt = BerlekampMassey64s(A.data(), N, L.data(), W.data(), p);
+      int np = N;
+      while (np > 0 && A[static_cast<std::size_t>(np - 1)] == 0) --np;
+      const int n = np / 2 * 2;
+      if (dt < 0) {
+        check(n > 0 && std::all_of(A.begin(), A.begin() + n, [](long x) { return x == 0; }));
+        break;
+      }
+      check(L[static_cast<std::size_t>(dt)] == 1);
+      if (n == 0) break;
+      nmod_berlekamp_massey_t B;
+      nmod_berlekamp_massey_init(B, p);
+      nmod_berlekamp_massey_add_points(B, reinterpret_cast<const mp_limb_t*>(A.data()), n);
+      nmod_berlekamp_massey_reduce(B);
+      const nmod_poly_struct* V = nmod_berlekamp_massey_V_poly(B);
+      Fp want(p);
+      nmod_poly_make_monic(want.f, V);
+      nmod_berlekamp_massey_clear(B);
+      check(want.equals(L.data(), dt));
       break;
     }
     default: {  // scalar multiple and monic, in place

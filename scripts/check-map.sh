@@ -18,18 +18,23 @@ rows=$(awk '/^## Where things are defined/ { on = 1; next } /^## / { on = 0 } on
   tail -n +3)
 [ -n "$rows" ] || { echo "$map: no table under \"## Where things are defined\""; exit 1; }
 
-# A file of the map is a backquoted name with an extension, relative to src/.
-named=$(grep -oE '`[A-Za-z0-9_./-]+\.[a-z]+`' <<<"$rows" | tr -d '`' | sort -u)
+# A file of the map is a backquoted name with an extension, relative to src/
+# (`poly/gcd.cpp`); a path that is neither under src/ nor from the top of the
+# tree (`include/gcd6.h`) names a file that is gone.
+files_of() { grep -oE '`[A-Za-z0-9_./-]+\.[a-z]+`' | tr -d '`' | sort -u; }
+named=$(files_of <<<"$rows")
 
 while IFS= read -r row; do
-  if ! grep -qE '`[A-Za-z0-9_./-]+\.[a-z]+`' <<<"$row"; then
-    echo "$map: a row that names no file: $row"
+  found=0
+  for f in $(files_of <<<"$row"); do [ -f "src/$f" ] && found=1; done
+  if [ $found -eq 0 ]; then
+    echo "$map: a row that names no file of src/: $row"
     status=1
   fi
 done <<<"$rows"
 
 for f in $named; do
-  if [ ! -f "src/$f" ]; then
+  if [ ! -f "src/$f" ] && [[ $f == */* ]] && [ ! -e "$f" ]; then
     echo "$map: the table names src/$f, which does not exist"
     status=1
   fi

@@ -2,7 +2,8 @@
 # Installs what the tests, benchmarks and reference pages need (Debian packages), when missing;
 # with the argument `program`, only what the gcd6 program needs.
 set -euo pipefail
-pkgs=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libflint-dev libntl-dev libgmp-dev doxygen clang clang-format)
+pkgs=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libflint-dev libntl-dev libgmp-dev doxygen clang clang-format
+      python3 python3-sympy)
 # `deps.sh program`: only what the gcd6 program needs (scripts/demo.sh).
 [ "${1:-}" = program ] && pkgs=(cmake g++ libgmp-dev)
 missing=()

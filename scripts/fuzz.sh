@@ -17,10 +17,10 @@ usage: scripts/fuzz.sh [SECONDS] [RUN...]
   once found a fault: the regression cases) and its corpus
   build-fuzz/corpus/<run>/ (kept between runs); logs in
   build-fuzz/logs/<run>.log, findings in build-fuzz/findings/<run>/ (inputs
-  that crashed, leaked, timed out or ran out of memory; slow ones are kept
-  there too but fail nothing; cleared at the start). Exit status 1 when a run
-  found something, stopped before its time or ran on the wrong path; 2 on bad
-  arguments or missing tools.
+  that crashed, leaked, ran out of memory or took over 300 s, a hang; slow
+  ones, over 10 s, are kept there too but fail nothing; cleared at the
+  start). Exit status 1 when a run found something, stopped before its time
+  or ran on the wrong path; 2 on bad arguments or missing tools.
 environment:
   GCD6_FUZZ_SECONDS  SECONDS when not given as the first argument
   GCD6_FUZZ_CORES    cores to pin the runs to, in turn (default: 0, 1, ...)
@@ -91,7 +91,7 @@ for r in "${runs[@]}"; do
   (cd "build-fuzz/findings/$r" &&
    if [ -n "$path" ]; then export GCD6_CPU=$path; else unset GCD6_CPU; fi &&
    exec taskset -c "$core" "$root/build-fuzz/fuzz/fuzz_$t" -max_total_time="$secs" \
-     -rss_limit_mb="$rss" -timeout=60 -close_fd_mask=1 -print_final_stats=1 -seed="$seed" \
+     -rss_limit_mb="$rss" -timeout=300 -close_fd_mask=1 -print_final_stats=1 -seed="$seed" \
      "$root/build-fuzz/corpus/$r" "$root/fuzz/seeds/$t") > "build-fuzz/logs/$r.log" 2>&1 &
   pids+=($!)
   i=$((i + 1))

@@ -7,7 +7,8 @@
 #   GCD6_CLANG=1 scripts/test.sh     Release build with clang in build-clang/
 #   GCD6_TSAN=1 scripts/test.sh      ThreadSanitizer build of the library, the
 #                                    threaded test and the gcd engine's thread-count
-#                                    and concurrent-call tests only, in build-tsan/
+#                                    and concurrent-call tests and the C interface's
+#                                    concurrent calls only, in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -17,10 +18,11 @@ if [ "${GCD6_SANITIZE:-0}" = 1 ]; then
 elif [ "${GCD6_TSAN:-0}" = 1 ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGCD6_TSAN=ON -DGCD6_BUILD_BENCH=OFF \
     -DGCD6_WERROR=ON >/dev/null
-  cmake --build build-tsan -j "$(nproc)" --target test_threads test_mgcd
+  cmake --build build-tsan -j "$(nproc)" --target test_threads test_mgcd test_api
   export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
   build-tsan/tests/test_threads
   build-tsan/tests/test_mgcd --gtest_filter='SparseGcd.SameResultAtEveryThreadCount:SparseGcd.EightCallsAtOnce'
+  build-tsan/tests/test_api --gtest_filter='Api.EightCallsAtOnce'
   exit 0
 elif [ "${GCD6_PORTABLE:-0}" = 1 ]; then
   dir=build-portable

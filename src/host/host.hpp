@@ -54,13 +54,13 @@ inline u64 reduce(i64 c, u64 p) {
   return static_cast<u64>(r < 0 ? r + static_cast<i64>(p) : r);
 }
 
-// Power tables of alpha[0..n-1] for the maxima dmax: tab[j] from array() with
-// dmax[j] + 1 words, entry k = alpha[j]^k mod p. Fatal: "out of memory".
-void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, field::Mod M, long** tab);
+// Frees the n power tables of tables_for.
 void free_tables(long** tab, int n);
 
 // The exponent maxima of getdegs64s (with its type test and stop), the handle
-// of p, then the power tables of all n <= 32 variables into tab[0..n-1].
+// of p, then the power tables of all n <= 32 variables into tab[0..n-1]:
+// tab[j] has dmax[j] + 1 words from array(), entry k = alpha[j]^k mod p.
+// Fatal: "out of memory".
 field::Mod tables_for(const UINT64* A, int nterms, const UINT64* alpha, int n, UINT64 p,
                       long** tab);
 

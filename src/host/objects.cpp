@@ -6,7 +6,10 @@
 #include "host/host.hpp"
 
 namespace gcd6::host {
+namespace {
 
+// Power tables of alpha[0..n-1] for the maxima dmax: tab[j] from array() with
+// dmax[j] + 1 words, entry k = alpha[j]^k mod p. Fatal: "out of memory".
 void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, field::Mod M, long** tab) {
   for (int j = 0; j < n; ++j) {
     const long d = static_cast<long>(dmax[j]);
@@ -18,6 +21,8 @@ void build_tables(const UINT64* alpha, const std::uint32_t* dmax, int n, field::
     tab[j] = t;
   }
 }
+
+}  // namespace
 
 void free_tables(long** tab, int n) {
   for (int j = 0; j < n; ++j) std::free(tab[j]);

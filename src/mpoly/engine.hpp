@@ -22,6 +22,7 @@
 #include "mpoly/layout.hpp"
 #include "mpoly/mgcd.hpp"
 #include "mpoly/random.hpp"
+#include "mpoly/recover.hpp"
 #include "mpoly/report.hpp"
 
 namespace gcd6::app::detail {
@@ -34,8 +35,7 @@ class Engine {
         st_(st),
         rng_{opt.seed * 0x2545f4914f6cdd1dULL + 7},
         omega_(kron::primitive_root()),
-        dlog_(omega_, true),
-        roots_(omega_) {}
+        recovery_(omega_) {}
 
   MPoly gcd(const MPoly& A, const MPoly& B, int depth);
   // After gcd(A, B, 0) when asked for before it: A / G and B / G, from the certificate.
@@ -162,16 +162,13 @@ class Engine {
   GcdStats& st_;
   SplitMix rng_;
   u64 omega_;
-  kron::DiscreteLog dlog_;
-  kron::Roots roots_;
+  Recovery recovery_;  // roots, logarithms and Vandermonde of one sequence
   Progress progress_{opt_.progress};
   std::vector<u64> used_primes_;
   bool want_ = false;    // the cofactors of the top-level gcd are wanted
   MPoly top_a_, top_b_;  // they, once found: of the a and b of the top gcd_contents_off
 };
 
-// Lambda (degree t, monic) annihilates all N values.
-bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p);
 // sum_j r_j f_j with random multipliers r_j in [1, 2^20]: its gcd with one more polynomial is
 // the gcd of them all, unless the draw is unlucky (then the caller's exact division fails).
 MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng);

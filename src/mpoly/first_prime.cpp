@@ -25,25 +25,6 @@ std::mutex& toolkit_generator() {
 
 namespace detail {
 
-// Lambda (degree t, monic) annihilates all N values.
-bool annihilates(const std::vector<long>& L, int t, const std::vector<long>& a, u64 p) {
-  const int N = static_cast<int>(a.size());
-  std::vector<modp::Fixed> l(static_cast<std::size_t>(t) + 1);
-  for (int j = 0; j <= t; ++j)
-    l[static_cast<std::size_t>(j)] =
-        modp::Fixed(static_cast<u64>(L[static_cast<std::size_t>(j)]), p);
-  for (int k = 0; k + t < N; ++k) {
-    u64 s = 0;
-    for (int j = 0; j <= t; ++j)
-      s = modp::add(s,
-                    l[static_cast<std::size_t>(j)].mul(
-                        static_cast<u64>(a[static_cast<std::size_t>(k + j)]), p),
-                    p);
-    if (s != 0) return false;
-  }
-  return true;
-}
-
 void Engine::tighten_y(Problem& P, int dG, std::vector<std::vector<long>>& vals,
                        const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
                        std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
@@ -177,19 +158,15 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       run(seq.size(), seq.size() * static_cast<std::size_t>(N) * static_cast<std::size_t>(N),
           [&](std::size_t j) {
             if (done[j] || (!every && N < due[j])) return;
-            const std::vector<long>& a = seq[j];
-            const int Nn = static_cast<int>(a.size());
-            std::vector<long> L(static_cast<std::size_t>(Nn / 2) + 1),
-                work(6 * static_cast<std::size_t>(Nn / 2) + 3);
-            const int tt = BerlekampMassey64s(a.data(), Nn, L.data(), work.data(), p);
-            if (tt >= 0 && 2 * tt + kStable <= Nn && annihilates(L, tt, a, p)) {
-              L.resize(static_cast<std::size_t>(tt) + 1);
+            std::vector<long> L;
+            long due_j = 0;
+            const int tt = stable_lambda(seq[j], L, p, &due_j);
+            if (tt >= 0) {
               Lam[j] = std::move(L);
               tdeg[j] = tt;
               done[j] = 1;
             } else {
-              due[j] = std::max<long>(2 * static_cast<long>(tt) + kStable,
-                                      Nn + std::max<long>(kStable, Nn / 8));
+              due[j] = due_j;
             }
           });
       if (std::all_of(done.begin(), done.end(), [](char c) { return c != 0; })) break;
@@ -211,7 +188,6 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<char> ok(seq.size(), 1);
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
   std::mutex ms_mutex;
-  const int span_bits = P.span > 1 ? 64 - __builtin_clzll(P.span - 1) : 0;  // e < 2^span_bits
   // Largest first, so that the threads finish together.
   std::vector<std::size_t> by_size(seq.size());
   std::iota(by_size.begin(), by_size.end(), std::size_t{0});
@@ -224,75 +200,38 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         Coeff& C = H[j];
         C.t = t;
         if (t == 0) return;
-        auto t0 = Clock::now();
-        // polroots64s (the tangent Graeffe transform from degree 64) is the faster call for long
-        // factors, but it uses the toolkit's process-wide generator: a thread takes it when no
-        // other thread of any gcd in the process holds it, and splits by the bits of the
-        // logarithms otherwise. Either way the same set of roots.
-        std::vector<u64> found, low;
-        std::vector<int> bits;
-        bool split = false, shared = false;
-        std::mutex& generator = toolkit_generator();
-        if (t >= kGraeffeDegree && generator.try_lock()) {
-          std::lock_guard<std::mutex> lock(generator, std::adopt_lock);
-          std::vector<long> f(Lam[j]), r(static_cast<std::size_t>(t)),
-              work(3 * static_cast<std::size_t>(t));
-          split = polroots64s(f.data(), t, r.data(), work.data(), p) == t && r[0] != 0;
-          found.assign(r.begin(), r.end());
-          shared = true;
+        RecoverTimes times;
+        std::vector<u64> logs, coefs;
+        const bool good =
+            recovery_(Lam[j].data(), t, seq[j].data(), seq_start, P.span, logs, coefs, &times);
+        {
+          std::lock_guard<std::mutex> lock(ms_mutex);
+          ms_roots += times.roots;
+          ms_logs += times.logs;
+          ms_vander += times.vander;
         }
-        if (!shared) split = roots_(Lam[j].data(), t, found, &low, &bits);
-        auto t1 = Clock::now();
-        if (!split) {
+        if (!good) {
           ok[j] = 0;
           return;
         }
-        std::vector<long> m(found.begin(), found.end());
+        // Exponents: the logarithm's digits in the Kronecker weights, and x's and y's from j.
         C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
-        for (int i = 0; i < t; ++i) {
-          const u64 mi = static_cast<u64>(m[static_cast<std::size_t>(i)]);
-          if (mi == 0) {
-            ok[j] = 0;
-            return;
-          }
-          u64 e =
-              span_bits <= static_cast<int>(kron::kTwoPower)
-                  ? dlog_.below(mi, span_bits, shared ? 0 : low[static_cast<std::size_t>(i)],
-                                shared ? 0 : std::min(bits[static_cast<std::size_t>(i)], span_bits))
-                  : dlog_(mi);
-          if (e >= P.span) {
-            ok[j] = 0;
-            return;
-          }
-          std::uint32_t* ex =
-              C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
+        C.coefs.resize(static_cast<std::size_t>(t));
+        C.residues.resize(static_cast<std::size_t>(t));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(t); ++i) {
+          u64 e = logs[i];
+          std::uint32_t* ex = C.exps.data() + i * static_cast<std::size_t>(P.n);
           for (std::size_t v = P.others.size(); v-- > 0;) {
             ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
             e %= P.weight[v];
           }
           ex[P.x] = static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
           if (P.y >= 0) ex[P.y] = static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
+          const u64 ci = coefs[i];
+          C.residues[i] = ci;
+          C.coefs[i] = ci > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - ci))
+                                        : mpz_class(static_cast<unsigned long>(ci));
         }
-        auto t2 = Clock::now();
-        std::vector<long> c(static_cast<std::size_t>(t) + 1), L(static_cast<std::size_t>(t) + 1),
-            Q(static_cast<std::size_t>(t) + 1), D(2);
-        Vander(c.data(), seq[j].data(), m.data(), L.data(), Q.data(), D.data(), t, p,
-               static_cast<long>(seq_start));
-        C.coefs.resize(static_cast<std::size_t>(t));
-        C.residues.resize(static_cast<std::size_t>(t));
-        for (int i = 0; i < t; ++i) {
-          const u64 ci = static_cast<u64>(c[static_cast<std::size_t>(i)]);
-          if (ci == 0) ok[j] = 0;
-          C.residues[static_cast<std::size_t>(i)] = ci;
-          C.coefs[static_cast<std::size_t>(i)] =
-              ci > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - ci))
-                               : mpz_class(static_cast<unsigned long>(ci));
-        }
-        auto t3 = Clock::now();
-        std::lock_guard<std::mutex> lock(ms_mutex);
-        ms_roots += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        ms_logs += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        ms_vander += std::chrono::duration<double, std::milli>(t3 - t2).count();
       });
   if (depth == 0) {
     // Busy time summed over the threads, scaled to the wall time of this step.

@@ -52,6 +52,8 @@ constexpr u64 kSparse = 256;
 // 40 x the length, the check 0.3 s by terms, 1.6 s by transforms; dense-v3-g50c20: 115 x, the
 // transforms faster).
 constexpr u64 kTermWork = 48;
+// Up to this many primes the packed check runs whatever the heap division would cost.
+constexpr double kFewPrimes = 4;
 constexpr u64 kSmall = u64{1} << 16;
 
 struct Packing {
@@ -261,6 +263,25 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
     std::size_t tb = 1;
     while ((std::size_t{1} << tb) <= s.f->size()) ++tb;
     s.cap_bits = 2 * bits(s.amax) + 2 * tb + dsum + 8;
+  }
+  // Cost: about (primes) x (packed length) word operations for the packed check, against
+  // #G #Q products of the coefficients' size for the heap division, #Q at most #A and the box of
+  // the quotient's degrees; the heap division takes the inputs whose coefficients need many
+  // primes in a large box (mixed-v5-g2000c10-one5000: 85 primes of a 4 * 10^6 box, 0.6 s,
+  // against 0.02 s for the heap division).
+  {
+    std::size_t bmax = 1, gbits = 0;
+    for (const Side& s : sides)
+      if (!s.done) bmax = std::max(bmax, bits(s.amax));
+    for (const mpz_class& c : G.coefs) gbits += bits(c);
+    const double primes = 1.0 + static_cast<double>(bmax + 24) / 62;  // |G Q| ~ |A|
+    double qbox = 1;
+    for (std::size_t i = 0; i < n; ++i) qbox *= 1.0 + static_cast<double>(da[i] - dg[i]);
+    const double q = std::min(qbox, static_cast<double>(std::max(A.size(), B.size())));
+    const double limbs = 1.0 + static_cast<double>(gbits) / 64 / static_cast<double>(G.size());
+    if (primes > kFewPrimes &&
+        primes * static_cast<double>(P.length) * 4 > static_cast<double>(G.size()) * q * limbs * 2)
+      return Result::kUnfit;
   }
   const std::vector<u64> kg = keys(G, P);
   const mpz_class gmax = max_abs(G.coefs);

@@ -237,9 +237,10 @@ class Reader {
       mpz_class v(digits, 10);
       const long e = exponent();
       if (e != 1) {
-        if (static_cast<u64>(e) * mpz_sizeinbase(v.get_mpz_t(), 2) > budget_bits_)
-          throw TextError(start, bits_refusal());
-        budget_bits_ -= static_cast<u64>(e) * mpz_sizeinbase(v.get_mpz_t(), 2);
+        // |v|^e has at most e * log2|v| + 1 bits.
+        const u64 cb = static_cast<u64>(e) * (mpz_sizeinbase(v.get_mpz_t(), 2) - 1);
+        if (cb > budget_bits_) throw TextError(start, bits_refusal());
+        budget_bits_ -= cb;
         mpz_pow_ui(v.get_mpz_t(), v.get_mpz_t(), static_cast<unsigned long>(e));
       }
       c *= v;
@@ -377,11 +378,11 @@ class Reader {
     u64 top = 0, bits = 0;
     for (std::size_t k = 0; k < p.size(); ++k) {
       for (const auto* f = p.begin(k); f != p.end(k); ++f) top = std::max<u64>(top, f->second);
-      bits = std::max<u64>(bits, mpz_sizeinbase(p.coefs[k].get_mpz_t(), 2));
+      bits = std::max<u64>(bits, mpz_sizeinbase(p.coefs[k].get_mpz_t(), 2) - 1);
     }
     if (sat_mul(top, static_cast<u64>(e)) > static_cast<u64>(kMaxExponent))
       throw TextError(at, too_large_exponent());
-    // A term of p^e has a coefficient below (t * max|c|)^e.
+    // A term of p^e has a coefficient of at most (t * max|c|)^e; bits is log2 max|c| rounded down.
     const u64 log_t = 64 - static_cast<u64>(__builtin_clzll(t));
     const u64 coef_bits = sat_mul(static_cast<u64>(e), sat_add(bits, log_t));
     if (t == 1) {

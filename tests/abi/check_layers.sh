@@ -28,6 +28,7 @@ for dir in "$src"/*/; do
     inc=$(echo "$line" | sed -E 's/.*#include "([^"]*)".*/\1/')
     case $inc in
       gcd6.h) continue ;;
+      gcd6_mpoly.h) [ "$layer" = mpoly ] && continue ;;
       */*) to=${inc%%/*} ;;
       *) echo "${file#$src/}: includes \"$inc\", not under a layer"; status=1; continue ;;
     esac
