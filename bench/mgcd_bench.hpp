@@ -13,14 +13,14 @@
 // gcd(); FLINT's is fmpz_mpoly_set_str_pretty of A and B and fmpz_mpoly_gcd. The products that
 // make the inputs are FLINT's, and so is their text (our reader takes it).
 //
-// Run it under `taskset -c FIRST-LAST`: the one-thread runs are pinned to FIRST, the all-core runs
-// use every core of the set (their number is printed). Each cell is the median of interleaved
-// rounds (ours, FLINT, ours on all cores, FLINT on all cores; one round where FLINT takes more
-// than kLongRow seconds); every result is checked equal to
-// FLINT's once, both normalised to a positive leading coefficient (lexicographic order, x1
-// first); FLINT leaves its sign so, and ours is so by definition.
+// Run it under `taskset -c FIRST-LAST`: the one-thread runs are pinned to FIRST (or to the core
+// --one names), the all-core runs use every core of the set (their number is printed). Each cell is
+// the median of interleaved rounds (ours, FLINT, ours on all cores, FLINT on all cores; one round
+// where FLINT takes more than kLongRow seconds); every result is checked equal to FLINT's once,
+// both normalised to a positive leading coefficient (lexicographic order, x1 first); FLINT leaves
+// its sign so, and ours is so by definition.
 //
-//   bench_mgcd [--rows a,b,...] [--families f,g,...] [--rounds R] [--tsv FILE]
+//   bench_mgcd [--rows a,b,...] [--families f,g,...] [--rounds R] [--tsv FILE] [--one CPU]
 #pragma once
 
 #include <sched.h>
@@ -404,6 +404,7 @@ inline int main_with(int argc, char** argv, const char* peer) {
   std::vector<std::string> only, families;
   int rounds = 3;
   const char* tsv_path = nullptr;
+  int one = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) {
       only = split(argv[++i]);
@@ -413,9 +414,12 @@ inline int main_with(int argc, char** argv, const char* peer) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--tsv") && i + 1 < argc) {
       tsv_path = argv[++i];
+    } else if (!std::strcmp(argv[i], "--one") && i + 1 < argc) {
+      one = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--rows a,b,...] [--families f,g,...] [--rounds R] [--tsv FILE]\n",
+                   "usage: %s [--rows a,b,...] [--families f,g,...] [--rounds R] [--tsv FILE] "
+                   "[--one CPU]\n",
                    argv[0]);
       return 2;
     }
@@ -423,7 +427,14 @@ inline int main_with(int argc, char** argv, const char* peer) {
   // Logs of the readers (getsupport64s's line) go to standard output: keep the table apart.
   std::FILE* out = stderr;
   std::FILE* tsv = tsv_path ? std::fopen(tsv_path, "w") : nullptr;
-  const Affinity aff;
+  Affinity aff;
+  if (one >= 0) {
+    if (!CPU_ISSET(one, &aff.all)) {
+      std::fprintf(stderr, "--one %d: not a core of the set\n", one);
+      return 2;
+    }
+    aff.first = one;
+  }
   const int T = aff.count;
   std::fprintf(out,
                "gcd over Z from text, ours (the gcd6 engine) beside %s fmpz_mpoly_gcd; 1 thread on "

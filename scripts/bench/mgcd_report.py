@@ -53,7 +53,7 @@ def plot(rows, path, peer):
     ax.set_xticks([t for t, _ in ticks])
     ax.set_xticklabels([n for _, n in ticks], rotation=60, ha="right", fontsize=7)
     ax.set_title("gcd over Z from text: gcd6 / %s by family (below 1: gcd6 faster)" % peer)
-    ax.legend(fontsize=8)
+    ax.legend(fontsize=8, loc="upper left", ncol=3)
     fig.tight_layout()
     fig.savefig(path, dpi=110)
     plt.close(fig)
