@@ -42,6 +42,7 @@
 #include "host_builder.hpp"
 #include "io.hpp"
 #include "kronecker.hpp"
+#include "mpoly/text.hpp"
 #include "random.hpp"
 #include "recover.hpp"
 
@@ -91,124 +92,47 @@ std::FILE* rep = stderr;
   std::exit(kExitBadInput);
 }
 
-// ---- Parsing ------------------------------------------------------------------------------------
-// polynomial := [sign] term { sign term };  term := factor { '*' factor };
-// factor := integer | name [ '^' integer ];  name := letter { letter | digit | '_' }.
+// ---- Reading -----------------------------------------------------------------------------------
+// The text is read by the program's one reader (gcd6 gcd --help has its grammar); its terms must
+// fit the field's symmetric range once like terms are merged.
 
-class Parser {
- public:
-  explicit Parser(const std::string& s) : s_(s) {}
+// At most this many variables fit one Kronecker substitution (D >= 2 and D^n < p - 1).
+constexpr std::size_t kMaxVars = 62;
 
-  Poly parse() {
-    std::vector<std::pair<std::map<int, int>, i128>> raw;
-    skip();
-    if (at_end()) fail(pos_, "empty polynomial");
-    bool first = true;
-    while (!at_end()) {
-      int sign = 1;
-      if (peek() == '+' || peek() == '-') {
-        sign = peek() == '-' ? -1 : 1;
-        ++pos_;
-        skip();
-      } else if (!first) {
-        fail(pos_, "expected '+', '-', '*' or the end");
-      }
-      first = false;
-      const size_t start = pos_;
-      std::map<int, int> mono;
-      i128 coef = sign;
-      for (;;) {
-        factor(mono, coef, start);
-        skip();
-        if (at_end() || peek() != '*') break;
-        ++pos_;
-        skip();
-      }
-      raw.push_back({mono, coef});
-      term_pos_.push_back(start);
-    }
-    // Merge like terms; the coefficient bound holds after merging.
-    Poly f;
-    f.vars = names_;
-    std::map<std::vector<int>, std::pair<i128, size_t>> merged;
-    for (size_t k = 0; k < raw.size(); ++k) {
-      std::vector<int> e(names_.size(), 0);
-      for (auto [v, x] : raw[k].first) e[v] = x;
-      auto it = merged.try_emplace(e, i128{0}, term_pos_[k]).first;
-      it->second.first += raw[k].second;  // exact: fewer than 2^64 terms below 2^62 each
-    }
-    for (auto& [e, cp] : merged) {
-      if (cp.first > kHalfP || cp.first < -kHalfP)
-        fail(cp.second,
-             "this term and its like terms sum outside the symmetric range "
-             "of p, |c| <= (p-1)/2");
-      if (cp.first != 0) f.terms.push_back({e, static_cast<i64>(cp.first)});
-    }
-    normalise(f);
-    return f;
-  }
-
- private:
-  [[noreturn]] void fail(size_t pos, const char* what) const {
-    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", pos + 1, what,
-                 show_position(s_, pos).c_str());
+Poly read_text(const std::string& s) {
+  std::vector<std::string> names;
+  gcd6::app::MPoly g;
+  try {
+    g = gcd6::app::parse_poly(s, names, kMaxVars);
+  } catch (const gcd6::app::TextError& e) {
+    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", e.pos() + 1,
+                 e.what(), show_position(s, e.pos()).c_str());
     std::exit(kExitBadInput);
   }
-  bool at_end() const { return pos_ >= s_.size(); }
-  char peek() const { return s_[pos_]; }
-  void skip() {
-    while (!at_end() && (peek() == ' ' || peek() == '\t')) ++pos_;
-  }
-  static bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-  // Digits at pos_, at most `limit` in value.
-  i128 integer(i128 limit, const char* too_large) {
-    const size_t start = pos_;
-    i128 v = 0;
-    while (!at_end() && is_digit(peek())) {
-      v = v * 10 + (peek() - '0');
-      if (v > limit) fail(start, too_large);
-      ++pos_;
+  Poly f;
+  f.vars = g.vars;
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    const gcd6::app::MPoly c = [&] {
+      gcd6::app::MPoly t;
+      t.vars = g.vars;
+      t.push(g.exp(k), 1);
+      return t;
+    }();
+    if (!g.coefs[k].fits_slong_p() || abs(g.coefs[k]) > kHalfP) {
+      const std::string which = gcd6::app::is_constant(c)
+                                    ? std::string("the constant term")
+                                    : "the coefficient of " + gcd6::app::to_text(c);
+      std::fprintf(stderr,
+                   "gcd6 interp: bad polynomial: %s, %s, lies outside the symmetric range of p, "
+                   "|c| <= (p-1)/2\n",
+                   which.c_str(), g.coefs[k].get_str().c_str());
+      std::exit(kExitBadInput);
     }
-    return v;
+    f.terms.push_back({std::vector<int>(g.exp(k), g.exp(k) + g.vars.size()), g.coefs[k].get_si()});
   }
-
-  void factor(std::map<int, int>& mono, i128& coef, size_t term_start) {
-    if (at_end()) fail(pos_, "expected a number or a variable after the operator");
-    if (is_digit(peek())) {
-      const i128 v = integer(kHalfP, "number outside the symmetric range of p, |c| <= (p-1)/2");
-      coef *= v;
-      if (coef > kHalfP || coef < -kHalfP)
-        fail(term_start, "coefficient outside the symmetric range of p, |c| <= (p-1)/2");
-      return;
-    }
-    if (!is_letter(peek())) fail(pos_, "expected a number or a variable");
-    const size_t start = pos_;
-    while (!at_end() && (is_letter(peek()) || is_digit(peek()))) ++pos_;
-    const std::string name = s_.substr(start, pos_ - start);
-    auto it = std::find(names_.begin(), names_.end(), name);
-    const int v = static_cast<int>(it - names_.begin());
-    if (it == names_.end()) names_.push_back(name);
-    i128 e = 1;
-    skip();
-    if (!at_end() && peek() == '^') {
-      ++pos_;
-      skip();
-      if (at_end() || !is_digit(peek())) fail(pos_, "expected an exponent (digits) after '^'");
-      e = integer(kMaxExponent, "exponent too large");
-    }
-    const i128 total = mono[v] + e;
-    if (total > kMaxExponent) fail(start, "exponent too large");
-    mono[v] = static_cast<int>(total);
-  }
-
-  static constexpr int kMaxExponent = 1 << 30;
-  const std::string& s_;
-  size_t pos_ = 0;
-  std::vector<std::string> names_;
-  std::vector<size_t> term_pos_;
-};
+  normalise(f);
+  return f;
+}
 
 // ---- Random polynomials -------------------------------------------------------------------------
 
@@ -631,7 +555,7 @@ int interp_main(int argc, char** argv) {
   Poly f;
   std::string what;
   if (opt.text) {
-    f = Parser(*opt.text).parse();
+    f = read_text(*opt.text);
     what = "text, " + count(f.terms.size(), "term") + " in " + count(f.vars.size(), "variable");
   } else {
     f = random_poly(opt.terms, opt.vars, opt.degree, opt.seed);

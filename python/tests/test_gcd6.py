@@ -99,9 +99,7 @@ class AgainstSympy(unittest.TestCase):
         with self.assertRaises(ValueError):
             gcd6.gcd(x, x, threads=0)
         with self.assertRaises(gcd6.LimitError):
-            # A dense box past the dense method's: the sparse method's limit.
-            gcd6.gcd("x^200000*y^101 + x^200000*y^100 + y + 1",
-                     "x^199999*y^101 + x^199999*y^100 + y + 1")
+            gcd6.gcd("x^20000000 + 1", "x^19999999 + 1")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,10 @@
 
 namespace gcd6::app::early {
 
+// The images in x are dense: the early tests run while x's degree is at most this plus 16 times
+// the terms of A and B (their images then cost about a pass over the terms).
+inline constexpr std::uint64_t kEarlyDegree = 4096;
+
 // +1 when a = b, -1 when a = -b, 0 otherwise (term by term: both normalised).
 int same_up_to_sign(const MPoly& a, const MPoly& b);
 

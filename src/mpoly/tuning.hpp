@@ -18,9 +18,4 @@ inline constexpr double kDenseBoxPerTerm = 32;
 // ... and at most this (two boxes of words, 128 MiB each, and the packed check's arrays).
 inline constexpr double kDenseMaxBox = double(1 << 24);
 
-// The sparse method keeps a second main variable dense in its images only up to this degree (in
-// both inputs): few-v3-e100 runs 1.3 s with it dense, 0.016 s substituted; the sparse family's
-// rows (degrees up to 50) keep it.
-inline constexpr int kSecondDenseMaxDegree = 64;
-
 }  // namespace gcd6::app::tuning

@@ -253,25 +253,6 @@ TEST(MethodChoice, ThresholdsOfTheCostModel) {
   }
 }
 
-TEST(MethodChoice, SecondDenseVariableOfTheSparseMethod) {
-  // G = x^80 + y^(t-1) z + 1 times x + y + 2 and x^3 + y z + 3: degree t in y in both, x the main
-  // variable. y stays dense in the sparse method's images up to kSecondDenseMaxDegree.
-  const int at = tuning::kSecondDenseMaxDegree;
-  for (int t : {at - 1, at, at + 1}) {
-    auto [G, Ab] = texts(("x^80 + y^" + std::to_string(t - 1) + "*z + 1").c_str(), "x + y + 2");
-    auto [G2, Bb] = texts("x^80 + y*z + 1", "x^3 + y*z + 3");
-    widen(Ab, G.vars);
-    widen(Bb, G.vars);
-    const MPoly A = mul(G, Ab), B = mul(G, Bb);
-    expect_flint(A, B, "second variable, degree " + std::to_string(t), GcdOptions::Force::kSparse,
-                 false);
-    GcdStats st;
-    ours(A, B, GcdOptions::Force::kSparse, &st);
-    EXPECT_EQ(st.main_var, 0) << t;
-    EXPECT_EQ(st.second_var, t <= at ? 1 : -1) << t;
-  }
-}
-
 TEST(MethodChoice, CofactorsOnEveryPath) {
   // The sparse method, the dense one, and inputs whose contents come off first.
   const RandomShape s{5, 4, 40, 6, 30, base_seed()};
