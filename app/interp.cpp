@@ -42,8 +42,10 @@
 #include "host_builder.hpp"
 #include "io.hpp"
 #include "kronecker.hpp"
+#include "mpoly.hpp"
 #include "random.hpp"
 #include "recover.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -63,21 +65,7 @@ constexpr i64 kHalfP = static_cast<i64>((kP - 1) / 2);  // symmetric range: |c| 
 constexpr int kStable = 8;  // further probes over which the Berlekamp-Massey result must hold
 constexpr int kFirstProbes = kStable + 2;
 
-struct Term {
-  std::vector<int> exps;  // exps[i] = exponent of variable i + 1
-  i64 coef;
-};
-
-struct Poly {
-  std::vector<std::string> vars;
-  std::vector<Term> terms;
-};
-
-// Terms in descending lexicographic order of their exponents (x1 first).
-void normalise(Poly& f) {
-  std::sort(f.terms.begin(), f.terms.end(),
-            [](const Term& a, const Term& b) { return a.exps > b.exps; });
-}
+using gcd6::app::MPoly;  // the engine's polynomials over Z, and its parser and printer
 
 // The report's stream: standard error, or /dev/null with --quiet.
 std::FILE* rep = stderr;
@@ -91,132 +79,78 @@ std::FILE* rep = stderr;
   std::exit(kExitBadInput);
 }
 
-// ---- Parsing ------------------------------------------------------------------------------------
-// polynomial := [sign] term { sign term };  term := factor { '*' factor };
-// factor := integer | name [ '^' integer ];  name := letter { letter | digit | '_' }.
+// ---- Reading ------------------------------------------------------------------------------------
+// The engine's reader (the grammar of gcd6 gcd, text.hpp); then every coefficient must lie in the
+// symmetric range of p, which the host's immediate integers hold.
 
-class Parser {
- public:
-  explicit Parser(const std::string& s) : s_(s) {}
+[[noreturn]] void bad_text(const std::string& s, size_t pos, const std::string& what) {
+  std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", pos + 1,
+               what.c_str(), show_position(s, pos).c_str());
+  std::exit(kExitBadInput);
+}
 
-  Poly parse() {
-    std::vector<std::pair<std::map<int, int>, i128>> raw;
-    skip();
-    if (at_end()) fail(pos_, "empty polynomial");
-    bool first = true;
-    while (!at_end()) {
-      int sign = 1;
-      if (peek() == '+' || peek() == '-') {
-        sign = peek() == '-' ? -1 : 1;
-        ++pos_;
-        skip();
-      } else if (!first) {
-        fail(pos_, "expected '+', '-', '*' or the end");
+// The terms of the text at depth 0: where each starts (after its sign and blanks) and ends (at
+// the next sign).
+std::vector<std::pair<size_t, size_t>> top_terms(const std::string& s) {
+  std::vector<std::pair<size_t, size_t>> at;
+  int depth = 0;
+  bool want = true;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (depth == 0 && (c == '+' || c == '-')) {
+      if (!want && !at.empty()) at.back().second = i;
+      want = true;
+      continue;
+    }
+    if (want) at.push_back({i, s.size()});
+    want = false;
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+  }
+  return at;
+}
+
+MPoly read_text(const std::string& s) {
+  std::vector<std::string> names;
+  MPoly f;
+  try {
+    f = gcd6::app::parse_poly(s, names);
+  } catch (const gcd6::app::TextError& e) {
+    bad_text(s, e.pos(), e.what());
+  }
+  const mpz_class half = static_cast<unsigned long>(kHalfP);
+  for (size_t k = 0; k < f.size(); ++k) {
+    if (abs(f.coefs[k]) <= half) continue;
+    // The first term of the text with this monomial: alone out of range, or with its like terms.
+    for (const auto& [from, to] : top_terms(s)) {
+      std::vector<std::string> sub = names;
+      MPoly t;
+      try {
+        t = gcd6::app::parse_poly(std::string_view(s).substr(from, to - from), sub);
+      } catch (const gcd6::app::TextError&) {
+        continue;  // a piece that is no sum of its own (a sign inside a power, say)
       }
-      first = false;
-      const size_t start = pos_;
-      std::map<int, int> mono;
-      i128 coef = sign;
-      for (;;) {
-        factor(mono, coef, start);
-        skip();
-        if (at_end() || peek() != '*') break;
-        ++pos_;
-        skip();
-      }
-      raw.push_back({mono, coef});
-      term_pos_.push_back(start);
+      gcd6::app::widen(t, f.vars);
+      for (size_t i = 0; i < t.size(); ++i)
+        if (std::equal(t.exp(i), t.exp(i) + f.vars.size(), f.exp(k)))
+          bad_text(s, from,
+                   abs(t.coefs[i]) > half
+                       ? "coefficient outside the symmetric range of p, |c| <= (p-1)/2"
+                       : "this term and its like terms sum outside the symmetric range of p, "
+                         "|c| <= (p-1)/2");
     }
-    // Merge like terms; the coefficient bound holds after merging.
-    Poly f;
-    f.vars = names_;
-    std::map<std::vector<int>, std::pair<i128, size_t>> merged;
-    for (size_t k = 0; k < raw.size(); ++k) {
-      std::vector<int> e(names_.size(), 0);
-      for (auto [v, x] : raw[k].first) e[v] = x;
-      auto it = merged.try_emplace(e, i128{0}, term_pos_[k]).first;
-      it->second.first += raw[k].second;  // exact: fewer than 2^64 terms below 2^62 each
-    }
-    for (auto& [e, cp] : merged) {
-      if (cp.first > kHalfP || cp.first < -kHalfP)
-        fail(cp.second,
-             "this term and its like terms sum outside the symmetric range "
-             "of p, |c| <= (p-1)/2");
-      if (cp.first != 0) f.terms.push_back({e, static_cast<i64>(cp.first)});
-    }
-    normalise(f);
-    return f;
+    bad_text(s, 0, "a coefficient outside the symmetric range of p, |c| <= (p-1)/2");
   }
-
- private:
-  [[noreturn]] void fail(size_t pos, const char* what) const {
-    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", pos + 1, what,
-                 show_position(s_, pos).c_str());
-    std::exit(kExitBadInput);
-  }
-  bool at_end() const { return pos_ >= s_.size(); }
-  char peek() const { return s_[pos_]; }
-  void skip() {
-    while (!at_end() && (peek() == ' ' || peek() == '\t')) ++pos_;
-  }
-  static bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-  // Digits at pos_, at most `limit` in value.
-  i128 integer(i128 limit, const char* too_large) {
-    const size_t start = pos_;
-    i128 v = 0;
-    while (!at_end() && is_digit(peek())) {
-      v = v * 10 + (peek() - '0');
-      if (v > limit) fail(start, too_large);
-      ++pos_;
-    }
-    return v;
-  }
-
-  void factor(std::map<int, int>& mono, i128& coef, size_t term_start) {
-    if (at_end()) fail(pos_, "expected a number or a variable after the operator");
-    if (is_digit(peek())) {
-      const i128 v = integer(kHalfP, "number outside the symmetric range of p, |c| <= (p-1)/2");
-      coef *= v;
-      if (coef > kHalfP || coef < -kHalfP)
-        fail(term_start, "coefficient outside the symmetric range of p, |c| <= (p-1)/2");
-      return;
-    }
-    if (!is_letter(peek())) fail(pos_, "expected a number or a variable");
-    const size_t start = pos_;
-    while (!at_end() && (is_letter(peek()) || is_digit(peek()))) ++pos_;
-    const std::string name = s_.substr(start, pos_ - start);
-    auto it = std::find(names_.begin(), names_.end(), name);
-    const int v = static_cast<int>(it - names_.begin());
-    if (it == names_.end()) names_.push_back(name);
-    i128 e = 1;
-    skip();
-    if (!at_end() && peek() == '^') {
-      ++pos_;
-      skip();
-      if (at_end() || !is_digit(peek())) fail(pos_, "expected an exponent (digits) after '^'");
-      e = integer(kMaxExponent, "exponent too large");
-    }
-    const i128 total = mono[v] + e;
-    if (total > kMaxExponent) fail(start, "exponent too large");
-    mono[v] = static_cast<int>(total);
-  }
-
-  static constexpr int kMaxExponent = 1 << 30;
-  const std::string& s_;
-  size_t pos_ = 0;
-  std::vector<std::string> names_;
-  std::vector<size_t> term_pos_;
-};
+  return f;
+}
 
 // ---- Random polynomials -------------------------------------------------------------------------
 
 constexpr int kRandomCoef = 999;
 
 // t distinct monomials with every exponent in [0, d], coefficients in [-999, 999] \ {0}.
-Poly random_poly(int t, int n, int d, u64 seed) {
-  Poly f;
+MPoly random_poly(int t, int n, int d, u64 seed) {
+  MPoly f;
   for (int i = 1; i <= n; ++i) f.vars.push_back("x" + std::to_string(i));
   // Number of monomials available, capped.
   u64 room = 1;
@@ -232,14 +166,15 @@ Poly random_poly(int t, int n, int d, u64 seed) {
   SplitMix rng{seed};
   std::set<std::vector<int>> seen;
   std::vector<int> e(static_cast<size_t>(n));
-  while (static_cast<int>(f.terms.size()) < t) {
+  while (static_cast<int>(f.size()) < t) {
     for (int& x : e) x = static_cast<int>(rng.below(static_cast<u64>(d) + 1));
     if (!seen.insert(e).second) continue;
     i64 c = static_cast<i64>(rng.below(2 * kRandomCoef)) - kRandomCoef;
     if (c >= 0) ++c;  // skip 0
-    f.terms.push_back({e, c});
+    const std::vector<std::uint32_t> e32(e.begin(), e.end());
+    f.push(e32.data(), mpz_class(static_cast<long>(c)));
   }
-  normalise(f);
+  gcd6::app::normalise(f);
   return f;
 }
 
@@ -249,39 +184,7 @@ std::string count(size_t k, const char* noun) {
   return std::to_string(k) + " " + noun + (k == 1 ? "" : "s");
 }
 
-std::string term_text(const Poly& f, const Term& t, bool first) {
-  std::string s;
-  i64 c = t.coef;
-  if (c < 0) {
-    s += first ? "-" : "- ";
-    c = -c;
-  } else if (!first) {
-    s += "+ ";
-  }
-  bool mono = false;
-  std::string m;
-  for (size_t i = 0; i < t.exps.size(); ++i) {
-    if (t.exps[i] == 0) continue;
-    if (mono) m += "*";
-    m += f.vars[i];
-    if (t.exps[i] > 1) m += "^" + std::to_string(t.exps[i]);
-    mono = true;
-  }
-  if (!mono) return s + std::to_string(c);
-  if (c != 1) s += std::to_string(c) + "*";
-  return s + m;
-}
-
-// The polynomial as text in the input syntax, on one line.
-std::string to_text(const Poly& f) {
-  if (f.terms.empty()) return "0";
-  std::string line;
-  for (size_t k = 0; k < f.terms.size(); ++k) {
-    if (k > 0) line += " ";
-    line += term_text(f, f.terms[k], k == 0);
-  }
-  return line;
-}
+using gcd6::app::to_text;
 
 // ---- Timing -------------------------------------------------------------------------------------
 
@@ -305,11 +208,10 @@ struct Fit {
 };
 
 // D and D^n for f, or a message when the substitution does not fit p - 1.
-Fit kronecker_fit(const Poly& f) {
+Fit kronecker_fit(const MPoly& f) {
   Fit k;
-  int maxdeg = 0;
-  for (const Term& t : f.terms)
-    for (int e : t.exps) maxdeg = std::max(maxdeg, e);
+  long maxdeg = 0;
+  for (std::uint32_t e : f.exps) maxdeg = std::max<long>(maxdeg, e);
   k.D = std::max<u64>(2, static_cast<u64>(maxdeg) + 1);
   unsigned __int128 span = 1;
   for (size_t i = 0; i < f.vars.size(); ++i) {
@@ -344,7 +246,7 @@ struct Stages {
 };
 
 struct Outcome {
-  Poly recovered;
+  MPoly recovered;
   int probes = 0;
   int bm_runs = 0;
   bool routes_agree = true;
@@ -353,7 +255,7 @@ struct Outcome {
 
 class Interpolator {
  public:
-  Interpolator(const HostPoly& A, const Poly& shape, const Fit& fit, u64 omega, bool support,
+  Interpolator(const HostPoly& A, const MPoly& shape, const Fit& fit, u64 omega, bool support,
                Stages& st)
       : A_(A),
         n_(static_cast<int>(shape.vars.size())),
@@ -377,7 +279,7 @@ class Interpolator {
     max_probes_ = static_cast<int>(std::min<u64>(2 * fit_.span + 2 * kStable, 1u << 26));
   }
 
-  Outcome run(const Poly& shape) {
+  Outcome run(const MPoly& shape) {
     Outcome out;
     int N = kFirstProbes;
     std::vector<long> L;
@@ -416,18 +318,18 @@ class Interpolator {
     }
 
     out.recovered.vars = shape.vars;
+    std::vector<std::uint32_t> ex(static_cast<size_t>(n_));
     for (int i = 0; i < t; ++i) {
-      Term term;
       u64 x = e[i];
       for (int v = 0; v < n_; ++v) {
-        term.exps.push_back(static_cast<int>(x % fit_.D));
+        ex[static_cast<size_t>(v)] = static_cast<std::uint32_t>(x % fit_.D);
         x /= fit_.D;
       }
       const i64 ci = static_cast<i64>(c[i]);
-      term.coef = ci > kHalfP ? ci - static_cast<i64>(kP) : ci;
-      out.recovered.terms.push_back(term);
+      out.recovered.push(
+          ex.data(), mpz_class(static_cast<long>(ci > kHalfP ? ci - static_cast<i64>(kP) : ci)));
     }
-    normalise(out.recovered);
+    gcd6::app::normalise(out.recovered);
     out.routes_agree = routes_agree_;
     return out;
   }
@@ -628,11 +530,11 @@ int interp_main(int argc, char** argv) {
   }
   Stages st;
 
-  Poly f;
+  MPoly f;
   std::string what;
   if (opt.text) {
-    f = Parser(*opt.text).parse();
-    what = "text, " + count(f.terms.size(), "term") + " in " + count(f.vars.size(), "variable");
+    f = read_text(*opt.text);
+    what = "text, " + count(f.size(), "term") + " in " + count(f.vars.size(), "variable");
   } else {
     f = random_poly(opt.terms, opt.vars, opt.degree, opt.seed);
     what = std::string(opt.random_given ? "random" : "built-in random") + ": " +
@@ -661,7 +563,8 @@ int interp_main(int argc, char** argv) {
   st.host.start();
   const HostPoly A(f.vars, [&] {
     std::vector<HostTerm> ht;
-    for (const Term& t : f.terms) ht.push_back({t.exps, t.coef});
+    for (size_t k = 0; k < f.size(); ++k)
+      ht.push_back({std::vector<int>(f.exp(k), f.exp(k) + f.vars.size()), f.coefs[k].get_si()});
     return ht;
   }());
   st.host.stop();
@@ -681,10 +584,7 @@ int interp_main(int argc, char** argv) {
   }
 
   st.check.start();
-  bool equal = out.failure.empty() && out.recovered.terms.size() == f.terms.size();
-  for (size_t k = 0; equal && k < f.terms.size(); ++k)
-    equal = out.recovered.terms[k].exps == f.terms[k].exps &&
-            out.recovered.terms[k].coef == f.terms[k].coef;
+  const bool equal = out.failure.empty() && gcd6::app::equal(out.recovered, f);
   st.check.stop();
 
   if (!out.failure.empty()) {
@@ -694,9 +594,8 @@ int interp_main(int argc, char** argv) {
     std::fprintf(rep,
                  "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
                  "           held over the last %d of them (at least %d asked for)\n",
-                 out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()),
-                 kStable);
-    std::fprintf(rep, "terms      %zu\n", out.recovered.terms.size());
+                 out.probes, out.probes - 2 * static_cast<int>(out.recovered.size()), kStable);
+    std::fprintf(rep, "terms      %zu\n", out.recovered.size());
   }
   std::fprintf(rep, "stage                              ms\n");
   auto row = [](const char* name, double ms) { std::fprintf(rep, "  %-28s %8.3f\n", name, ms); };
