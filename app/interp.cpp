@@ -42,10 +42,9 @@
 #include "host_builder.hpp"
 #include "io.hpp"
 #include "kronecker.hpp"
-#include "mpoly.hpp"
+#include "mpoly/text.hpp"
 #include "random.hpp"
 #include "recover.hpp"
-#include "text.hpp"
 
 namespace {
 
@@ -65,7 +64,7 @@ constexpr i64 kHalfP = static_cast<i64>((kP - 1) / 2);  // symmetric range: |c| 
 constexpr int kStable = 8;  // further probes over which the Berlekamp-Massey result must hold
 constexpr int kFirstProbes = kStable + 2;
 
-using gcd6::app::MPoly;  // the engine's polynomials over Z, and its parser and printer
+using gcd6::app::MPoly;  // the engine's polynomials over Z, with its reader and printer
 
 // The report's stream: standard error, or /dev/null with --quiet.
 std::FILE* rep = stderr;
@@ -79,69 +78,42 @@ std::FILE* rep = stderr;
   std::exit(kExitBadInput);
 }
 
-// ---- Reading ------------------------------------------------------------------------------------
-// The engine's reader (the grammar of gcd6 gcd, text.hpp); then every coefficient must lie in the
-// symmetric range of p, which the host's immediate integers hold.
+// ---- Reading -----------------------------------------------------------------------------------
+// The text is read by the program's one reader (gcd6 gcd --help has its grammar); its terms must
+// fit the field's symmetric range once like terms are merged.
 
-[[noreturn]] void bad_text(const std::string& s, size_t pos, const std::string& what) {
-  std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", pos + 1,
-               what.c_str(), show_position(s, pos).c_str());
-  std::exit(kExitBadInput);
-}
-
-// The terms of the text at depth 0: where each starts (after its sign and blanks) and ends (at
-// the next sign).
-std::vector<std::pair<size_t, size_t>> top_terms(const std::string& s) {
-  std::vector<std::pair<size_t, size_t>> at;
-  int depth = 0;
-  bool want = true;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    if (depth == 0 && (c == '+' || c == '-')) {
-      if (!want && !at.empty()) at.back().second = i;
-      want = true;
-      continue;
-    }
-    if (want) at.push_back({i, s.size()});
-    want = false;
-    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-  }
-  return at;
-}
+// At most this many variables fit one Kronecker substitution (D >= 2 and D^n < p - 1).
+constexpr std::size_t kMaxVars = 62;
 
 MPoly read_text(const std::string& s) {
   std::vector<std::string> names;
-  MPoly f;
+  gcd6::app::MPoly g;
   try {
-    f = gcd6::app::parse_poly(s, names);
+    g = gcd6::app::parse_poly(s, names, kMaxVars);
   } catch (const gcd6::app::TextError& e) {
-    bad_text(s, e.pos(), e.what());
+    std::fprintf(stderr, "gcd6 interp: bad polynomial at position %zu: %s\n%s\n", e.pos() + 1,
+                 e.what(), show_position(s, e.pos()).c_str());
+    std::exit(kExitBadInput);
   }
-  const mpz_class half = static_cast<unsigned long>(kHalfP);
-  for (size_t k = 0; k < f.size(); ++k) {
-    if (abs(f.coefs[k]) <= half) continue;
-    // The first term of the text with this monomial: alone out of range, or with its like terms.
-    for (const auto& [from, to] : top_terms(s)) {
-      std::vector<std::string> sub = names;
-      MPoly t;
-      try {
-        t = gcd6::app::parse_poly(std::string_view(s).substr(from, to - from), sub);
-      } catch (const gcd6::app::TextError&) {
-        continue;  // a piece that is no sum of its own (a sign inside a power, say)
-      }
-      gcd6::app::widen(t, f.vars);
-      for (size_t i = 0; i < t.size(); ++i)
-        if (std::equal(t.exp(i), t.exp(i) + f.vars.size(), f.exp(k)))
-          bad_text(s, from,
-                   abs(t.coefs[i]) > half
-                       ? "coefficient outside the symmetric range of p, |c| <= (p-1)/2"
-                       : "this term and its like terms sum outside the symmetric range of p, "
-                         "|c| <= (p-1)/2");
+  for (std::size_t k = 0; k < g.size(); ++k) {
+    const gcd6::app::MPoly c = [&] {
+      gcd6::app::MPoly t;
+      t.vars = g.vars;
+      t.push(g.exp(k), 1);
+      return t;
+    }();
+    if (!g.coefs[k].fits_slong_p() || abs(g.coefs[k]) > kHalfP) {
+      const std::string which = gcd6::app::is_constant(c)
+                                    ? std::string("the constant term")
+                                    : "the coefficient of " + gcd6::app::to_text(c);
+      std::fprintf(stderr,
+                   "gcd6 interp: bad polynomial: %s, %s, lies outside the symmetric range of p, "
+                   "|c| <= (p-1)/2\n",
+                   which.c_str(), g.coefs[k].get_str().c_str());
+      std::exit(kExitBadInput);
     }
-    bad_text(s, 0, "a coefficient outside the symmetric range of p, |c| <= (p-1)/2");
   }
-  return f;
+  return g;
 }
 
 // ---- Random polynomials -------------------------------------------------------------------------

@@ -181,13 +181,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int db = g.degree(1 << 16);
   Vec a = g.poly(da), b = g.poly(db);
   if (op == 4 && g.flip()) {
-    // A common factor of degree up to 2^14 for the gcds: a and b times c.
+    // For the gcds, either a common factor of degree up to 2^14 (a and b
+    // times c), or a remainder sequence with large drops: from the pair (a,
+    // b) (made deg a > deg b) up through up to 8 quotients q of any degree,
+    // (a, b) := (q a + b, a).
+    const bool chain = g.flip();
     const int dc = g.degree(1 << 14);
     const Vec c = g.poly(dc);
     const Fp fc(c, dc, p), f1(a, da, p), f2(b, db, p);
     Fp u(p), v(p);
-    nmod_poly_mul(u.f, f1.f, fc.f);
-    nmod_poly_mul(v.f, f2.f, fc.f);
+    if (chain) {
+      if (da > db) {
+        nmod_poly_set(u.f, f1.f);
+        nmod_poly_set(v.f, f2.f);
+      } else {
+        nmod_poly_set(u.f, f2.f);
+        nmod_poly_set(v.f, f1.f);
+      }
+      if (da == db) nmod_poly_shift_left(u.f, u.f, 1);
+      for (int steps = g.pick<int>(0, 8); steps > 0 && nmod_poly_degree(u.f) < (1 << 16); --steps) {
+        const int dq = g.degree(1 << 15);
+        const Vec q = g.poly(dq);
+        const Fp fq(q, dq, p);
+        Fp w(p);
+        nmod_poly_mul(w.f, fq.f, u.f);
+        nmod_poly_add(w.f, w.f, v.f);
+        nmod_poly_swap(v.f, u.f);
+        nmod_poly_swap(u.f, w.f);
+      }
+      if (g.flip()) nmod_poly_swap(u.f, v.f);  // either order of the inputs
+    } else {
+      nmod_poly_mul(u.f, f1.f, fc.f);
+      nmod_poly_mul(v.f, f2.f, fc.f);
+    }
     da = static_cast<int>(nmod_poly_degree(u.f));
     db = static_cast<int>(nmod_poly_degree(v.f));
     a.assign(static_cast<std::size_t>(da + 1), 0);

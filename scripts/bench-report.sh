@@ -11,9 +11,11 @@
 #     --repetitions K   interleaved repetitions, median taken (default 3)
 #     --max-size N      largest size of the binaries that time their own rounds (default 4096)
 #     --full            every size those binaries have (longer)
-#     --skip REGEX      leave out the binaries whose names match (default: mgcd$|builds$,
-#                       the gcd6 program's multi-threaded benchmark, which wants several
-#                       cores, and the tool that times one operation across builds)
+#     --skip REGEX      leave out the binaries whose names match (default:
+#                       mgcd$|builds$|scaling$, the gcd6 program's multi-threaded benchmark,
+#                       which wants several cores, the tool that times one operation across
+#                       builds, and the scaling table to 2^24, which scripts/bench/scaling.sh
+#                       runs on three paths and this report appends)
 #     --no-readme       leave README.md as it is
 # The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
 # missing and run as root) and the packages of scripts/deps.sh.
@@ -23,7 +25,7 @@ usage() { sed -n '2,/^set/p' "$0" | sed -n 's/^# \{0,1\}//p'; }
 die() { echo "bench-report: $*" >&2; exit 2; }
 
 flint3=${GCD6_FLINT3_PREFIX:-} core=auto build=build-bench filter=
-min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$|builds$'
+min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$|builds$|scaling$'
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;

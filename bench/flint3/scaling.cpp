@@ -7,9 +7,12 @@
 //   taskset -c <core> build/bench/flint3/bench_flint3_scaling [--ops mul,sqr,...]
 //                                      [--min N] [--max N] [--reps R]
 //
-// Default 2^10 to 2^24, ops mul,sqr,divrem,taylor,powmod,gcd,xgcd,multieval;
-// gcd, xgcd and multieval stop at 2^20 unless --max-log2 asks for more
-// (--max-log2 N). GCD6_CPU=portable / avx2 picks our path. p = 2^63 - 25.
+// Default 2^10 to 2^24, ops mul,sqr,divrem,taylor,powmod (row powsq: the
+// time of A^4 mod m halved),gcd,xgcd,multieval; gcd, xgcd and multieval stop
+// at --slow-max (default 2^20). GCD6_CPU=portable / avx2 picks our path.
+// p = 2^63 - 25. 2^16 runs first (medians of at least 5 rounds), so that each
+// row has its relative figure; each round times enough calls for 20 ms, the
+// rounds of ours and FLINT's interleaved, medians of R (default 3).
 #include <flint/nmod_poly.h>
 
 #include <algorithm>
@@ -106,20 +109,12 @@ void row(const char* op, long n, int logs, int reps, const std::function<void()>
   rows.push_back(
       Row{op, static_cast<int>(lg + 0.5), ma * 1e6, mb * 1e6, ma * 1e9 / norm, mb * 1e9 / norm});
   const Row& x = rows.back();
-  std::printf("%-9s %2d %14.0f %8.3f %14.0f %8.3f %6.2f\n", op, x.lg, x.ours, x.norm_ours, x.theirs,
-              x.norm_theirs, ma / mb);
+  double bo = NAN, bt = NAN;  // the op's figures at 2^16, run first
+  for (const Row& y : rows)
+    if (y.op == x.op && y.lg == 16) bo = y.norm_ours, bt = y.norm_theirs;
+  std::printf("%-9s %9ld %14.1f %14.1f %8.3f %8.3f %6.2f %6.2f %6.2f\n", op, n, x.ours, x.theirs,
+              x.norm_ours, x.norm_theirs, x.norm_ours / bo, x.norm_theirs / bt, ma / mb);
   std::fflush(stdout);
-}
-
-// The normalised figures relative to each op's own at 2^16.
-void relative_table() {
-  std::printf("\nrelative to 2^16 (ours / flint3):\n");
-  for (const Row& x : rows) {
-    double bo = NAN, bt = NAN;
-    for (const Row& y : rows)
-      if (y.op == x.op && y.lg == 16) bo = y.norm_ours, bt = y.norm_theirs;
-    std::printf("%-9s %2d %6.2f %6.2f\n", x.op.c_str(), x.lg, x.norm_ours / bo, x.norm_theirs / bt);
-  }
 }
 
 void run(const std::string& op, long n, int reps) {
@@ -170,7 +165,7 @@ void run(const std::string& op, long n, int reps) {
     nmod_poly_reverse(finv.f, fm.f, n + 1);
     nmod_poly_inv_series(finv.f, finv.f, n + 1);
     row(
-        "powmod/2", n, 1, reps,
+        "powsq", n, 1, reps,
         [&] {
           A = a;
           dr = polpowmod64s(A.data(), 4, m.data(), d, static_cast<int>(n), R.data(), W.data(), p);
@@ -259,10 +254,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("path %s, p = 2^63 - 25; times in us, normalised in ns, rel = / its 2^16 figure\n",
-              std::getenv("GCD6_CPU") ? std::getenv("GCD6_CPU") : "default");
-  std::printf("%-9s %2s %14s %8s %14s %8s %6s\n", "op", "lg", "ours", "norm", "flint3", "norm",
-              "ratio");
+  std::printf(
+      "path %s, p = 2^63 - 25; /nl: ns per n log2 n (gcd, xgcd, multieval: per n log2^2 n);\n"
+      "@16: that figure over its own at 2^16 (run first)\n",
+      std::getenv("GCD6_CPU") ? std::getenv("GCD6_CPU") : "default");
+  std::printf("%-9s %9s %14s %14s %8s %8s %6s %6s %6s\n", "op", "size", "ours us", "flint3 us",
+              "ours/nl", "fl3/nl", "ours@16", "fl3@16", "ratio");
   std::vector<std::string> list;
   for (std::size_t s = 0; s <= ops.size();) {
     const std::size_t e = std::min(ops.find(',', s), ops.size());
@@ -271,9 +268,11 @@ int main(int argc, char** argv) {
   }
   for (const std::string& op : list) {
     const bool slow = op == "gcd" || op == "xgcd" || op == "multieval";
-    for (long n = lo; n <= (slow ? std::min(hi, slow_max) : hi); n *= 2)
-      run(op, n, n >= (1L << 22) ? 1 : reps);
+    const long top = slow ? std::min(hi, slow_max) : hi;
+    if (lo <= (1L << 16) && (1L << 16) <= top)
+      run(op, 1L << 16, std::max(reps, 5));  // the base of every row
+    for (long n = lo; n <= top; n *= 2)
+      if (n != (1L << 16)) run(op, n, reps);
   }
-  relative_table();
   return 0;
 }

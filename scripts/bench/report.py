@@ -435,6 +435,11 @@ def write_doc(ser, data, contexts, errors, machine, doc_dir, plots):
                         ("%.2f" % rs[k] if k in rs else "") for k in rat]
                 out.append("| " + " | ".join(row) + " |")
             out.append("")
+    # The scaling section, from its own run (scripts/bench/scaling.sh).
+    scaling = os.path.join(doc_dir, "benchmarks", "scaling.md")
+    if os.path.exists(scaling):
+        with open(scaling) as f:
+            out += [f.read()]
     if errors:
         out += ["## Benchmarks that reported an error", ""] + ["- " + e for e in errors] + [""]
     with open(os.path.join(doc_dir, "benchmarks.md"), "w") as f:

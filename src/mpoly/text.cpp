@@ -307,7 +307,7 @@ class Reader {
     if (it != index_.end()) return it->second;
     if (names_.size() >= max_vars_)
       throw TextError(at, "too many variables: " + std::to_string(names_.size() + 1) +
-                              " (the readers take at most " + std::to_string(max_vars_) + ")");
+                              " (at most " + std::to_string(max_vars_) + ")");
     const auto v = static_cast<u32>(names_.size());
     names_.emplace_back(name);
     index_.emplace(names_.back(), v);

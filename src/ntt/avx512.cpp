@@ -113,18 +113,18 @@ using VB = V8;
 
 }  // namespace
 
-bool product_avx512(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
-                    bool square) {
-  return product(c, a, na, b, nb, M, square);
+bool product_avx512(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+                    field::Mod M, bool square) {
+  return product(c, lo, nc, a, na, b, nb, M, square);
 }
 
 bool transform_avx512(void* y, const u64* b, long nb, Shape S, Form F, u64 p) {
   return transform(static_cast<double*>(y), b, nb, S, F, p);
 }
 
-bool cyclic_avx512(u64* c, long nc, const u64* a, long na, const void* y, Shape S, Form F,
+bool cyclic_avx512(u64* c, long lo, long nc, const u64* a, long na, const void* y, Shape S, Form F,
                    field::Mod M) {
-  return cyclic(c, nc, a, na, static_cast<const double*>(y), S, F, M);
+  return cyclic(c, lo, nc, a, na, static_cast<const double*>(y), S, F, M);
 }
 
 }  // namespace gcd6::ntt

@@ -149,11 +149,19 @@ inline long double room(u64 p, const u64* q, int k) {
   return Q / (m * m) * (1 - 0x1p-40L);
 }
 
+inline int bit_length(u64 x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
+
 // The fewest primes of q[0 .. 2] that hold the product (uncentred before
 // centred at the same count); centring only where `centre` allows and p is odd.
 inline Form form_for(long terms, u64 p, const u64* q, bool centre) {
+  // Told by bit lengths alone but near the bounds: with every prime in
+  // (2^b, 2^(b + 1)) and 2^(need - 3) <= terms (p - 1)^2 < 2^need.
+  const int b = bit_length(q[0]) - 1;
+  const int need = bit_length(static_cast<u64>(terms)) + 2 * bit_length(p - 1);
   const long double t = static_cast<long double>(terms);
   for (int k = 1; k <= 3; ++k) {
+    if (need <= b * k) return Form{k, false};
+    if (need - 4 >= (b + 1) * k) continue;  // above 2 Q_k
     if (t < room(p, q, k)) return Form{k, false};
     if (centre && (p & 1) && t < 2 * room(p, q, k)) return Form{k, true};
   }

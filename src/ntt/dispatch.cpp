@@ -9,9 +9,9 @@
 namespace gcd6::ntt {
 namespace {
 
-using Product = bool (*)(u64*, const u64*, long, const u64*, long, field::Mod, bool);
+using Product = bool (*)(u64*, long, long, const u64*, long, const u64*, long, field::Mod, bool);
 using Transform = bool (*)(void*, const u64*, long, Shape, Form, u64);
-using Cyclic = bool (*)(u64*, long, const u64*, long, const void*, Shape, Form, field::Mod);
+using Cyclic = bool (*)(u64*, long, long, const u64*, long, const void*, Shape, Form, field::Mod);
 
 struct Path {
   Product product;
@@ -43,7 +43,9 @@ const Path& path() {
   return chosen;
 }
 
-bool run(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+// c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a b.
+bool run(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
+         bool square) {
   if (na < nb) {
     const u64* t = a;
     a = b;
@@ -52,8 +54,10 @@ bool run(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, boo
     na = nb;
     nb = n;
   }
+  // Three primes above 2^49 hold 2^20 terms below 2^126 (and more by max_terms).
+  if (nb <= (1L << 20)) return path().product(c, lo, nc, a, na, b, nb, M, square);
   const long most = max_terms(M.p, path().primes, path().centres);
-  if (nb <= most) return path().product(c, a, na, b, nb, M, square);
+  if (nb <= most) return path().product(c, lo, nc, a, na, b, nb, M, square);
   // b in pieces of equal length at most `most`, each product added in at its
   // offset, into a block of its own so that c may still be a or b.
   const long pieces = (nb + most - 1) / most, piece = (nb + pieces - 1) / pieces;
@@ -65,11 +69,11 @@ bool run(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, boo
   bool ok = true;
   for (long off = 0; ok && off < nb; off += piece) {
     const long m = nb - off < piece ? nb - off : piece;
-    ok = path().product(t, a, na, b + off, m, M, false);
+    ok = path().product(t, 0, na + m - 1, a, na, b + off, m, M, false);
     for (long i = 0; ok && i < na + m - 1; ++i) acc[off + i] = field::add(acc[off + i], t[i], M);
   }
   if (ok)
-    for (long i = 0; i < total; ++i) c[i] = acc[i];
+    for (long i = 0; i < nc; ++i) c[i] = acc[lo + i];
   std::free(t);
   return ok;
 }
@@ -77,11 +81,19 @@ bool run(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, boo
 }  // namespace
 
 bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
-  if (a == b && na == nb) return run(c, a, na, a, na, M, true);
-  return run(c, a, na, b, nb, M, false);
+  const long len = na + nb - 1;
+  if (a == b && na == nb) return run(c, 0, len, a, na, a, na, M, true);
+  return run(c, 0, len, a, na, b, nb, M, false);
 }
 
-bool sqr(u64* c, const u64* a, long n, field::Mod M) { return run(c, a, n, a, n, M, true); }
+bool mul_part(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+              field::Mod M) {
+  return run(c, lo, nc, a, na, b, nb, M, a == b && na == nb);
+}
+
+bool sqr(u64* c, const u64* a, long n, field::Mod M) {
+  return run(c, 0, 2 * n - 1, a, n, a, n, M, true);
+}
 
 Transformed::~Transformed() { std::free(data_); }
 
@@ -106,8 +118,8 @@ bool Transformed::prepare(const u64* b, long nb, long n, field::Mod M) {
   return true;
 }
 
-bool Transformed::mul(u64* c, long nc, const u64* a, long na) const {
-  return path().cyclic(c, nc, a, na, data_, Shape{K_, three_}, Form{primes_, centred_}, M_);
+bool Transformed::mul(u64* c, long nc, const u64* a, long na, long lo) const {
+  return path().cyclic(c, lo, nc, a, na, data_, Shape{K_, three_}, Form{primes_, centred_}, M_);
 }
 
 long Transformed::length() const { return three_ ? 3L << K_ : 1L << K_; }

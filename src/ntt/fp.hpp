@@ -62,26 +62,83 @@ void fwd2(double* x, long len, int k, const double* w, double q) {
     }
 }
 
+// The twiddles of levels k and k - 1 at j < s = 2^(k-2): W_k^j, W_k^(j+s) and
+// W_{k-1}^j, from w[k] and w[k - 1] (forward or inverse tables). Above
+// kFpTableLog the tables of a level hold only their first B = 2^kFpPrefixLog
+// entries, and W_k^j = W_{k-P}^(j / B) W_k^(j mod B) (P = kFpPrefixLog) is
+// formed from the table of level k - P: a product and a reduction a twiddle
+// (|w| <= q/2 + 1), where a full table would cost a stream from memory.
+template <class V>
+struct Twiddles {
+  using T = typename V::T;
+  const double *wk, *wk1, *hk = nullptr, *hk1 = nullptr;
+  long s, block;
+  bool big;
+  Twiddles(const double* const* w, int k)
+      : wk(w[k]), wk1(w[k - 1]), s(1L << (k - 2)), block(s), big(k > kFpTableLog) {
+    if (big) {
+      hk = w[k - kFpPrefixLog];
+      hk1 = w[k - 1 - kFpPrefixLog];
+      block = 1L << kFpPrefixLog;
+    }
+  }
+  // The factors of the block from j0 (a multiple of block).
+  struct High {
+    T h1, h2, h3;
+  };
+  High high(long j0) const {
+    if (!big) return High{};
+    return High{V::set1(hk[j0 >> kFpPrefixLog]), V::set1(hk[(j0 + s) >> kFpPrefixLog]),
+                V::set1(hk1[j0 >> kFpPrefixLog])};
+  }
+  template <bool Big>
+  void get(long j, const High& H, const Ar<V>& A, T& w1, T& w2, T& w3) const {
+    if constexpr (!Big) {
+      w1 = V::load(wk + j);
+      w2 = V::load(wk + j + s);
+      w3 = V::load(wk1 + j);
+    } else {
+      const long l = j & (block - 1);
+      const T a = V::load(wk + l), c = V::load(wk1 + l);
+      w1 = A.red(A.mul(H.h1, a));  // K 0.25, then q/2 + 1
+      w2 = A.red(A.mul(H.h2, a));
+      w3 = A.red(A.mul(H.h3, c));
+    }
+  }
+};
+
 // Forward levels k and k - 1 in one pass: quadruples at distance s = 2^(k-2).
-template <class V, class Src = InPlace<V>>
-void fwd4(double* x, long len, int k, const double* wk, const double* wk1, double q,
-          const Src& src) {
+template <class V, bool Big, class Src>
+void fwd4_at(double* x, long len, int k, const Twiddles<V>& W, double q, const Src& src) {
   const Ar<V> A(q);
   const long s = 1L << (k - 2);
   for (long b = 0; b < len; b += 4 * s)
-    for (long j = 0; j < s; j += V::L) {
-      double* y = x + b + j;
-      const long o = b + j;
-      const auto x0 = src.get(o), x1 = src.get(o + s), x2 = src.get(o + 2 * s),
-                 x3 = src.get(o + 3 * s);
-      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 5 q
-      const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
-      V::store(y, A.red(V::add(a0, a1)));
-      V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
-      V::store(y + 2 * s, A.red(V::add(a2, a3)));
-      V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));  // K 1.44: 1.04 q
+    for (long j0 = 0; j0 < s; j0 += W.block) {
+      const auto H = W.high(j0);
+      for (long j = j0; j < j0 + W.block; j += V::L) {
+        double* y = x + b + j;
+        const long o = b + j;
+        const auto x0 = src.get(o), x1 = src.get(o + s), x2 = src.get(o + 2 * s),
+                   x3 = src.get(o + 3 * s);
+        typename V::T w1, w2, w3;
+        W.template get<Big>(j, H, A, w1, w2, w3);
+        const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 5 q
+        const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
+        V::store(y, A.red(V::add(a0, a1)));
+        V::store(y + s, A.mul(V::sub(a0, a1), w3));  // K 5: 2.375 q
+        V::store(y + 2 * s, A.red(V::add(a2, a3)));
+        V::store(y + 3 * s, A.mul(V::sub(a2, a3), w3));  // K 1.44: 1.04 q
+      }
     }
+}
+
+template <class V, class Src = InPlace<V>>
+void fwd4(double* x, long len, int k, const double* const* w, double q, const Src& src) {
+  const Twiddles<V> W(w, k);
+  if (W.big)
+    fwd4_at<V, true>(x, len, k, W, q, src);
+  else
+    fwd4_at<V, false>(x, len, k, W, q, src);
 }
 
 // Inverse radix-2 step at level k.
@@ -99,27 +156,40 @@ void inv2(double* x, long len, int k, const double* w, double q) {
 }
 
 // Inverse levels k - 1 and k in one pass.
-template <class V>
-void inv4(double* x, long len, int k, const double* wk, const double* wk1, double q) {
+template <class V, bool Big>
+void inv4_at(double* x, long len, int k, const Twiddles<V>& W, double q) {
   const Ar<V> A(q);
   const long s = 1L << (k - 2);
   for (long b = 0; b < len; b += 4 * s)
-    for (long j = 0; j < s; j += V::L) {
-      double* y = x + b + j;
-      const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
-                 x3 = V::load(y + 3 * s);
-      const auto w1 = V::load(wk + j), w2 = V::load(wk + j + s), w3 = V::load(wk1 + j);
-      auto t = A.mul(x1, w3);                             // K 0.55: 0.71 q
-      const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
-      t = A.mul(x3, w3);
-      const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
-      t = A.mul(a2, w1);  // K 0.91
-      V::store(y, A.red(V::add(a0, t)));
-      V::store(y + 2 * s, A.red(V::sub(a0, t)));
-      t = A.mul(a3, w2);
-      V::store(y + s, A.red(V::add(a1, t)));
-      V::store(y + 3 * s, A.red(V::sub(a1, t)));
+    for (long j0 = 0; j0 < s; j0 += W.block) {
+      const auto H = W.high(j0);
+      for (long j = j0; j < j0 + W.block; j += V::L) {
+        double* y = x + b + j;
+        const auto x0 = V::load(y), x1 = V::load(y + s), x2 = V::load(y + 2 * s),
+                   x3 = V::load(y + 3 * s);
+        typename V::T w1, w2, w3;
+        W.template get<Big>(j, H, A, w1, w2, w3);
+        auto t = A.mul(x1, w3);                             // K 0.55: 0.71 q
+        const auto a0 = V::add(x0, t), a1 = V::sub(x0, t);  // 1.81 q
+        t = A.mul(x3, w3);
+        const auto a2 = V::add(x2, t), a3 = V::sub(x2, t);
+        t = A.mul(a2, w1);  // K 0.91
+        V::store(y, A.red(V::add(a0, t)));
+        V::store(y + 2 * s, A.red(V::sub(a0, t)));
+        t = A.mul(a3, w2);
+        V::store(y + s, A.red(V::add(a1, t)));
+        V::store(y + 3 * s, A.red(V::sub(a1, t)));
+      }
     }
+}
+
+template <class V>
+void inv4(double* x, long len, int k, const double* const* w, double q) {
+  const Twiddles<V> W(w, k);
+  if (W.big)
+    inv4_at<V, true>(x, len, k, W, q);
+  else
+    inv4_at<V, false>(x, len, k, W, q);
 }
 
 // The last log2(L) levels (blocks of L = V::L) on L blocks at a time,
@@ -191,15 +261,29 @@ void fwd_last(double* x, long len, const double* const* w, double q) {
 }
 
 // The tables one prime needs for lengths up to 3 * 2^K: w[k] and iw[k] the
-// levels 1..K, w3 and iw3 the radix-3 step at 3 * 2^K (when used), whose
-// entry 2^K is the cube root of unity of the three-point transform.
+// levels 1..K (above kFpTableLog, their first 2^kFpPrefixLog entries: see
+// Twiddles), w3 and iw3 the radix-3 step at 3 * 2^K (when used; above
+// kFpTableLog their prefixes, and w3h, iw3h the radix-3 tables at
+// K - kFpPrefixLog, else null), om3 and iom3 the cube roots of unity of the
+// three-point transform.
 struct Plan {
   double q;
   const double* w[kMaxLog + 1];
   const double* iw[kMaxLog + 1];
   const double* w3;
   const double* iw3;
+  const double* w3h;
+  const double* iw3h;
+  double om3, iom3;
 };
+
+// W_{3M}^i at i (a multiple of L), from the table w or from its prefix w and
+// the table wh of W_{3M / B}, B = 2^kFpPrefixLog, as in Twiddles.
+inline VB::T twiddle3(const double* w, const double* wh, long i, const Ar<VB>& A) {
+  if (wh == nullptr) return VB::load(w + i);
+  const long l = i & ((1L << kFpPrefixLog) - 1);
+  return A.red(A.mul(VB::set1(wh[i >> kFpPrefixLog]), VB::load(w + l)));  // K 0.25
+}
 
 // Leaf blocks: 2^12 doubles, 32 KiB, inside the first-level cache.
 constexpr int kLeafLog = 12;
@@ -212,7 +296,7 @@ static_assert(VB::L == 4 || VB::L == 8);
 void fwd_upper(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   int k = K;
-  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w[k], P.w[k - 1], P.q, InPlace<VB>{x});
+  for (; k >= kLastLog + 2; k -= 2) fwd4<VB>(x, len, k, P.w, P.q, InPlace<VB>{x});
   if (k == kLastLog + 1) fwd2<VB>(x, len, k, P.w[k], P.q);
 }
 
@@ -223,7 +307,7 @@ void inv_upper(double* x, int K, const Plan& P) {
     ++k;
     inv2<VB>(x, len, k, P.iw[k], P.q);
   }
-  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw[k + 2], P.iw[k + 1], P.q);
+  for (; k + 2 <= K; k += 2) inv4<VB>(x, len, k + 2, P.iw, P.q);
 }
 
 // The last levels of the inverse, for the unfused sweep (kFuseLast false).
@@ -241,7 +325,7 @@ void inv_upper(double* x, int K, const Plan& P) {
 void fwd_pow2(double* x, int K, const Plan& P) {
   const long len = 1L << K;
   if (K > kLeafLog) {
-    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, InPlace<VB>{x});
+    fwd4<VB>(x, len, K, P.w, P.q, InPlace<VB>{x});
     for (int i = 0; i < 4; ++i) fwd_pow2(x + i * (len >> 2), K - 2, P);
     return;
   }
@@ -252,7 +336,8 @@ void fwd_pow2(double* x, int K, const Plan& P) {
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
 // three-point transform, the j-th output times W_{3M}^{ij}.
 template <class Src = InPlace<VB>>
-void fwd3(double* x, long M, const double* w, double w3, double q, const Src& src) {
+void fwd3(double* x, long M, const double* w, const double* wh, double w3, double q,
+          const Src& src) {
   const Ar<VB> A(q);
   const auto om = VB::set1(w3);
   for (long i = 0; i < M; i += VB::L) {
@@ -261,18 +346,18 @@ void fwd3(double* x, long M, const double* w, double w3, double q, const Src& sr
     const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
     const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
     const auto y2 = A.red(VB::sub(VB::sub(x0, x1), m));
-    const auto t = VB::load(w + i), t2 = A.mul(t, t);
+    const auto t = twiddle3(w, wh, i, A), t2 = A.mul(t, t);
     VB::store(x + i, y0);
     VB::store(x + i + M, A.mul(y1, t));       // K 0.25
     VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 0.45
   }
 }
 
-void inv3(double* x, long M, const double* iw, double iw3, double q) {
+void inv3(double* x, long M, const double* iw, const double* iwh, double iw3, double q) {
   const Ar<VB> A(q);
   const auto om = VB::set1(iw3);
   for (long i = 0; i < M; i += VB::L) {
-    const auto t = VB::load(iw + i), t2 = A.mul(t, t);
+    const auto t = twiddle3(iw, iwh, i, A), t2 = A.mul(t, t);
     const auto y0 = VB::load(x + i);
     const auto z1 = A.mul(VB::load(x + i + M), t);       // K 0.55
     const auto z2 = A.mul(VB::load(x + i + 2 * M), t2);  // K 0.99
@@ -286,34 +371,28 @@ void inv3(double* x, long M, const double* iw, double iw3, double q) {
 void forward(double* x, Shape S, const Plan& P) {
   if (!S.three) return fwd_pow2(x, S.K, P);
   const long M = 1L << S.K;
-  fwd3(x, M, P.w3, P.w3[M], P.q, InPlace<VB>{x});
+  fwd3(x, M, P.w3, P.w3h, P.om3, P.q, InPlace<VB>{x});
   for (int i = 0; i < 3; ++i) fwd_pow2(x + i * M, S.K, P);
 }
 
 // The words a[0 .. na - 1] modulo q, zeros above, as a source of passes:
 // a = hi 2^26 + lo with hi < 2^37, and hi (2^26 mod q) + lo. Centred (p odd),
 // a word above (p - 1) / 2 stands for a - p: p mod q is taken off it.
+template <bool Centred>
 struct Words {
   const u64* a;
   long na;
   Ar<VB> A;
   typename VB::T c, pq;
   u64 half;
-  bool centred;
-  Words(const u64* a_, long na_, double q, double c26, bool centred_ = false, u64 p = 0,
-        double pmodq = 0)
-      : a(a_),
-        na(na_),
-        A(q),
-        c(VB::set1(c26)),
-        pq(VB::set1(pmodq)),
-        half((p - 1) / 2),
-        centred(centred_) {}
+  Words(const u64* a_, long na_, double q, double c26, u64 p, double pmodq)
+      : a(a_), na(na_), A(q), c(VB::set1(c26)), pq(VB::set1(pmodq)), half((p - 1) / 2) {}
   typename VB::T value(const u64* w) const {
     typename VB::T hi, lo;
     VB::split26(w, hi, lo);
     const auto x = VB::add(A.mul(hi, c), lo);  // |x| <= 0.51 q
-    return centred ? VB::sub(x, VB::above(w, half, pq)) : x;
+    if constexpr (Centred) return VB::sub(x, VB::above(w, half, pq));
+    return x;
   }
   typename VB::T get(long i) const {
     if (i + VB::L <= na) return value(a + i);
@@ -326,7 +405,8 @@ struct Words {
 
 // x[0 .. len - 1] from its source: nothing to do in place.
 inline void fill(double*, long, const InPlace<VB>&) {}
-inline void fill(double* x, long len, const Words& w) {
+template <bool C>
+void fill(double* x, long len, const Words<C>& w) {
   for (long i = 0; i < len; i += VB::L) VB::store(x + i, w.get(i));
 }
 
@@ -385,12 +465,12 @@ template <int Mode, class Y, class SA, class SB>
 void conv_pow2(double* x, Y y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
   const long len = 1L << K;
   if (K > kLeafLog) {
-    fwd4<VB>(x, len, K, P.w[K], P.w[K - 1], P.q, sa);
-    if constexpr (Mode == kMul) fwd4<VB>(y, len, K, P.w[K], P.w[K - 1], P.q, sb);
+    fwd4<VB>(x, len, K, P.w, P.q, sa);
+    if constexpr (Mode == kMul) fwd4<VB>(y, len, K, P.w, P.q, sb);
     const long m = len >> 2;
     for (long i = 0; i < len; i += m)
       conv_pow2<Mode>(x + i, y + i, K - 2, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
-    inv4<VB>(x, len, K, P.iw[K], P.iw[K - 1], P.q);
+    inv4<VB>(x, len, K, P.iw, P.q);
     return;
   }
   fill(x, len, sa);
@@ -408,17 +488,17 @@ template <int Mode, class Y, class SA, class SB>
 void conv(double* x, Y y, Shape S, const Plan& P, double s, const SA& sa, const SB& sb) {
   if (!S.three) return conv_pow2<Mode>(x, y, S.K, P, s, sa, sb);
   const long M = 1L << S.K;
-  fwd3(x, M, P.w3, P.w3[M], P.q, sa);
-  if constexpr (Mode == kMul) fwd3(y, M, P.w3, P.w3[M], P.q, sb);
+  fwd3(x, M, P.w3, P.w3h, P.om3, P.q, sa);
+  if constexpr (Mode == kMul) fwd3(y, M, P.w3, P.w3h, P.om3, P.q, sb);
   for (long i = 0; i < 3 * M; i += M)
     conv_pow2<Mode>(x + i, y + i, S.K, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
-  inv3(x, M, P.iw3, P.iw3[M], P.q);
+  inv3(x, M, P.iw3, P.iw3h, P.iom3, P.q);
 }
 
 // The residues r[0..k-1][j] of a coefficient of the product modulo the primes
 // go to their mixed-radix digits: x1 = r0, x2 = (r1 - x1) / q0 mod q1,
 // x3 = (r2 - x1 - q0 x2) / (q0 q1) mod q2, each in [0, q_i). The arrays are
-// read in whole vectors past len (they have room).
+// read in whole vectors past len (they have room: Blocks).
 struct Digits {
   double c01;   // 1/q0 mod q1
   double q0m2;  // q0 mod q2
@@ -437,7 +517,7 @@ struct Digits {
 // Centred (crt.hpp Form), the digits are those of the coefficient plus
 // (Q_k - 1) / 2, and S also has c0 = -(Q_k - 1) / 2 mod p, in [0, p), whose
 // quotient by p adds c0 / p (within 2^-53) to the fractions.
-template <class V>
+template <class V, bool Centred>
 struct Quotient {
   typename V::T pinv, f1, f2, f0;
   u64 p, c1, c2, c0 = 0;
@@ -446,7 +526,7 @@ struct Quotient {
         c1(kFpPrimes[0] % P),
         c2(static_cast<u64>((static_cast<u128>(kFpPrimes[0]) * kFpPrimes[1]) % P)) {
     const long double lp = static_cast<long double>(P);
-    if (F.centred) {  // p odd
+    if (Centred) {  // p odd
       u128 Q = 1;
       for (int i = 0; i < F.k; ++i) Q = Q * (kFpPrimes[i] % P) % P;
       const u128 D = (Q + P - 1) % P * ((P + 1) / 2) % P;  // (Q_k - 1) / 2 mod p
@@ -455,7 +535,7 @@ struct Quotient {
     pinv = V::set1(static_cast<double>(1.0L / lp));
     f1 = V::set1(static_cast<double>(static_cast<long double>(c1) / lp));
     f2 = V::set1(static_cast<double>(static_cast<long double>(c2) / lp));
-    f0 = V::set1(static_cast<double>(static_cast<long double>(c0) / lp));
+    f0 = V::set1(Centred ? static_cast<double>(static_cast<long double>(c0) / lp) : 0.0);
   }
   // t for the digits x1, x2, x3 (exact, below 2^50; x2 = x3 = 0 for fewer
   // primes), an exact integer below 2^52.
@@ -464,14 +544,16 @@ struct Quotient {
     const auto h2 = V::mul(x2, f1), l2 = V::fmsub(x2, f1, h2);
     const auto h3 = V::mul(x3, f2), l3 = V::fmsub(x3, f2, h3);
     const auto n1 = V::floor(h1), n2 = V::floor(h2), n3 = V::floor(h3);
-    const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)),
-                           V::add(V::add(V::add(l1, l2), l3), f0));
+    auto l = V::add(V::add(l1, l2), l3);
+    if constexpr (Centred) l = V::add(l, f0);
+    const auto fr = V::add(V::add(V::add(V::sub(h1, n1), V::sub(h2, n2)), V::sub(h3, n3)), l);
     return V::add(V::add(V::add(n1, n2), n3), V::floor(fr));
   }
   // The coefficient from its digits and t, in words: r = S - t p modulo 2^64,
   // then into [0, p) as in V::window.
   u64 remainder(u64 x1, u64 x2, u64 x3, u64 t) const {
-    u64 r = x1 + x2 * c1 + x3 * c2 + c0 - t * p;
+    u64 r = x1 + x2 * c1 + x3 * c2 - t * p;
+    if constexpr (Centred) r += c0;
     if (static_cast<std::int64_t>(r) < -(std::int64_t{1} << 61)) r -= p;
     if (static_cast<std::int64_t>(r) < 0) r += p;
     return r >= p ? r - p : r;
@@ -479,11 +561,11 @@ struct Quotient {
 };
 
 // The same in vectors of words throughout.
-template <class V>
-struct Wide : Quotient<V> {
+template <class V, bool Centred>
+struct Wide : Quotient<V, Centred> {
   typename V::I vp, vph, v1, v1h, v2, v2h, v0;
   Wide(u64 P, Form F)
-      : Quotient<V>(P, F),
+      : Quotient<V, Centred>(P, F),
         vp(V::set1i(P)),
         vph(V::set1i(P >> 32)),
         v1(V::set1i(this->c1)),
@@ -493,8 +575,10 @@ struct Wide : Quotient<V> {
         v0(V::set1i(this->c0)) {}
   typename V::I combine(typename V::T x1, typename V::T x2, typename V::T x3) const {
     const auto t = this->quotient(x1, x2, x3);
-    const auto S = V::iadd(V::iadd(V::iadd(V::word(x1), v0), V::mullo(V::word(x2), v1, v1h)),
-                           V::mullo(V::word(x3), v2, v2h));
+    auto x = V::word(x1);
+    if constexpr (Centred) x = V::iadd(x, v0);
+    const auto S =
+        V::iadd(V::iadd(x, V::mullo(V::word(x2), v1, v1h)), V::mullo(V::word(x3), v2, v2h));
     return V::window(V::isub(S, V::mullo(V::word(t), vp, vph)), vp);
   }
   // The m >= 1 coefficients of the digits into c[0 .. min(m, L) - 1].
@@ -516,36 +600,40 @@ struct Wide : Quotient<V> {
 constexpr bool kWideCombine = VB::L == 8 ? kWideCombineAvx512 : kWideCombineAvx2;
 constexpr long kChunk = 256;
 
-using WideOrNot = std::conditional_t<kWideCombine, Wide<VB>, Quotient<VB>>;
+template <bool Centred>
+using WideOrNot = std::conditional_t<kWideCombine, Wide<VB, Centred>, Quotient<VB, Centred>>;
 
 // c[0 .. len - 1] from the inverse transforms r[0 .. k - 1], reading them once
 // and writing nothing back: the digits of L coefficients at a time in
 // vectors, then their coefficients. Centred, each residue first gets
 // (Q_k - 1) / 2 mod q_i = (q_i - 1) / 2 (|y| < 1.6 q_i then).
-template <int k, class Wd>
-void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& W, bool centred) {
+template <int k, bool Centred>
+void recombine_k(u64* c, long len, double* const* r, const Digits& D, const WideOrNot<Centred>& W) {
   const Ar<VB> A0(static_cast<double>(kFpPrimes[0]));
   const Ar<VB> A1(static_cast<double>(kFpPrimes[1]));
   const Ar<VB> A2(static_cast<double>(kFpPrimes[2]));
   const auto c01 = VB::set1(D.c01), q0m2 = VB::set1(D.q0m2), c012 = VB::set1(D.c012);
   const auto zero = VB::set1(0.0);
   typename VB::T d[3];
-  for (int i = 0; i < 3; ++i)
-    d[i] = VB::set1(centred ? static_cast<double>((kFpPrimes[i] - 1) / 2) : 0.0);
+  for (int i = 0; i < 3; ++i) d[i] = VB::set1(static_cast<double>((kFpPrimes[i] - 1) / 2));
   alignas(64) double w[4][kChunk];
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
     for (long i = 0; i < m; i += VB::L) {
       // Only the k transforms given are touched: r[k ..] may be null.
-      const auto x1 = A0.canon(VB::add(VB::load(r[0] + b + i), d[0]));
+      auto y0 = VB::load(r[0] + b + i);
+      if constexpr (Centred) y0 = VB::add(y0, d[0]);
+      const auto x1 = A0.canon(y0);
       auto x2 = zero, x3 = zero;
       if (k > 1) {
-        const auto y1 = VB::add(VB::load(r[1] + b + i), d[1]);
+        auto y1 = VB::load(r[1] + b + i);
+        if constexpr (Centred) y1 = VB::add(y1, d[1]);
         x2 = A1.canon(A1.mul(VB::sub(y1, x1), c01));  // K 1.3
       }
       if (k > 2) {
         const auto t = A2.mul(x2, q0m2);  // K 2^-14
-        const auto y2 = VB::add(VB::load(r[2] + b + i), d[2]);
+        auto y2 = VB::load(r[2] + b + i);
+        if constexpr (Centred) y2 = VB::add(y2, d[2]);
         const auto s = A2.red(VB::sub(VB::sub(y2, x1), t));
         x3 = A2.canon(A2.mul(s, c012));  // K 0.25
       }
@@ -570,14 +658,17 @@ void recombine_k(u64* c, long len, double* const* r, const Digits& D, const Wd& 
 }
 
 // Up to four arrays of N doubles in one block (lease_block).
+// The recombination reads whole vectors from any first coefficient, so up to
+// L - 1 words past an array: the next array's, or past the last one L zeros.
 struct Blocks {
   double* x[4] = {nullptr, nullptr, nullptr, nullptr};
   Lease l;
   bool ok;
   Blocks(int count, long N)
-      : l(lease_block(static_cast<std::size_t>(N) * 8 * static_cast<std::size_t>(count))),
+      : l(lease_block((static_cast<std::size_t>(N) * static_cast<std::size_t>(count) + VB::L) * 8)),
         ok(l.p != nullptr) {
     for (int i = 0; ok && i < count; ++i) x[i] = static_cast<double*>(l.p) + i * N;
+    if (ok) VB::store(x[count - 1] + N, VB::set1(0.0));
   }
   ~Blocks() { return_block(l); }
   Blocks(const Blocks&) = delete;
@@ -620,26 +711,62 @@ const Constants& constants() {
   return K;
 }
 
+// The plans of primes 0 .. k - 1 at shape S: full tables up to kFpTableLog,
+// prefixes above (Plan).
 bool make_plans(Plan* P, Shape S, int k) {
-  return plans_of(P, S, k, kFpPrimes, fp_roots, fp_roots3);
+  for (int i = 0; i < k; ++i) {
+    P[i].q = static_cast<double>(kFpPrimes[i]);
+    for (int l = 1; l <= S.K; ++l) {
+      const bool full = l <= kFpTableLog;
+      P[i].w[l] = full ? fp_roots(i, l, false) : fp_prefix(i, l, false);
+      P[i].iw[l] = full ? fp_roots(i, l, true) : fp_prefix(i, l, true);
+      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
+    }
+    P[i].w3 = P[i].iw3 = P[i].w3h = P[i].iw3h = nullptr;
+    P[i].om3 = P[i].iom3 = 0;
+    if (!S.three) continue;
+    if (S.K <= kFpTableLog) {
+      P[i].w3 = fp_roots3(i, S.K, false);
+      P[i].iw3 = fp_roots3(i, S.K, true);
+      if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
+      P[i].om3 = P[i].w3[1L << S.K];
+      P[i].iom3 = P[i].iw3[1L << S.K];
+      continue;
+    }
+    const int h = S.K - kFpPrefixLog;
+    P[i].w3 = fp_prefix3(i, S.K, false);
+    P[i].iw3 = fp_prefix3(i, S.K, true);
+    P[i].w3h = fp_roots3(i, h, false);
+    P[i].iw3h = fp_roots3(i, h, true);
+    if (P[i].w3 == nullptr || P[i].iw3 == nullptr || P[i].w3h == nullptr || P[i].iw3h == nullptr)
+      return false;
+    P[i].om3 = P[i].w3h[1L << h];
+    P[i].iom3 = P[i].iw3h[1L << h];
+  }
+  return true;
 }
 
-// c[0 .. len - 1] from the inverse transforms r[i] of the F.k primes.
-void recombine(u64* c, long len, double* const* r, Form F, field::Mod M) {
+// c[0 .. len - 1] from coefficients lo .. lo + len - 1 of the inverse
+// transforms r[i] of the F.k primes.
+template <bool Centred>
+void recombine(u64* c, long lo, long len, double* const* r0, Form F, field::Mod M) {
   const Digits& D = constants().D;
-  const WideOrNot W(M.p, F);
+  const WideOrNot<Centred> W(M.p, F);
+  double* r[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < F.k; ++i) r[i] = r0[i] + lo;
   if (F.k == 3)
-    recombine_k<3>(c, len, r, D, W, F.centred);
+    recombine_k<3, Centred>(c, len, r, D, W);
   else if (F.k == 2)
-    recombine_k<2>(c, len, r, D, W, F.centred);
+    recombine_k<2, Centred>(c, len, r, D, W);
   else
-    recombine_k<1>(c, len, r, D, W, F.centred);
+    recombine_k<1, Centred>(c, len, r, D, W);
 }
 
-// The operand's source modulo prime i of P (centred as F says).
-Words words(const u64* a, long na, int i, const Plan& P, Form F, u64 p) {
+// The operand's source modulo prime i of P.
+template <bool Centred>
+Words<Centred> words(const u64* a, long na, int i, const Plan& P, u64 p) {
   const u64 q = kFpPrimes[i];
-  return Words(a, na, P.q, constants().c26[i], F.centred, p, centred(p % q, q));
+  return Words<Centred>(a, na, P.q, constants().c26[i], p, centred(p % q, q));
 }
 
 // y[i N .. i N + N - 1] := the forward transform of b modulo prime i < F.k.
@@ -648,37 +775,49 @@ bool transform(double* y, const u64* b, long nb, Shape S, Form F, u64 p) {
   if (!make_plans(P, S, F.k)) return false;
   const long N = S.n();
   for (int i = 0; i < F.k; ++i) {
-    fill(y + i * N, N, words(b, nb, i, P[i], F, p));
+    if (F.centred)
+      fill(y + i * N, N, words<true>(b, nb, i, P[i], p));
+    else
+      fill(y + i * N, N, words<false>(b, nb, i, P[i], p));
     forward(y + i * N, S, P[i]);
   }
   return true;
 }
 
-// c[0 .. nc - 1] := the first nc coefficients of a b mod (x^N - 1), with y
-// the transforms of b from transform(). Pre: na, nc <= N.
-bool cyclic(u64* c, long nc, const u64* a, long na, const double* y, Shape S, Form F,
-            field::Mod M) {
+// c[0 .. nc - 1] := coefficients lo .. lo + nc - 1 of a b mod (x^N - 1), with
+// y the transforms of b from transform(). Pre: na <= N, lo + nc <= N.
+template <bool Centred>
+bool cyclic_in(u64* c, long lo, long nc, const u64* a, long na, const double* y, Shape S, Form F,
+               field::Mod M) {
   Plan P[3];
   if (!make_plans(P, S, F.k)) return false;
   const long N = S.n();
   Blocks B(F.k, N);
   if (!B.ok) return false;
   for (int i = 0; i < F.k; ++i) {
-    const Words w = words(a, na, i, P[i], F, M.p);
+    const auto w = words<Centred>(a, na, i, P[i], M.p);
     conv<kPre>(B.x[i], y + i * N, S, P[i], constants().ninv[i][S.three][S.K], w, w);
   }
-  recombine(c, nc, B.x, F, M);
+  recombine<Centred>(c, lo, nc, B.x, F, M);
   return true;
 }
 
-// c[0 .. na + nb - 2] = a b mod p (b = a for a square: one forward transform
-// a prime). Returns false, c untouched, when memory cannot be had.
-bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M, bool square) {
+bool cyclic(u64* c, long lo, long nc, const u64* a, long na, const double* y, Shape S, Form F,
+            field::Mod M) {
+  return F.centred ? cyclic_in<true>(c, lo, nc, a, na, y, S, F, M)
+                   : cyclic_in<false>(c, lo, nc, a, na, y, S, F, M);
+}
+
+// c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a b mod p (b = a for a
+// square: one forward transform a prime). Returns false, c untouched, when
+// memory cannot be had.
+template <bool Centred>
+bool product_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+                field::Mod M, bool square, Form F) {
   const Constants& K_ = constants();
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
-  const Form F = form_for(na < nb ? na : nb, M.p, kFpPrimes, true);
   const int k = F.k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
@@ -687,12 +826,19 @@ bool product(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
   double* y = B.x[k];
   for (int i = 0; i < k; ++i) {
     const double s = K_.ninv[i][S.three][S.K];
-    const Words wa = words(a, na, i, P[i], F, M.p), wb = words(b, nb, i, P[i], F, M.p);
+    const auto wa = words<Centred>(a, na, i, P[i], M.p), wb = words<Centred>(b, nb, i, P[i], M.p);
     if (square)
       conv<kSqr>(B.x[i], B.x[i], S, P[i], s, wa, wa);
     else
       conv<kMul>(B.x[i], y, S, P[i], s, wa, wb);
   }
-  recombine(c, len, B.x, F, M);
+  recombine<Centred>(c, lo, nc, B.x, F, M);
   return true;
+}
+
+bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
+             bool square) {
+  const Form F = form_for(na < nb ? na : nb, M.p, kFpPrimes, true);
+  return F.centred ? product_in<true>(c, lo, nc, a, na, b, nb, M, square, F)
+                   : product_in<false>(c, lo, nc, a, na, b, nb, M, square, F);
 }

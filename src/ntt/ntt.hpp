@@ -20,6 +20,12 @@ namespace gcd6::ntt {
 // Returns false when memory cannot be had; c is then unspecified.
 bool mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M);
 
+// c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a * b mod p (lo + nc <=
+// na + nb - 1): the low part (lo = 0) or the middle of the product, only its
+// coefficients recombined, with no block for the rest. Returns false when
+// memory cannot be had; c is then unspecified.
+bool mul_part(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M);
+
 // c[0 .. 2n - 2] = a[0 .. n - 1]^2 mod p, one forward transform a prime.
 // Returns false when memory cannot be had; c is then unspecified.
 bool sqr(u64* c, const u64* a, long n, field::Mod M);
@@ -39,11 +45,11 @@ class Transformed {
   // nothing) when memory cannot be had or nb > max_length(M.p).
   bool prepare(const u64* b, long nb, long n, field::Mod M);
 
-  // c[0 .. nc - 1] = the first nc coefficients of a[0 .. na - 1] * b mod
+  // c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a[0 .. na - 1] * b mod
   // (x^N - 1): of the product itself where it does not wrap around. Pre:
-  // prepared; 1 <= na, nc <= N; c disjoint from a. Returns false when memory
-  // cannot be had (c then unspecified).
-  bool mul(u64* c, long nc, const u64* a, long na) const;
+  // prepared; 1 <= na <= N, nc >= 1, lo >= 0, lo + nc <= N; c disjoint from a.
+  // Returns false when memory cannot be had (c then unspecified).
+  bool mul(u64* c, long nc, const u64* a, long na, long lo = 0) const;
 
   // N, once prepared.
   long length() const;

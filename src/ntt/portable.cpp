@@ -131,7 +131,8 @@ void pointmul(u64* x, const u64* z, long N, u64 q) {
   for (long j = 0; j < N; ++j) x[j] = shoup(field::mul(csub(x[j], q), csub(z[j], q), Q), sw, q);
 }
 
-// c[0 .. len - 1] from the inverse transforms at buf + i N of the k primes.
+// c[0 .. len - 1] from the inverse transforms at buf + i N of the k primes
+// (buf offset by the first coefficient wanted).
 void recombine(u64* c, long len, const u64* buf, long N, int k, field::Mod M) {
   const u64 q0 = kIntPrimes[0], q1 = kIntPrimes[1], q2 = kIntPrimes[2];
   const field::Mod Q1 = field::mod_prepare(q1), Q2 = field::mod_prepare(q2);
@@ -156,8 +157,8 @@ Lease lease_words(long n) { return lease_block(static_cast<size_t>(n) * 8); }
 
 }  // namespace
 
-bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M,
-                      bool square) {
+bool product_portable(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+                      field::Mod M, bool square) {
   const long len = na + nb - 1;
   const Shape S = shape_for(len);
   const long N = S.n();
@@ -180,7 +181,7 @@ bool product_portable(u64* c, const u64* a, long na, const u64* b, long nb, fiel
     pointmul(x, square ? x : y, N, P[i].q);
     inverse(x, S, P[i]);
   }
-  recombine(c, len, buf, N, k, M);
+  recombine(c, nc, buf + lo, N, k, M);
   return_block(l);
   return true;
 }
@@ -198,8 +199,8 @@ bool transform_portable(void* y, const u64* b, long nb, Shape S, Form F, u64) {
   return true;
 }
 
-bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shape S, Form F,
-                     field::Mod M) {
+bool cyclic_portable(u64* c, long lo, long nc, const u64* a, long na, const void* y, Shape S,
+                     Form F, field::Mod M) {
   const int k = F.k;
   Plan P[3];
   if (!make_plans(P, S, k)) return false;
@@ -215,7 +216,7 @@ bool cyclic_portable(u64* c, long nc, const u64* a, long na, const void* y, Shap
     pointmul(x, z + i * N, N, P[i].q);
     inverse(x, S, P[i]);
   }
-  recombine(c, nc, buf, N, k, M);
+  recombine(c, nc, buf + lo, N, k, M);
   return_block(l);
   return true;
 }

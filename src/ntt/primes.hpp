@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/base.hpp"
+#include "ntt/tuning.hpp"
 
 namespace gcd6::ntt {
 
@@ -25,6 +26,8 @@ inline constexpr u64 kIntRoots[3] = {11, 5, 5};
 // Largest k with 2^k and 3 * 2^k transform lengths.
 inline constexpr int kMaxLog = 30;
 
+static_assert(kMaxLog - kFpPrefixLog <= kFpTableLog && kFpPrefixLog + 2 <= kFpTableLog);
+
 // The tables of prime i (0..2). k is 1..kMaxLog for the power-of-two levels,
 // whose table holds W_{2^k}^j for j < 2^(k-1), and 0..kMaxLog - 1 for the
 // radix-3 step of a length 3 * 2^k, whose table holds W_{3 2^k}^j for j <= 2^k.
@@ -33,6 +36,11 @@ inline constexpr int kMaxLog = 30;
 // when the table's memory cannot be had. Thread-safe; a table, once
 // returned, never moves.
 const double* fp_roots(int i, int k, bool inv);
+// The first 2^kFpPrefixLog entries of the tables of fp_roots and fp_roots3 at
+// level k, for the levels above kFpTableLog, whose full tables the
+// double-precision transforms do not keep (fp.hpp Twiddles).
+const double* fp_prefix(int i, int k, bool inv);
+const double* fp_prefix3(int i, int k, bool inv);
 const double* fp_roots3(int i, int k, bool inv);
 const u64* int_roots(int i, int k, bool inv);
 const u64* int_roots3(int i, int k, bool inv);

@@ -10,7 +10,7 @@
 namespace gcd6::ntt {
 namespace {
 
-enum Family { kFp, kFp3, kInt, kInt3, kFamilies };
+enum Family { kFp, kFp3, kInt, kInt3, kFpLo, kFp3Lo, kFamilies };
 
 std::atomic<void*> slots[kFamilies][3][2][kMaxLog + 1];
 std::recursive_mutex build_lock;  // build() takes the table below it
@@ -31,19 +31,21 @@ inline u64 mul_by(u64 x, u64 w, u64 ws, u64 q) {
 // is the one below it (W_{2^k}^{2j} = W_{2^(k-1)}^j) interleaved with those
 // entries times W_{2^k}: half the products, each by a fixed root.
 void* build(Family fam, int i, bool inv, int k) {
-  const bool fp = fam == kFp || fam == kFp3;
-  const bool three = fam == kFp3 || fam == kInt3;
+  const bool fp = fam == kFp || fam == kFp3 || fam == kFpLo || fam == kFp3Lo;
+  const bool three = fam == kFp3 || fam == kInt3 || fam == kFp3Lo;
+  const bool prefix = fam == kFpLo || fam == kFp3Lo;
   const u64 q = fp ? kFpPrimes[i] : kIntPrimes[i];
   const u64 g = fp ? kFpRoots[i] : kIntRoots[i];
   const field::Mod M = field::mod_prepare(q);
   const u64 order = three ? u64{3} << k : u64{1} << k;
   // The radix-3 tables also hold W^(2^k), the cube root of unity.
-  const long count = three ? (1L << k) + 1 : 1L << (k - 1);
+  const long count = prefix ? 1L << kFpPrefixLog : three ? (1L << k) + 1 : 1L << (k - 1);
   u64 w = power(g, (q - 1) / order, M);
   if (inv) w = power(w, order - 1, M);
   const u64 ws = static_cast<u64>((static_cast<u128>(w) << 64) / q);
-  const void* below = !three && k >= 2 ? get(fam, i, k - 1, inv) : nullptr;
-  if (!three && k >= 2 && below == nullptr) return nullptr;
+  const bool from_below = !three && !prefix && k >= 2;
+  const void* below = from_below ? get(fam, i, k - 1, inv) : nullptr;
+  if (from_below && below == nullptr) return nullptr;
   const long half = count / 2;  // entries of the table below
   if (fp) {
     double* t = static_cast<double*>(std::malloc(static_cast<size_t>(count) * sizeof(double)));
@@ -109,6 +111,12 @@ void* get(Family fam, int i, int k, bool inv) {
 const double* fp_roots(int i, int k, bool inv) { return static_cast<double*>(get(kFp, i, k, inv)); }
 const double* fp_roots3(int i, int k, bool inv) {
   return static_cast<double*>(get(kFp3, i, k, inv));
+}
+const double* fp_prefix(int i, int k, bool inv) {
+  return static_cast<double*>(get(kFpLo, i, k, inv));
+}
+const double* fp_prefix3(int i, int k, bool inv) {
+  return static_cast<double*>(get(kFp3Lo, i, k, inv));
 }
 const u64* int_roots(int i, int k, bool inv) { return static_cast<u64*>(get(kInt, i, k, inv)); }
 const u64* int_roots3(int i, int k, bool inv) { return static_cast<u64*>(get(kInt3, i, k, inv)); }

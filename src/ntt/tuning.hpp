@@ -45,6 +45,20 @@ constexpr bool kFuseLastAvx2 = false;
 constexpr bool kWideCombineAvx512 = true;
 constexpr bool kWideCombineAvx2 = false;
 
+// The double-precision transforms keep whole tables of roots up to level
+// kFpTableLog (2^19 doubles, 4 MiB, a prime and direction) and form the
+// twiddles above it as products of two entries, one of a prefix of
+// 2^kFpPrefixLog (fp.hpp Twiddles): whole tables for a transform of 2^25
+// took 1.5 GiB and were a stream from memory in every pass. polmul64s of two
+// operands of n coefficients, ms, medians of 4 .. 41 calls after the first,
+// one process per build, alternated, core 10, p = 2^63 - 25, AVX-512 path
+// (whole tables; 20 and 12; 16 and 14): 2^16 1.81, 1.81, 1.9; 2^18 8.86,
+// 9.05, -; 2^20 44.3, 41.6, 44.2; 2^21 99.3, 97.5, -; 2^22 214, 201, 203;
+// 2^24 980, 900, 930; the first call (the tables built) at 2^22 830 against
+// 252, at 2^24 3000 .. 4000 against 950.
+constexpr int kFpTableLog = 20;
+constexpr int kFpPrefixLog = 12;
+
 // The largest block of a product that a thread keeps for its next product
 // (ntt/crt.hpp): 64 MiB, the four arrays of 2^21 doubles of a product of two
 // operands of 2^20 coefficients. bench/flint3/poly.cpp at 2^17 .. 2^20, core 3:

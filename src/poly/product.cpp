@@ -98,15 +98,10 @@ void mullow(u64* c, const u64* a, long na, const u64* b, long nb, long n, field:
     return;
   }
   const long m = na < nb ? na : nb;
-  if (m >= ntt::mul_min() && m >= kMullowTransformMin) {
-    // The full product on the transforms (they cost the same up to the
-    // transform length), then its low words.
-    Scratch t(full, std::nothrow);
-    if (t.data() != nullptr && ntt::mul(t.data(), a, na, b, nb, M)) {
-      for (long i = 0; i < n; ++i) c[i] = t.data()[i];
-      return;
-    }
-  }
+  // The full product on the transforms (they cost the same up to the
+  // transform length), only its low words recombined.
+  if (m >= ntt::mul_min() && m >= kMullowTransformMin && ntt::mul_part(c, 0, n, a, na, b, nb, M))
+    return;
   if (m >= kPolMulKaratsubaMin) {
     Scratch s(mullow_karatsuba_scratch(n), std::nothrow);
     if (s.data() != nullptr) {
@@ -150,11 +145,7 @@ void mulmid(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) 
     // The cyclic product of length N >= na: coefficient i of a b for
     // nb - 1 <= i < na gets no wrapped term, since i + N >= na + nb - 1.
     ntt::Transformed T;
-    Scratch t(na, std::nothrow);
-    if (t.data() != nullptr && T.prepare(b, nb, na, M) && T.mul(t.data(), na, a, na)) {
-      for (long i = 0; i < nc; ++i) c[i] = t.data()[nb - 1 + i];
-      return;
-    }
+    if (T.prepare(b, nb, na, M) && T.mul(c, nc, a, na, nb - 1)) return;
   }
   // The full product, then its middle words; without a block, the dot products.
   Scratch t(na + nb - 1, std::nothrow);

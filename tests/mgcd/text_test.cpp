@@ -179,7 +179,7 @@ TEST(TextReader, RefusalsAndLimits) {
     ADD_FAILURE() << "a third variable was read";
   } catch (const TextError& e) {
     EXPECT_EQ(e.pos(), 6u);
-    EXPECT_STREQ(e.what(), "too many variables: 3 (the readers take at most 2)");
+    EXPECT_STREQ(e.what(), "too many variables: 3 (at most 2)");
   }
 }
 

@@ -4,6 +4,7 @@
 // (all coefficients p - 1, the largest sums the recombination must hold), from
 // and without memory for their blocks (two threads at once: tests/threads). The ctest entries
 // poly_portable and poly_avx2 run this file again on the other code paths.
+#include <flint/fmpz.h>
 #include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 
 #include "gcd6.h"
 #include "ntt/crt.hpp"
+#include "ntt/primes.hpp"
 #include "ntt/tuning.hpp"
 #include "poly/poly_support.hpp"
 #include "poly/tuning.hpp"
@@ -133,7 +135,9 @@ TEST(NttMul, LargestLengthsMatchFlint) {
   if (::testing::Test::HasFatalFailure()) return;
   check_sqr(full, p, "all p - 1, length " + std::to_string(n) + "\n");
   if (::testing::Test::HasFatalFailure()) return;
-  const Poly a = rand_poly(r, n + (big ? 0 : 1000), p), b = rand_poly(r, n / 3 + 7, p);
+  // Unequal lengths whose product takes the length 3 * 2^17 (3 * 2^20 at
+  // scale 4), the radix-3 step beyond the full tables.
+  const Poly a = rand_poly(r, n + 1000, p), b = rand_poly(r, n + n / 8, p);
   check_mul(a, b, p,
             replay(seed, 0, p) + "random, lengths " + std::to_string(a.size()) + " and " +
                 std::to_string(b.size()) + "\n");
@@ -143,7 +147,8 @@ TEST(NttMul, LargestLengthsMatchFlint) {
 // or with the operands centred, and where the powering transforms its
 // modulus and the inverse of its reversal once: products, squares and a
 // power modulo a polynomial of degree 2^21 (from GCD6_TEST_SCALE=2 on; the CI
-// runs it once) and 2^22 (from 4 on), p = 2^63 - 25, against FLINT.
+// runs it once) and 2^22 (from 4 on), p = 2^63 - 25, against FLINT, and a
+// square of 2^24 terms.
 TEST(NttHuge, ProductsAndPowersMatchFlint) {
   if (scaled(1) < 2) GTEST_SKIP() << "GCD6_TEST_SCALE=2 or more runs it";
   const std::uint64_t seed = test_seed(124);
@@ -160,7 +165,9 @@ TEST(NttHuge, ProductsAndPowersMatchFlint) {
     for (long k = 0; k < 2L * n - 1; ++k) want[k] = std::min(k + 1, 2L * n - 1 - k);
     sq.resize(static_cast<std::size_t>(polsqr64s(full.data(), sq.data(), n - 1, lp) + 1));
     ASSERT_EQ(sq, want) << "all p - 1, " << at << "first difference at " << first_diff(sq, want);
-    const Poly a = rand_poly(r, n - 1, p), b = rand_poly(r, n - 1 - 12345, p);
+    // The product takes the length 3 n, the radix-3 step beyond the
+    // full tables.
+    const Poly a = rand_poly(r, n - 1, p), b = rand_poly(r, n + n / 4 - 12345, p);
     check_mul(a, b, p, "random, " + at);
     if (::testing::Test::HasFatalFailure()) return;
     // a^2 mod m against FLINT (one square, reduced by the modulus), and a^3
@@ -187,6 +194,79 @@ TEST(NttHuge, ProductsAndPowersMatchFlint) {
     R.resize(static_cast<std::size_t>(n));
     const Poly r3 = power(3);
     ASSERT_EQ(r3, t) << "a^3 mod m, " << at << "first difference at " << first_diff(r3, t);
+  }
+  // 2^24 terms at p = 2^63 - 25 fit three primes only with the operands
+  // centred: the square of 2^24 coefficients -1, whose coefficients are the
+  // counts of their terms.
+  const long n = 1L << 24;
+  const Poly full(static_cast<std::size_t>(n), static_cast<long>(p - 1));
+  Poly sq(2 * static_cast<std::size_t>(n) - 1);
+  sq.resize(static_cast<std::size_t>(polsqr64s(full.data(), sq.data(), n - 1, lp) + 1));
+  ASSERT_EQ(sq.size(), 2 * static_cast<std::size_t>(n) - 1) << "all p - 1, length 2^24";
+  for (long k = 0; k < 2 * n - 1; ++k)
+    ASSERT_EQ(sq[k], std::min(k + 1, 2 * n - 1 - k)) << "all p - 1, length 2^24, coefficient " << k;
+}
+
+// How many primes hold a product, and whether centred, at the bounds: with
+// T the most terms that k primes hold (terms (p - 1)^2 < Q_k, or centred
+// terms (p - 1)^2 <= 2 (Q_k - 1)), found exactly by FLINT's integers, the
+// form at T - 1 and T is that one (or, within the margin of the long doubles,
+// the next), and at T + 1 the next, for primes of every size and both
+// families of transform primes.
+TEST(NttForm, CrossoversOfThePrimes) {
+  for (const std::uint64_t* q : {ntt::kFpPrimes, ntt::kIntPrimes}) {
+    const bool fp = q == ntt::kFpPrimes;
+    for (int bits = 2; bits <= 63; ++bits) {
+      const std::uint64_t p = largest_prime(bits);
+      fmpz_t Q, m, lim;
+      fmpz_init_set_ui(Q, 1);
+      fmpz_init_set_ui(m, p - 1);
+      fmpz_init(lim);
+      fmpz_mul(m, m, m);  // (p - 1)^2
+      // The forms in order, each with the most terms it holds.
+      std::vector<std::pair<ntt::Form, long>> forms;
+      for (int k = 1; k <= 3; ++k) {
+        fmpz_mul_ui(Q, Q, q[k - 1]);
+        fmpz_sub_ui(lim, Q, 1);
+        fmpz_fdiv_q(lim, lim, m);  // terms (p - 1)^2 <= Q - 1
+        forms.push_back({ntt::Form{k, false}, fmpz_cmp_si(lim, 1L << 62) > 0
+                                                  ? 1L << 62
+                                                  : static_cast<long>(fmpz_get_si(lim))});
+        if (fp && (p & 1)) {
+          fmpz_sub_ui(lim, Q, 1);
+          fmpz_mul_ui(lim, lim, 2);
+          fmpz_fdiv_q(lim, lim, m);
+          forms.push_back({ntt::Form{k, true}, fmpz_cmp_si(lim, 1L << 62) > 0
+                                                   ? 1L << 62
+                                                   : static_cast<long>(fmpz_get_si(lim))});
+        }
+      }
+      fmpz_clear(Q);
+      fmpz_clear(m);
+      fmpz_clear(lim);
+      const auto rank = [&](ntt::Form F) {
+        for (std::size_t i = 0; i < forms.size(); ++i)
+          if (forms[i].first.k == F.k && forms[i].first.centred == F.centred)
+            return static_cast<long>(i);
+        return static_cast<long>(forms.size());  // k = 0: none holds it
+      };
+      // The first form holding `terms`, by the exact limits.
+      const auto want = [&](long terms) {
+        for (std::size_t i = 0; i < forms.size(); ++i)
+          if (terms <= forms[i].second) return static_cast<long>(i);
+        return static_cast<long>(forms.size());
+      };
+      for (const auto& [F, T] : forms) {
+        if (T >= (1L << 40)) continue;
+        for (long t = T - 1; t <= T + 1; ++t) {
+          if (t < 1) continue;
+          const long got = rank(ntt::form_for(t, p, q, fp)), w = want(t);
+          EXPECT_TRUE(got == w || (t >= T - 1 && t <= T && got == w + 1))
+              << "p = " << p << ", terms " << t << " (limit " << T << " of k = " << F.k
+              << (F.centred ? ", centred" : "") << "): form " << got << ", want " << w;
+        }
+      }
+    }
   }
 }
 
