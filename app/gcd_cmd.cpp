@@ -17,6 +17,7 @@
 #include "mpoly/engine_base.hpp"  // detail::kMaxVars
 #include "random.hpp"
 #include "text.hpp"
+#include "text_parallel.hpp"
 
 namespace {
 
@@ -62,7 +63,8 @@ constexpr const char* kUsage =
     "  --seed S            seed of the random input and of the method's choices (default 1)\n"
     "\n"
     "Options:\n"
-    "  --threads N         threads for the evaluations and univariate gcds (default: all cores)\n"
+    "  --threads N         threads for reading, layout and the gcd (default: by the size, up to "
+    "all cores)\n"
     "  --cofactors         also print A/G and B/G\n"
     "  --output FILE       write G to FILE in place of standard output (- is standard output)\n"
     "  --cofactor-output FILE  write A/G and B/G to FILE, one a line (implies --cofactors)\n"
@@ -194,7 +196,7 @@ Options parse_args(int argc, char** argv) {
   auto is_stdin = [](const std::string& t) { return t == "-" || t == "@-"; };
   if (o.texts.size() == 2 && is_stdin(o.texts[0]) && is_stdin(o.texts[1]))
     bad("only one of A and B can come from standard input");
-  if (o.threads == 0) o.threads = all_cores();
+  // threads 0: the default, which follows the work (default_threads, once the sizes are known).
   return o;
 }
 
@@ -254,6 +256,8 @@ int gcd_main(int argc, char** argv) {
   std::optional<RandomInput> rnd;
   std::string what;
   double ms_input = 0;
+  int threads = 1;
+  std::optional<Pool> pool;
   if (!opt.texts.empty()) {
     std::string text[2];
     try {
@@ -270,12 +274,16 @@ int gcd_main(int argc, char** argv) {
     } catch (const ReadError& e) {
       bad(e.message);
     }
+    // The texts are read on the threads the gcd will have: about 60 bytes to a term.
+    threads = opt.threads ? opt.threads
+                          : default_threads((text[0].size() + text[1].size()) / 60, all_cores());
+    pool.emplace(threads);
     std::vector<std::string> names;
     const char* which[2] = {"A", "B"};
     MPoly* dst[2] = {&A, &B};
     for (int k = 0; k < 2; ++k) {
       try {
-        *dst[k] = parse_poly(text[k], names, detail::kMaxVars);
+        *dst[k] = parse_poly_parallel(text[k], names, detail::kMaxVars, *pool);
       } catch (const TextError& e) {
         std::fprintf(stderr, "gcd6 gcd: bad polynomial %s at position %zu: %s\n%s\n", which[k],
                      e.pos() + 1, e.what(), show_position(text[k], e.pos()).c_str());
@@ -312,9 +320,12 @@ int gcd_main(int argc, char** argv) {
     bad(std::string("the input does not fit: ") + e.what());
   }
 
-  Pool pool(opt.threads);
+  if (!pool) {
+    threads = opt.threads ? opt.threads : default_threads(A.size() + B.size(), all_cores());
+    pool.emplace(threads);
+  }
   GcdOptions gopt;
-  gopt.threads = opt.threads;
+  gopt.threads = threads;
   gopt.seed = opt.shape.seed;
   gopt.shift = opt.shift;
   gopt.progress = !opt.quiet;
@@ -322,7 +333,7 @@ int gcd_main(int argc, char** argv) {
   MPoly G, qa, qb;
   const auto t0 = Clock::now();
   try {
-    G = opt.cofactors ? gcd(A, B, pool, gopt, st, qa, qb) : gcd(A, B, pool, gopt, st);
+    G = opt.cofactors ? gcd(A, B, *pool, gopt, st, qa, qb) : gcd(A, B, *pool, gopt, st);
   } catch (const GcdError& e) {
     std::fprintf(stderr, "gcd6 gcd: %s\n", e.what());
     return e.kind() == ErrorKind::kLimit ? kExitBadInput : 1;
@@ -355,7 +366,8 @@ int gcd_main(int argc, char** argv) {
   std::fflush(stdout);  // the library's lines, if any, which share standard error
   std::fprintf(rep, "gcd6 gcd: the gcd of two polynomials over Z by sparse interpolation\n");
   std::fprintf(rep, "input      %s\n", what.c_str());
-  std::fprintf(rep, "threads    %d\n", opt.threads);
+  std::fprintf(rep, "threads    %d%s\n", threads,
+               opt.threads ? "" : " (the default for this size)");
   if (!st.choice.empty()) std::fprintf(rep, "choice     %s\n", st.choice.c_str());
   if (st.dense) {
     std::fprintf(
@@ -373,6 +385,15 @@ int gcd_main(int argc, char** argv) {
         "method     main variable%s (dense); the others substituted by the powers of one point,\n"
         "           omega^(Kronecker weights) modulo p0 = 29*2^57 + 1 at the first prime\n",
         second.c_str());
+    if (st.groups > 0)
+      std::fprintf(rep,
+                   "           staged: the others in %d groups, each read back by one more "
+                   "sequence\n",
+                   st.groups);
+    std::fprintf(rep, "reading    %s\n",
+                 st.terms
+                     ? "term arrays (evalinit64s, evalnext64s, evaladd64s): no DAG_POLY holds A, B"
+                     : "DAG_POLYs, then evalnext64s and evaladd64s");
     std::fprintf(rep, "primes     %d (p0 and %d further 63-bit %s, with the support known)\n",
                  st.primes, st.primes - 1, st.primes - 1 == 1 ? "prime" : "primes");
     std::fprintf(

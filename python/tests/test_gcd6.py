@@ -99,7 +99,7 @@ class AgainstSympy(unittest.TestCase):
         with self.assertRaises(ValueError):
             gcd6.gcd(x, x, threads=0)
         with self.assertRaises(gcd6.LimitError):
-            gcd6.gcd("x^200000 + 1", "x^199999 + 1")
+            gcd6.gcd("x^20000000 + 1", "x^19999999 + 1")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Turns the tables of bench_flint3_scaling, one per code path (scaling-PATH.txt in the
-given directory), into doc/benchmarks/scaling.md (the normalised costs, ours and FLINT 3's,
+given directory, and note.md there if any, as a paragraph), into doc/benchmarks/scaling.md (the normalised costs, ours and FLINT 3's,
 each over its own figure at 2^16) and doc/benchmarks/scaling.png (one panel per operation).
 
     scripts/bench/scaling.py DIR MACHINE-LINE
@@ -36,7 +36,12 @@ def main():
            "powsq: one square modulo a polynomial of degree n in a powering, the time of A^4 "
            "mod m halved) or per n log2^2 n (gcd, xgcd, multieval at n points), and shown "
            "over its own figure at 2^16 (ours@16, fl3@16); ratio is our time over FLINT 3's.",
-           "", "![normalised cost over its own at 2^16](benchmarks/scaling.png)", ""]
+           ""]
+    note = os.path.join(d, "note.md")  # what the run's maker adds, e.g. changes since
+    if os.path.exists(note):
+        with open(note) as f:
+            out += [f.read().strip(), ""]
+    out += ["![normalised cost over its own at 2^16](benchmarks/scaling.png)", ""]
     for p, rows in data.items():
         out += ["### path %s" % p, ""]
         out += ["| op | n | ours us | FLINT 3 us | ours@16 | fl3@16 | ratio |",

@@ -36,10 +36,24 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
         u64& r = radix[k % static_cast<std::size_t>(P.n)];
         r = std::max<u64>(r, u64{C.exps[k]} + 1);
       }
+    // When the radices do not fit 128 bits (many variables, high exponents), the exponent
+    // vectors are compared as they are.
+    bool fits = true;
+    {
+      u128 span = 1;
+      for (u64 r : radix) {
+        if (r >> 62 != 0 || span > (u128{1} << 126) / r) {
+          fits = false;
+          break;
+        }
+        span *= r;
+      }
+    }
     struct Term {
       u128 key;
       const Coeff* C;
       int i;
+      const std::uint32_t* e;
     };
     std::vector<Term> ts;
     ts.reserve(total_terms(H));
@@ -48,10 +62,17 @@ std::optional<MPoly> Engine::interpolate(Problem& P, int depth, const Certify& c
         const std::uint32_t* e =
             C.exps.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(P.n);
         u128 key = 0;
-        for (int v = 0; v < P.n; ++v) key = key * radix[static_cast<std::size_t>(v)] + e[v];
-        ts.push_back({key, &C, i});
+        if (fits)
+          for (int v = 0; v < P.n; ++v) key = key * radix[static_cast<std::size_t>(v)] + e[v];
+        ts.push_back({key, &C, i, e});
       }
-    std::sort(ts.begin(), ts.end(), [](const Term& a, const Term& b) { return a.key > b.key; });
+    const std::size_t n = static_cast<std::size_t>(P.n);
+    if (fits)
+      std::sort(ts.begin(), ts.end(), [](const Term& a, const Term& b) { return a.key > b.key; });
+    else
+      std::sort(ts.begin(), ts.end(), [n](const Term& a, const Term& b) {
+        return std::lexicographical_compare(b.e, b.e + n, a.e, a.e + n);
+      });
     MPoly c;
     c.vars = P.A->vars;
     c.exps.reserve(ts.size() * static_cast<std::size_t>(P.n));

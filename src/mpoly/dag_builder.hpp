@@ -43,6 +43,9 @@ constexpr bool is_imm(UINT64 w) { return (w & 1) != 0; }
 inline UINT64 ref(const UINT64* obj) { return reinterpret_cast<UINT64>(obj); }
 inline const UINT64* ptr(UINT64 w) { return reinterpret_cast<const UINT64*>(w); }
 
+// The readers of DAG_POLYs take at most this many variables.
+constexpr int kDagPolyVars = 32;
+
 // Field width of a packed monomial in n >= 0 variables: floor(64 / (n + 1)).
 constexpr int pack_width(int n) { return 64 / (n + 1); }
 

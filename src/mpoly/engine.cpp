@@ -28,6 +28,7 @@
 #include <cstdio>
 
 #include "mpoly/choose.hpp"
+#include "mpoly/deflate.hpp"
 #include "mpoly/dense.hpp"
 #include "mpoly/modcheck.hpp"
 
@@ -146,6 +147,16 @@ bool Engine::coprime(const MPoly& a, const MPoly& b) {
     while (top >= 0 && out[static_cast<std::size_t>(top)] == 0) --top;
     return top;
   };
+  // Power tables per variable and dense images in v: only for moderate degrees and a moderate
+  // count of common variables (otherwise the interpolation decides).
+  {
+    std::size_t common = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+      if (std::max(da[v], db[v]) > static_cast<std::uint32_t>(kDenseDegree) * 64) return false;
+      common += da[v] != 0 && db[v] != 0;
+    }
+    if (common > 16) return false;
+  }
   for (std::size_t v = 0; v < n; ++v) {
     if (da[v] == 0 || db[v] == 0) continue;
     bool shown = false;
@@ -202,7 +213,9 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   // At the top, with no integer content, the monomial content may stay in (a copy of A and B
   // costs more than it saves): the images share it, the content in the main variable takes
   // it out, and the gcd found holds it. When the larger degrees do not fit, it comes off.
-  if (depth == 0 && ca == 1 && cb == 1 && !(plain(ca, ma) && plain(cb, mb))) {
+  std::vector<std::uint32_t> unused;
+  if (depth == 0 && ca == 1 && cb == 1 && !(plain(ca, ma) && plain(cb, mb)) &&
+      !strides(A, B, unused)) {
     try {
       return gcd_contents_off(A, B, mono, depth, true);  // cofactors of A and B themselves
     } catch (const GcdError&) {
@@ -227,6 +240,16 @@ MPoly Engine::gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono
   // the gcd of the contents.
   const bool one = is_constant(mono) && mono.coefs[0] == 1;
   auto times_mono = [&](MPoly G) { return carried || one ? G : mul(mono, G); };
+  // Exponents that are all multiples of a stride come down by it first (deflate.hpp).
+  if (std::vector<std::uint32_t> s; !carried && strides(a, b, s)) {
+    MPoly G = inflate(
+        gcd_contents_off(deflate(a, s), deflate(b, s), constant(a.vars, 1), depth, false), s);
+    if (depth == 0 && want_) {
+      top_a_ = inflate(top_a_, s);
+      top_b_ = inflate(top_b_, s);
+    }
+    return times_mono(std::move(G));
+  }
   // Coprime (a nested gcd, most often): said by the images in each variable.
   if (depth > 0 && coprime(a, b)) return mono;
   // Equal once the contents are off (up to sign): the gcd is that polynomial. In a nested gcd,
@@ -326,16 +349,29 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   const std::vector<std::string>& vars = A.vars;
   const int n = A.n();
   const auto dA = degrees(A), dB = degrees(B);
+  // x: the common variable of largest degree among those that can stay dense (degree at most
+  // kDenseDegree, or the terms of A and B when more); when none can, the one of least degree.
+  const long dense = std::max<long>(kDenseDegree, static_cast<long>(A.size() + B.size()));
+  auto dense_ok = [&](std::uint64_t d) { return d <= static_cast<std::uint64_t>(dense); };
   int x = -1;
-  std::uint32_t best = 0;
+  std::uint64_t best = 0;
   for (int v = 0; v < n; ++v) {
-    const std::uint32_t m =
-        std::min(dA[static_cast<std::size_t>(v)], dB[static_cast<std::size_t>(v)]);
-    if (m > best) {
+    const std::size_t vi = static_cast<std::size_t>(v);
+    const std::uint64_t m = std::min(dA[vi], dB[vi]), top = std::max(dA[vi], dB[vi]);
+    if (m > 0 && dense_ok(top) && m > best) {
       best = m;
       x = v;
     }
   }
+  if (x < 0)
+    for (int v = 0; v < n; ++v) {
+      const std::size_t vi = static_cast<std::size_t>(v);
+      const std::uint64_t m = std::min(dA[vi], dB[vi]), top = std::max(dA[vi], dB[vi]);
+      if (m > 0 && (x < 0 || top < best)) {
+        best = top;
+        x = v;
+      }
+    }
   if (x < 0) {  // no variable common to both
     if (depth == 0 && want_) {
       top_a_ = A;
@@ -379,9 +415,9 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   if (depth == 0) st_.main_var = x;
   // The images are dense in x (and y): their size and the univariate gcds grow with the degrees.
   {
-    const std::uint32_t dmax =
+    const std::uint64_t dmax =
         std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
-    if (dmax > static_cast<std::uint32_t>(kMaxMainDegree))
+    if (dmax > static_cast<std::uint64_t>(kMaxMainDegree))
       throw LimitError("degree " + std::to_string(dmax) + " in the main variable " +
                        vars[static_cast<std::size_t>(x)] +
                        " is more than the dense univariate "
@@ -425,11 +461,19 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
     // y: the other variable of largest degree in both, kept in the images as a second main
     // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
     // evaluations of A and B are needed.
+    // It stays dense only as long as x may and the dense images keep small (below).
     P.y = -1;
-    std::uint32_t ybest = 0;
+    std::uint64_t ybest = 0;
+    const std::uint64_t xs = static_cast<std::uint64_t>(std::max(P.da, P.db)) + 1;
+    // An image dense in x and y costs its (dx + 1)(dy + 1) words at every evaluation: worth it
+    // while A and B fill a fair part of it.
+    const std::uint64_t dense_words =
+        std::max<std::uint64_t>(kDenseDegree * kDenseDegree, 4 * (A.size() + B.size()));
     for (int v = 0; v < n; ++v) {
       const std::size_t vi = static_cast<std::size_t>(v);
-      if (v != x && std::min(d2a[vi], d2b[vi]) > ybest) {
+      const std::uint64_t top = std::max(d2a[vi], d2b[vi]);
+      if (v != x && std::min(d2a[vi], d2b[vi]) > ybest && dense_ok(top) &&
+          xs * (top + 1) <= std::min<std::uint64_t>(kMaxDenseImage, dense_words)) {
         ybest = std::min(d2a[vi], d2b[vi]);
         P.y = v;
       }
@@ -450,28 +494,35 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
                        " in the main variables make dense "
                        "images of more than " +
                        std::to_string(kMaxDenseImage) + " coefficients");
-    u128 span = 1, w = 1;
+    // The other variables go to the powers of one point. deg_v H <= min(deg_v A, deg_v B):
+    // H = G * gcd(lc_x Abar, lc_x Bbar), whose second factor divides a coefficient of Abar and
+    // one of Bbar. One Kronecker substitution takes them when the product of (bound + 1) fits
+    // p0 - 1; otherwise they are staged (staged.cpp) in groups of at most 2^kGroupBits.
+    u128 span = 1;
     for (int v = 0; v < n; ++v) {
       if (v == x || v == P.y) continue;
       const std::size_t vi = static_cast<std::size_t>(v);
-      const u64 r = u64{std::min(d2a[vi], d2b[vi])} + dg[vi] + 1;
+      const u64 bound = std::min(d2a[vi], d2b[vi]);
+      if (bound >= kP0 - 1)
+        throw LimitError("degree " + std::to_string(bound) + " of " + vars[vi] +
+                         " in both A and B: the gcd's exponents in a substituted variable are "
+                         "read as logarithms modulo p0 - 1 = 29*2^57");
       P.others.push_back(v);
-      P.radix.push_back(r);
-      P.weight.push_back(static_cast<u64>(w));
-      span *= r;
-      w = span;
-      if (span > kP0 - 1) {
-        char msg[400];
-        std::snprintf(
-            msg, sizeof msg,
-            "the degree bounds do not fit one Kronecker substitution: with %s as the main "
-            "variable, the product of (bound + 1) over the other variables exceeds "
-            "p - 1 = 29*2^57",
-            vars[static_cast<std::size_t>(x)].c_str());
-        throw LimitError(msg);
-      }
+      P.radix.push_back(bound + 1);
+      span = std::min<u128>(span * (bound + 1), u128{1} << 64);
     }
-    P.span = static_cast<u64>(span);
+    const int gbits = std::min(kGroupBits, std::max(1, opt_.group_bits));
+    if (span <= kP0 - 1 && !(opt_.stage && P.others.size() > 1)) {
+      u64 w = 1;
+      for (u64 r : P.radix) {
+        P.weight.push_back(w);
+        w *= r;
+      }
+      P.span = static_cast<u64>(span);
+    } else {
+      stage_groups(P, gbits);
+    }
+    if (depth == 0) st_.groups = static_cast<int>(P.group_span.size());
   }
   lay_out(P, depth);
 

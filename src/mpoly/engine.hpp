@@ -93,7 +93,13 @@ class Engine {
     std::vector<int> others;                      // the variables other than x and y
     std::vector<u64> radix;   // per other variable: a bound on its degree in H, plus one
     std::vector<u64> weight;  // Kronecker weights
-    u64 span = 1;             // product of the radices
+    u64 span = 1;             // product of the radices (one substitution), or 0 when staged
+    // A staged substitution (staged.cpp), when the radices do not fit one: the point takes
+    // random weights `mix` to separate the terms, and each group of variables is read back by
+    // one more sequence whose point carries the group's Kronecker weights (`weight`).
+    std::vector<int> group;       // per other variable: its group
+    std::vector<u64> group_span;  // per group: the product of its radices
+    std::vector<u64> mix;         // per other variable: its random weight, drawn per try
     std::vector<std::vector<UINT64>> packed;  // packed monomials of A, B, Gamma
     int attempt = 0;                 // tries so far (a lower degree found, or a failed check)
     std::unique_ptr<HostSet> hosts;  // A, B, Gamma as host objects
@@ -127,6 +133,13 @@ class Engine {
                  const std::vector<Outcome>& outcome, std::vector<std::vector<long>>& seq,
                  std::vector<std::vector<long>>& Lam, std::vector<int>& tdeg,
                  std::vector<char>& done);
+  // Staged substitution (staged.cpp): the groups of P's other variables, each of span at most
+  // 2^bits (a lone variable of more gets a group of its own, read by the full logarithm); and,
+  // after the first prime found the terms of H (roots[j] for coefficient j, the sequences
+  // starting at power s), their exponents in the other variables, one sequence per group.
+  void stage_groups(Problem& P, int bits);
+  bool read_groups(Problem& P, int dG, std::vector<Coeff>& H,
+                   const std::vector<std::vector<long>>& roots, u64 s, int depth);
   enum class Later { kSame, kChanged, kFailed };
   Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
   // fn(0..count-1) on the pool when the work (in rough units of one product) is worth it.

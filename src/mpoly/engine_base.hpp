@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mpoly/kronecker.hpp"
+#include "mpoly/mgcd.hpp"
 #include "mpoly/mpoly.hpp"
 
 namespace gcd6::app::detail {
@@ -23,12 +24,17 @@ inline constexpr int kStable = 8;  // further values over which a Berlekamp-Mass
 inline constexpr int kMaxRestarts = 64;  // skipped evaluations at one prime before giving up on it
 inline constexpr int kAttempts = 4;      // interpolations before the gcd is reported as failed
 inline constexpr long kMaxProbes = 1L << 22;
-inline constexpr int kMaxMainDegree = 1 << 17;  // univariate gcds of this degree take seconds
-inline constexpr std::size_t kMaxDenseImage = std::size_t{1}
-                                              << 22;  // words of one image dense in x and y
+using gcd6::app::kMaxVars;  // the engine's one limit on variables (mgcd.hpp)
+inline constexpr int kMaxMainDegree = kMaxMainDegreeLimit;  // dense univariate images (mgcd.hpp)
+// Words of one image dense in x and y; y stays sparse when the two degrees would pass it.
+inline constexpr std::size_t kMaxDenseImage = std::size_t{1} << 25;
 inline constexpr std::size_t kMaxSequenceWords = std::size_t{1}
                                                  << 27;  // 1 GiB of values at the first prime
-inline constexpr int kMaxVars = 32;                      // the readers' limit
+// A variable is kept dense (main) only up to this degree, or up to the terms of A and B when
+// they are more: a sparse input of high degree keeps its high variables substituted.
+inline constexpr long kDenseDegree = 64;
+// Largest span of one group of a staged substitution: a discrete logarithm below 2^57 reads it.
+inline constexpr int kGroupBits = 57;
 inline constexpr std::size_t kParallelWork =
     200000;                                  // below this a loop runs on the calling thread
 inline constexpr std::size_t kBlock = 4096;  // terms advanced together through a batch of powers

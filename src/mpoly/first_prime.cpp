@@ -89,24 +89,29 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     Timer t(*this, kStageProbes, depth);
     std::vector<UINT64> ratio(static_cast<std::size_t>(P.n), 1),
         first(static_cast<std::size_t>(P.n), 1);
+    const bool staged = P.span == 0;
+    if (staged) {  // fresh random weights on every try
+      P.mix.resize(P.others.size());
+      for (u64& m : P.mix) m = 1 + rng_.below(p - 2);
+    }
     for (std::size_t i = 0; i < P.others.size(); ++i) {
       const std::size_t v = static_cast<std::size_t>(P.others[i]);
-      ratio[v] = powmod(omega_, P.weight[i], p);
+      ratio[v] = powmod(omega_, staged ? P.mix[i] : P.weight[i], p);
       first[v] = powmod(ratio[v], s, p);
     }
     const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
     for (std::size_t q = 0; q < 3; ++q)
-      im[q].init(hs->parts(q), P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(),
-                 s == 1, p, pool_);
+      im[q].init(*hs, q, P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(), s == 1, p,
+                 pool_);
   }
 
   // Sequence j * nb + l: the coefficient of x^j y^l of H.
   std::vector<std::vector<long>> seq(static_cast<std::size_t>(dG + 1) *
                                      static_cast<std::size_t>(P.nb));
   // At most span terms can occur; the sequences together stay within kMaxSequenceWords.
-  const long max_probes =
-      static_cast<long>(std::min<u128>({2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes,
-                                        kMaxSequenceWords / seq.size()}));
+  const long max_probes = static_cast<long>(std::min<u128>(
+      {P.span == 0 ? u128{kMaxProbes} : 2 * static_cast<u128>(P.span) + 2 * kStable + 2, kMaxProbes,
+       kMaxSequenceWords / seq.size()}));
   std::vector<std::vector<long>> Lam(seq.size());
   std::vector<int> tdeg(seq.size(), -1);
   std::vector<char> done(seq.size(), 0);
@@ -119,6 +124,40 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   std::vector<Outcome> outcome;
   std::vector<int> degs;
   int K = 16;
+  // No other variable: every coefficient of H in x and y is a constant, which one evaluation
+  // gives (no sequence to interpolate).
+  if (P.others.empty()) {
+    for (int tries = 0; tries <= kMaxRestarts; ++tries) {
+      evaluate(im, 1, dG, P.nb, p, vals, outcome, degs, depth);
+      if (depth == 0) ++st_.probes;
+      if (outcome[0] == Outcome::kLower) {
+        lower = true;
+        dG = degs[0];
+        return false;
+      }
+      if (outcome[0] == Outcome::kSkip) continue;  // the y values were unlucky: others are drawn
+      if (P.y >= 0 && P.attempt == 0) tighten_y(P, dG, vals, outcome, seq, Lam, tdeg, done);
+      H.assign(vals[0].size(), {});
+      for (std::size_t j = 0; j < H.size(); ++j) {
+        const u64 c = static_cast<u64>(vals[0][j]);
+        Coeff& C = H[j];
+        C.t = c != 0;
+        if (c == 0) continue;
+        C.exps.assign(static_cast<std::size_t>(P.n), 0);
+        C.exps[static_cast<std::size_t>(P.x)] =
+            static_cast<std::uint32_t>(j / static_cast<std::size_t>(P.nb));
+        if (P.y >= 0)
+          C.exps[static_cast<std::size_t>(P.y)] =
+              static_cast<std::uint32_t>(j % static_cast<std::size_t>(P.nb));
+        C.residues = {c};
+        C.coefs = {c > (p - 1) / 2 ? -mpz_class(static_cast<unsigned long>(p - c))
+                                   : mpz_class(static_cast<unsigned long>(c))};
+      }
+      if (depth == 0) st_.terms_max = std::max<long>(st_.terms_max, 1);
+      return true;
+    }
+    return false;
+  }
   for (bool first_batch = true;; first_batch = false) {
     evaluate(im, K, dG, P.nb, p, vals, outcome, degs, depth);
     if (depth == 0) st_.probes += K;
@@ -186,6 +225,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   // Roots (by the splitting on the bits of their logarithms, reentrant), logarithms, Vander.
   H.assign(seq.size(), {});
   std::vector<char> ok(seq.size(), 1);
+  const bool staged = P.span == 0;  // the roots, not their logarithms, then read_groups
+  std::vector<std::vector<long>> roots(staged ? seq.size() : 0);
   double ms_roots = 0, ms_logs = 0, ms_vander = 0;
   std::mutex ms_mutex;
   // Largest first, so that the threads finish together.
@@ -218,10 +259,11 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
         C.exps.assign(static_cast<std::size_t>(t) * static_cast<std::size_t>(P.n), 0);
         C.coefs.resize(static_cast<std::size_t>(t));
         C.residues.resize(static_cast<std::size_t>(t));
+        if (staged) roots[j].assign(logs.begin(), logs.end());
         for (std::size_t i = 0; i < static_cast<std::size_t>(t); ++i) {
-          u64 e = logs[i];
+          u64 e = staged ? 0 : logs[i];
           std::uint32_t* ex = C.exps.data() + i * static_cast<std::size_t>(P.n);
-          for (std::size_t v = P.others.size(); v-- > 0;) {
+          for (std::size_t v = staged ? 0 : P.others.size(); v-- > 0;) {
             ex[P.others[v]] = static_cast<std::uint32_t>(e / P.weight[v]);
             e %= P.weight[v];
           }
@@ -242,7 +284,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     for (int t : tdeg) tmax = std::max<long>(tmax, t);
     st_.terms_max = std::max(st_.terms_max, tmax);
   }
-  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+  if (!std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) return false;
+  return !staged || read_groups(P, dG, H, roots, seq_start, depth);
 }
 
 }  // namespace detail

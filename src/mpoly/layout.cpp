@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mpoly/engine.hpp"
+#include "mpoly/tuning_threads.hpp"
 
 namespace gcd6::app {
 
@@ -55,9 +56,12 @@ void read_support(const UINT64* A, int nterms, const UINT64* alpha, int n, int x
   }
 }
 
-void Image::init(const std::vector<HostSet::Part>& parts, int n, int x, int d, int e,
+void Image::init(const HostSet& hs, std::size_t q, int n, int x, int d, int e,
                  const std::vector<int>& fine, const u64* first, const u64* ratio, bool same, u64 p,
                  Pool& pool) {
+  const std::vector<HostSet::Part>& parts = hs.parts(q);
+  std::vector<char> skip(static_cast<std::size_t>(n), 0);
+  skip[static_cast<std::size_t>(x)] = 1;
   dx = d;
   dy = e;
   cnt = fine;
@@ -71,13 +75,20 @@ void Image::init(const std::vector<HostSet::Part>& parts, int n, int x, int d, i
   pool.run(parts.size(), [&](std::size_t c) {
     const HostSet::Part& pt = parts[c];
     const int nt = static_cast<int>(pt.hi - pt.lo);
-    const UINT64* obj = stub::ptr(pt.obj);
-    std::vector<int> byx(static_cast<std::size_t>(dx) + 1, 0);
     std::vector<long> E(static_cast<std::size_t>(nt) + 1), M;
-    read_support(obj, nt, ratio, n, x + 1, dx, byx.data(), E.data(), Y.data() + pt.lo, p);
-    if (!same) {
-      M.assign(static_cast<std::size_t>(nt) + 1, 0);
-      read_support(obj, nt, first, n, x + 1, dx, byx.data(), E.data(), M.data(), p);
+    if (!same) M.assign(static_cast<std::size_t>(nt) + 1, 0);
+    if (hs.terms()) {
+      // Term arrays: already in the layout order, so grouped by degree in x as read_support
+      // leaves them.
+      const TermColumns& tc = hs.columns(q);
+      tc.monomials(pt.lo, pt.hi, ratio, skip, p, Y.data() + pt.lo);
+      if (!same) tc.monomials(pt.lo, pt.hi, first, skip, p, M.data());
+      std::copy(hs.coefs(q) + pt.lo, hs.coefs(q) + pt.hi, E.begin());
+    } else {
+      const UINT64* obj = stub::ptr(pt.obj);
+      std::vector<int> byx(static_cast<std::size_t>(dx) + 1, 0);
+      read_support(obj, nt, ratio, n, x + 1, dx, byx.data(), E.data(), Y.data() + pt.lo, p);
+      if (!same) read_support(obj, nt, first, n, x + 1, dx, byx.data(), E.data(), M.data(), p);
     }
     const recip_t R = recip1(p);
     for (int i = 0; i < nt; ++i) {
@@ -105,13 +116,19 @@ void Image::init(const std::vector<HostSet::Part>& parts, int n, int x, int d, i
     for (Chunk& ch : v) chunks.push_back(std::move(ch));
 }
 
-int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, int dx,
+int image_at(const HostSet& hs, std::size_t q, std::vector<long>& out, int dx,
              const std::vector<UINT64>& alpha, int n, int var, u64 p, Pool& pool) {
+  const std::vector<HostSet::Part>& parts = hs.parts(q);
   std::fill(out.begin(), out.end(), 0);
   std::vector<std::vector<long>> part(parts.size(), std::vector<long>(out.size()));
   // Each part's terms at alpha (every variable but var), summed by their degree in var: what
   // evaldeg64s gives, by the engine's own reader.
   pool.run(parts.size(), [&](std::size_t c) {
+    if (hs.terms()) {
+      add_image(hs.columns(q), hs.coefs(q), parts[c].lo, parts[c].hi, var, alpha.data(), p,
+                part[c].data());
+      return;
+    }
     const UINT64* t = stub::ptr(parts[c].obj) + 2;
     const std::size_t nt = parts[c].hi - parts[c].lo, nv = static_cast<std::size_t>(n);
     const int w = stub::pack_width(n);
@@ -157,6 +174,10 @@ int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, in
 void Engine::lay_out(Problem& P, int depth) {
   const int x = P.x, n = P.n;
   Timer t(*this, kStageLayout, depth);
+  // DAG_POLYs where they hold A, B and Gamma (Gamma's terms divide A's leading coefficient, so
+  // A and B decide); term arrays elsewhere.
+  const bool terms = opt_.reader == GcdOptions::Reader::kTerms || !fits_dag(*P.A, *P.B);
+  if (depth == 0) st_.terms = terms;
   // Each host object holds its terms in ascending order of (degree in x, degree in y).
   const int dys[3] = {P.ya, P.yb, P.yg};
   int q = 0;
@@ -188,14 +209,15 @@ void Engine::lay_out(Problem& P, int depth) {
         pos += m;
       }
     std::vector<std::size_t> order(t);
-    std::vector<UINT64> words(t);
+    std::vector<UINT64> words(terms ? 0 : t);
     run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
       std::vector<long> ev(static_cast<std::size_t>(n));
       std::vector<std::size_t>& next = at[c];
       for (std::size_t k = lo(c); k < lo(c + 1); ++k) {
         const std::size_t pos = next[group(k)]++;
-        for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(k)[v];
         order[pos] = k;
+        if (terms) continue;
+        for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(k)[v];
         words[pos] = stub::pack(ev);
       }
     });
@@ -205,46 +227,47 @@ void Engine::lay_out(Problem& P, int depth) {
     ++q;
   }
   P.hosts = std::make_unique<HostSet>(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed,
-                                      P.order, pool_);
+                                      P.order, pool_, terms);
 }
 
 }  // namespace detail
 
-void check_fits_host(const MPoly& a, const MPoly& b) {
-  using detail::kMaxVars;
+bool fits_dag(const MPoly& a, const MPoly& b) {
   using detail::u64;
   const int n = a.n();
-  if (n > kMaxVars)
-    throw LimitError("too many variables: " + std::to_string(n) + " (the readers take at most " +
-                     std::to_string(kMaxVars) + ")");
-  if (n == 0) return;
+  if (n > stub::kDagPolyVars) return false;
+  if (n == 0) return true;
   const int w = stub::pack_width(n);
   const u64 field_max = (u64{1} << w) - 1;
   const int top_bits = 64 - n * w;  // the readers used here never read the total
-  for (const MPoly* f : {&a, &b}) {
+  for (const MPoly* f : {&a, &b})
     for (std::size_t k = 0; k < f->size(); ++k) {
       u64 total = 0;
       for (int v = 0; v < n; ++v) {
         const u64 e = f->exp(k)[v];
-        if (e > field_max)
-          throw LimitError("exponent " + std::to_string(e) + " of " +
-                           f->vars[static_cast<std::size_t>(v)] +
-                           " does not fit the host's packed monomial: with " + std::to_string(n) +
-                           " variables an exponent has " + std::to_string(w) + " bits (at most " +
-                           std::to_string(field_max) + ")");
+        if (e > field_max) return false;
         total += e;
       }
-      if (top_bits < 64 && (total >> top_bits) != 0)
-        throw LimitError("total degree " + std::to_string(total) +
-                         " does not fit the host's packed monomial (" + std::to_string(top_bits) +
-                         " bits are left for it)");
+      if (top_bits < 64 && (total >> top_bits) != 0) return false;
     }
-  }
-  // Coefficients of a DAG_POLY are immediate integers: every prime's layout reduces them.
-  // Term counts are ints in the readers.
+  return true;
+}
+
+int default_threads(std::size_t terms, int cores) {
+  const std::size_t t = terms / tuning::kTermsPerThread;
+  return static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(t, static_cast<std::size_t>(std::max(1, cores)))));
+}
+
+void check_fits_host(const MPoly& a, const MPoly& b) {
+  const int n = a.n();
+  if (n > kMaxVars)
+    throw LimitError("too many variables: " + std::to_string(n) + " (the engine takes at most " +
+                     std::to_string(kMaxVars) + ")");
+  // Term counts are ints in the readers and the term arrays.
   if (a.size() > static_cast<std::size_t>(INT32_MAX / 2) ||
       b.size() > static_cast<std::size_t>(INT32_MAX / 2))
-    throw LimitError("too many terms for the readers (at most 2^30)");
+    throw LimitError("too many terms (at most 2^30 in each of A and B)");
 }
 
 }  // namespace gcd6::app

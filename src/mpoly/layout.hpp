@@ -25,6 +25,7 @@
 #include "mpoly/modp.hpp"
 #include "mpoly/mpoly.hpp"
 #include "mpoly/pool.hpp"
+#include "mpoly/terms.hpp"
 
 namespace gcd6::app::detail {
 
@@ -39,9 +40,11 @@ class HostSet {
   // Term k of polynomial q is term order[q][k] of polys[q], with the packed monomial
   // packed[q][k].
   // The objects are laid out once; reduce(p) writes the coefficients for each prime in place.
+  // With `terms`, no DAG_POLY is laid out (packed is not read): the terms stay as term arrays
+  // (mpoly/terms.hpp) and the coefficients of each prime go to coefs(q).
   HostSet(const std::vector<const MPoly*>& polys, const std::vector<std::vector<UINT64>>& packed,
-          const std::vector<std::vector<std::size_t>>& order, Pool& pool)
-      : polys_(polys) {
+          const std::vector<std::vector<std::size_t>>& order, Pool& pool, bool terms = false)
+      : polys_(polys), terms_(terms) {
     const std::size_t n = polys[0]->vars.size();
     std::vector<UINT64> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
@@ -88,6 +91,21 @@ class HostSet {
         }
       });
     }
+    if (terms_) {
+      cols_.resize(polys.size());
+      coef_.resize(polys.size());
+      for (std::size_t q = 0; q < polys.size(); ++q) {
+        cols_[q] = TermColumns(*polys[q], order[q], pool);
+        coef_[q].assign(polys[q]->size(), 0);
+      }
+      pool.run(jobs.size(), [&](std::size_t j) {
+        const auto [q, c] = jobs[j];
+        if (small_[q].empty()) return;
+        for (std::size_t k = parts_[q][c].lo; k < parts_[q][c].hi; ++k)
+          small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
+      });
+      return;
+    }
     // The words of each DAG_POLY: the variables, then (packed monomial, coefficient) per term.
     std::vector<std::vector<UINT64>> words(jobs.size());
     pool.run(jobs.size(), [&](std::size_t j) {
@@ -125,7 +143,8 @@ class HostSet {
     pool.run(jobs.size(), [&](std::size_t j) {
       const auto [q, c] = jobs[j];
       const Part& pt = parts_[q][c];
-      UINT64* w = dag_.mut(pt.obj);
+      UINT64* w = terms_ ? nullptr : dag_.mut(pt.obj);
+      long* cf = terms_ ? coef_[q].data() : nullptr;
       const bool small = !small_[q].empty();
       for (std::size_t k = pt.lo; k < pt.hi; ++k) {
         long r;
@@ -145,14 +164,25 @@ class HostSet {
           r = static_cast<long>(m);
           if (r > half) r -= lp;
         }
-        w[3 + 2 * (k - pt.lo)] = stub::imm(r);
+        if (cf)
+          cf[k] = r;
+        else
+          w[3 + 2 * (k - pt.lo)] = stub::imm(r);
       }
     });
   }
   const std::vector<Part>& parts(std::size_t q) const { return parts_[q]; }
+  // Read as term arrays (no DAG_POLY): the columns of polynomial q and its coefficients at the
+  // current prime, in the layout order.
+  bool terms() const { return terms_; }
+  const TermColumns& columns(std::size_t q) const { return cols_[q]; }
+  const long* coefs(std::size_t q) const { return coef_[q].data(); }
 
  private:
   std::vector<const MPoly*> polys_;
+  bool terms_ = false;
+  std::vector<TermColumns> cols_;
+  std::vector<std::vector<long>> coef_;
   stub::Dag dag_;
   UINT64 seq_ = 0;
   std::vector<std::vector<Part>> parts_;
@@ -182,7 +212,7 @@ struct Image {
   // y), fine[g] of them in all in group g = (degree in x) * (dy + 1) + (degree in y);
   // read_support keeps that order (it groups by x stably), and the point has y = 1, so
   // evaladd64s over the groups gives the image as a dense polynomial in x and y.
-  void init(const std::vector<HostSet::Part>& parts, int n, int x, int d, int e,
+  void init(const HostSet& hs, std::size_t q, int n, int x, int d, int e,
             const std::vector<int>& fine, const u64* first, const u64* ratio, bool same, u64 p,
             Pool& pool);
 };
@@ -197,7 +227,7 @@ void read_support(const UINT64* A, int nterms, const UINT64* alpha, int n, int x
 
 // The univariate image at alpha (every variable but x), from each part's support, summed;
 // returns its degree (-1 for zero).
-int image_at(const std::vector<HostSet::Part>& parts, std::vector<long>& out, int dx,
+int image_at(const HostSet& hs, std::size_t q, std::vector<long>& out, int dx,
              const std::vector<UINT64>& alpha, int n, int var, u64 p, Pool& pool);
 
 }  // namespace gcd6::app::detail

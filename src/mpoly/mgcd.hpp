@@ -12,6 +12,19 @@
 
 namespace gcd6::app {
 
+// The engine's limits (each is checked, and an input beyond one gets a LimitError):
+//   kMaxVars             variables of A and B together; each term holds one exponent per variable
+//   exponents            any that MPoly's 32-bit exponents hold (the text reader takes up to
+//                        kMaxExponent); the gcd's exponent in a substituted variable below
+//                        29 * 2^57 (its logarithm at p0)
+//   kMaxMainDegreeLimit  degree of A and B in the main variable (the dense univariate images);
+//                        the engine takes as main variable one of degree at most this
+//   terms                at most 2^30 in A and in B
+// Inputs that a DAG_POLY holds (at most 32 variables, each exponent within the packed field of
+// floor(64 / (n + 1)) bits) are read through DAG_POLYs; the others as term arrays.
+inline constexpr int kMaxVars = 4096;
+inline constexpr int kMaxMainDegreeLimit = 1 << 24;
+
 enum Stage {
   kStageLeading,     // the gcd of the leading coefficients and the content (nested gcds)
   kStageLayout,      // host objects laid out, one set per prime
@@ -33,6 +46,12 @@ struct GcdOptions {
   std::uint64_t seed = 1;
   long shift = -1;        // first power of the point at the first prime; -1 draws it
   bool progress = false;  // stage and percent on standard error once a run passes a second
+  // How A, B and Gamma are read: kAuto takes DAG_POLYs where they hold the input, term arrays
+  // elsewhere; kTerms always term arrays (tests). group_bits < 57 cuts the groups of a staged
+  // substitution smaller, and with stage forces one (tests).
+  enum class Reader { kAuto, kTerms } reader = Reader::kAuto;
+  int group_bits = 57;
+  bool stage = false;
   // The method: chosen per input and subproblem by the cost model (choose.hpp), or the sparse
   // interpolation everywhere, or the dense method wherever it applies (it falls back to the
   // sparse one when it gives up).
@@ -48,6 +67,8 @@ struct GcdStats {
   int main_var = -1;    // index of the main variable, -1 when none was needed
   int second_var = -1;  // index of the second one, kept dense in the images, or -1
   long terms_max = 0;   // most terms of one coefficient in the main variable
+  bool terms = false;   // A and B read as term arrays (not DAG_POLYs) at the top
+  int groups = 0;       // groups of the staged substitution at the top (0: one Kronecker)
   double ms[kStages] = {};
   std::string choice;  // the method chosen at the top and why (one line), or the early answer
   bool dense = false;  // the dense method gave G at the top
@@ -86,9 +107,14 @@ class InternalError : public GcdError {
   explicit InternalError(const std::string& what) : GcdError(what, ErrorKind::kInternal) {}
 };
 
-// Checks that a and b can be laid out as host objects (the readers' limits on variables and
-// packed exponents); throws LimitError naming the problem.
+// The default thread count for A and B of `terms` terms together on a machine of `cores`
+// (tuning_threads.hpp): one thread for small inputs, every core for large ones.
+int default_threads(std::size_t terms, int cores);
+
+// Checks a and b against the engine's limits above; throws LimitError naming the problem.
 void check_fits_host(const MPoly& a, const MPoly& b);
+// True when a DAG_POLY holds every term of a and b (the readers' variables and packed fields).
+bool fits_dag(const MPoly& a, const MPoly& b);
 
 // G = gcd(a, b) with a positive leading coefficient; gcd(0, b) = b so normalised; gcd(0, 0) = 0.
 // a and b normalised over the same variables, and accepted by check_fits_host.

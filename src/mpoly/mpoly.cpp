@@ -2,7 +2,8 @@
 //
 // Products and divisions number the monomials in mixed radix (the first variable most
 // significant, each radix one above the largest exponent that can occur), so that comparing two
-// numbers compares the monomials lexicographically and adding them multiplies the monomials.
+// numbers compares the monomials lexicographically and adding them multiplies the monomials;
+// when those numbers would pass 128 bits, in words of bit fields that do the same.
 // Division is Johnson's: a heap of the products of the divisor's terms with the quotient's terms
 // found so far, merged in descending order against the dividend.
 #include "mpoly/mpoly.hpp"
@@ -47,6 +48,106 @@ struct NumberingT {
   }
 };
 using Numbering = NumberingT<u128>;
+
+// Monomials too wide for a mixed-radix number in 128 bits (many variables, high exponents): W
+// words of bit fields, each variable in a field wide enough for its largest exponent (the first
+// variable in the top bits of word 0), so that comparing the words in order compares the
+// monomials lexicographically and adding them word by word adds the exponents, with no carry
+// out of a field while every exponent stays below its radix.
+template <int W>
+struct Wide {
+  std::uint64_t w[W] = {};
+  Wide() = default;
+  Wide(int zero) { (void)zero; }  // 0, as the numbering's callers write it
+  friend Wide operator+(const Wide& a, const Wide& b) {
+    Wide c;
+    for (int i = 0; i < W; ++i) c.w[i] = a.w[i] + b.w[i];
+    return c;
+  }
+  friend Wide operator-(const Wide& a, const Wide& b) {
+    Wide c;
+    for (int i = 0; i < W; ++i) c.w[i] = a.w[i] - b.w[i];
+    return c;
+  }
+  friend bool operator==(const Wide& a, const Wide& b) { return std::equal(a.w, a.w + W, b.w); }
+  friend bool operator<(const Wide& a, const Wide& b) {
+    return std::lexicographical_compare(a.w, a.w + W, b.w, b.w + W);
+  }
+  friend bool operator>(const Wide& a, const Wide& b) { return b < a; }
+  friend bool operator>=(const Wide& a, const Wide& b) { return !(a < b); }
+};
+
+// Words of bit fields that exponents below radix r need, or 0 when one field would pass 64 bits.
+std::size_t field_words(const std::vector<std::uint64_t>& r) {
+  std::size_t words = 1;
+  int left = 64;
+  for (std::uint64_t x : r) {
+    const int b = x <= 1 ? 0 : 64 - __builtin_clzll(x - 1);
+    if (b > left) {
+      ++words;
+      left = 64;
+    }
+    left -= b;
+  }
+  return words;
+}
+
+template <int W>
+struct FieldNumbering {
+  std::vector<int> word, shift;
+  std::vector<std::uint64_t> mask;
+  explicit FieldNumbering(const std::vector<std::uint64_t>& r)
+      : word(r.size()), shift(r.size()), mask(r.size()) {
+    int at = 0, left = 64;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const int b = r[i] <= 1 ? 0 : 64 - __builtin_clzll(r[i] - 1);
+      if (b > left) {
+        ++at;
+        left = 64;
+      }
+      left -= b;
+      word[i] = at;
+      shift[i] = left;
+      mask[i] = b == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1;
+    }
+  }
+  Wide<W> key(const std::uint32_t* e) const {
+    Wide<W> k;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (e[i]) k.w[word[i]] |= static_cast<std::uint64_t>(e[i]) << shift[i];
+    return k;
+  }
+  void digits(const Wide<W>& k, std::uint32_t* e) const {
+    for (std::size_t i = 0; i < word.size(); ++i)
+      e[i] = static_cast<std::uint32_t>((k.w[word[i]] >> shift[i]) & mask[i]);
+  }
+};
+
+// Whether the mixed-radix numbers of radices r fit 127 bits.
+bool fits_radix(const std::vector<std::uint64_t>& r) {
+  u128 span = 1;
+  for (std::uint64_t x : r) {
+    if (x == 0) continue;
+    if (span > (u128{1} << 127) / x) return false;
+    span *= x;
+  }
+  return true;
+}
+
+// fn(numbering, key type) with the narrowest numbering that takes radices r.
+template <class Fn>
+auto with_numbering(const std::vector<std::uint64_t>& r, Fn&& fn) {
+  if (fits_radix(r)) return fn(NumberingT<u128>(r), u128{});
+  const std::size_t w = field_words(r);
+  if (w <= 2) return fn(FieldNumbering<2>(r), Wide<2>{});
+  if (w <= 4) return fn(FieldNumbering<4>(r), Wide<4>{});
+  if (w <= 8) return fn(FieldNumbering<8>(r), Wide<8>{});
+  if (w <= 16) return fn(FieldNumbering<16>(r), Wide<16>{});
+  if (w <= 32) return fn(FieldNumbering<32>(r), Wide<32>{});
+  if (w <= 64) return fn(FieldNumbering<64>(r), Wide<64>{});
+  if (w <= 128) return fn(FieldNumbering<128>(r), Wide<128>{});
+  throw std::length_error("the monomials are too wide to number: more than 8192 bits of exponents");
+}
 
 }  // namespace
 
@@ -121,20 +222,18 @@ mpz_class integer_content(const MPoly& f) {
   return g;
 }
 
-MPoly mul(const MPoly& f, const MPoly& g) {
+namespace {
+
+template <class Num, class K>
+MPoly mul_with(const MPoly& f, const MPoly& g, const Num& num) {
   const std::size_t n = f.vars.size();
   MPoly h;
   h.vars = f.vars;
-  if (f.is_zero() || g.is_zero()) return h;
-  const auto df = degrees(f), dg = degrees(g);
-  std::vector<std::uint64_t> r(n);
-  for (std::size_t i = 0; i < n; ++i) r[i] = std::uint64_t{df[i]} + dg[i] + 1;
-  const Numbering num(r);
-  std::vector<u128> kf(f.size()), kg(g.size());
+  std::vector<K> kf(f.size()), kg(g.size());
   for (std::size_t i = 0; i < f.size(); ++i) kf[i] = num.key(f.exp(i));
   for (std::size_t j = 0; j < g.size(); ++j) kg[j] = num.key(g.exp(j));
   struct Product {
-    u128 key;
+    K key;
     std::uint32_t i, j;
   };
   std::vector<Product> all;
@@ -157,6 +256,23 @@ MPoly mul(const MPoly& f, const MPoly& g) {
     k = j;
   }
   return h;
+}
+
+}  // namespace
+
+MPoly mul(const MPoly& f, const MPoly& g) {
+  const std::size_t n = f.vars.size();
+  if (f.is_zero() || g.is_zero()) {
+    MPoly h;
+    h.vars = f.vars;
+    return h;
+  }
+  const auto df = degrees(f), dg = degrees(g);
+  std::vector<std::uint64_t> r(n);
+  for (std::size_t i = 0; i < n; ++i) r[i] = std::uint64_t{df[i]} + dg[i] + 1;
+  return with_numbering(r, [&](const auto& num, auto key) {
+    return mul_with<std::decay_t<decltype(num)>, decltype(key)>(f, g, num);
+  });
 }
 
 namespace {
@@ -217,7 +333,7 @@ bool fits(const MPoly& f, std::size_t bits) {
 }
 
 // 1: divides (quotient in q); 0: does not; -1: the small arithmetic cannot hold the quotient.
-template <class Ops, class K>
+template <class Ops, class K, class Num = NumberingT<K>>
 int divide_with(const MPoly& a, const MPoly& b, MPoly& q, const std::vector<std::uint32_t>& da) {
   const std::size_t n = a.vars.size();
   const Ops ops(a, b);
@@ -229,7 +345,7 @@ int divide_with(const MPoly& a, const MPoly& b, MPoly& q, const std::vector<std:
     if (db[i] > da[i]) return 0;
     r[i] = std::uint64_t{da[i]} + 1;
   }
-  const NumberingT<K> num(r);
+  const Num num(r);
   std::vector<K> kb(b.size());
   for (std::size_t j = 0; j < b.size(); ++j) kb[j] = num.key(b.exp(j));
   const std::uint32_t* lead = b.exp(0);
@@ -295,6 +411,20 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
   u128 span = 1;
   for (std::uint32_t d : da) span = std::min<u128>(span * (u128{d} + 1), u128{1} << 64);
   const bool word = span < (u128{1} << 63);
+  std::vector<std::uint64_t> r(da.size());
+  for (std::size_t i = 0; i < da.size(); ++i) r[i] = std::uint64_t{da[i]} + 1;
+  if (!word && !fits_radix(r)) {  // bit fields
+    const bool small = fits(a, 120) && bb <= 62 && bb + 62 + lg <= 125;
+    return with_numbering(r, [&](const auto& num, auto key) {
+      using Num = std::decay_t<decltype(num)>;
+      using K = decltype(key);
+      if (small) {
+        const int v = divide_with<SmallOps, K, Num>(a, b, q, da);
+        if (v >= 0) return v == 1;
+      }
+      return divide_with<BigOps, K, Num>(a, b, q, da) == 1;
+    });
+  }
   if (fits(a, 120) && bb <= 62 && bb + 62 + lg <= 125) {
     const int r = word ? divide_with<SmallOps, std::uint64_t>(a, b, q, da)
                        : divide_with<SmallOps, u128>(a, b, q, da);

@@ -23,8 +23,8 @@ int Engine::estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var,
   std::vector<UINT64> alpha(static_cast<std::size_t>(P.n));
   for (int tries = 0; tries < 20; ++tries) {
     for (UINT64& v : alpha) v = 1 + rng_.below(p - 1);
-    const int ea = image_at(hs.parts(0), a, da, alpha, P.n, var, p, pool_);
-    const int eb = image_at(hs.parts(1), b, db, alpha, P.n, var, p, pool_);
+    const int ea = image_at(hs, 0, a, da, alpha, P.n, var, p, pool_);
+    const int eb = image_at(hs, 1, b, db, alpha, P.n, var, p, pool_);
     if (ea != da || eb != db) continue;
     best = std::min(best, polgcd64s(a.data(), b.data(), ea, eb, static_cast<long>(p)));
     break;
@@ -105,8 +105,8 @@ void Engine::evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,
   const long lp = static_cast<long>(p);
   run(static_cast<std::size_t>(K),
       static_cast<std::size_t>(K) * static_cast<std::size_t>(nb) *
-          static_cast<std::size_t>((da + 1) * (ya + 1) + (db + 1) * (yb + 1) +
-                                   (da + db) * (da + db)),
+          (std::size_t(da + 1) * std::size_t(ya + 1) + std::size_t(db + 1) * std::size_t(yb + 1) +
+           std::size_t(da + db) * std::size_t(da + db)),
       [&](std::size_t k) {
         std::vector<std::vector<u64>> img(im.size());
         for (std::size_t i = 0; i < im.size(); ++i) img[i].assign(im[i].cnt.size(), 0);

@@ -92,7 +92,12 @@ bool Recovery::operator()(const long* L, int t, const long* a, u64 start, u64 sp
   if (!split) return no("Lambda of degree " + std::to_string(t) + " has not t distinct roots");
   const int span_bits = span > 1 ? 64 - __builtin_clzll(span - 1) : 0;  // e < 2^span_bits
   logs.resize(static_cast<std::size_t>(t));
-  for (int i = 0; i < t; ++i) {
+  if (span == 0) {  // no logarithms: the roots themselves
+    if (std::find(found.begin(), found.end(), 0) != found.end())
+      return no("a root of Lambda is 0, which no monomial takes");
+    logs = found;
+  }
+  for (int i = 0; i < t && span != 0; ++i) {
     const std::size_t ii = static_cast<std::size_t>(i);
     const u64 mi = found[ii];
     if (mi == 0) return no("a root of Lambda is 0, which no monomial takes");

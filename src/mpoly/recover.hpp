@@ -46,7 +46,9 @@ class Recovery {
   // The t terms of the sequence a (a[k] taken at the power start + k) whose Lambda is L (degree
   // t): logs[i] < span and coefs[i] in [0, p0). False, with the reason in *why when given, when
   // Lambda does not split into t distinct nonzero roots, a logarithm is span or more, or (with
-  // nonzero) a coefficient is 0. Reentrant: runs on any number of threads at once.
+  // nonzero) a coefficient is 0. With span 0 no logarithm is taken: logs[i] is the root m_i
+  // itself (a staged substitution reads the exponents from further sequences). Reentrant: runs
+  // on any number of threads at once.
   bool operator()(const long* L, int t, const long* a, std::uint64_t start, std::uint64_t span,
                   std::vector<std::uint64_t>& logs, std::vector<std::uint64_t>& coefs,
                   RecoverTimes* times = nullptr, std::string* why = nullptr,

@@ -461,9 +461,122 @@ void last_conv(double* x, Y y, long len, const Plan& P, double s) {
   }
 }
 
+// The forward and inverse radix-4 butterflies of fwd4_at and inv4_at on
+// registers (same bounds).
+inline void bfly_fwd(const Ar<VB>& A, VB::T& x0, VB::T& x1, VB::T& x2, VB::T& x3, VB::T w1,
+                     VB::T w2, VB::T w3) {
+  const auto a0 = VB::add(x0, x2), a1 = VB::add(x1, x3);                        // 5 q
+  const auto a2 = A.mul(VB::sub(x0, x2), w1), a3 = A.mul(VB::sub(x1, x3), w2);  // 1.44 q
+  x0 = A.red(VB::add(a0, a1));
+  x1 = A.mul(VB::sub(a0, a1), w3);  // K 5: 2.375 q
+  x2 = A.red(VB::add(a2, a3));
+  x3 = A.mul(VB::sub(a2, a3), w3);  // 1.04 q
+}
+inline void bfly_inv(const Ar<VB>& A, VB::T& x0, VB::T& x1, VB::T& x2, VB::T& x3, VB::T w1,
+                     VB::T w2, VB::T w3) {
+  auto t = A.mul(x1, w3);  // K 0.55: 0.71 q
+  const auto a0 = VB::add(x0, t), a1 = VB::sub(x0, t);
+  t = A.mul(x3, w3);
+  const auto a2 = VB::add(x2, t), a3 = VB::sub(x2, t);
+  t = A.mul(a2, w1);  // K 0.91
+  x0 = A.red(VB::add(a0, t));
+  x2 = A.red(VB::sub(a0, t));
+  t = A.mul(a3, w2);
+  x1 = A.red(VB::add(a1, t));
+  x3 = A.red(VB::sub(a1, t));
+}
+
+// Levels K .. K - 3 of x[0 .. 2^K - 1] in one pass over memory, where fwd4 at
+// K and then at K - 2 on each quarter take two: the sixteen values at
+// j + m s' + i s (s' = 2^(K-4), s = 4 s', m, i < 4, j < s') go through the
+// butterflies of level K (over i, at j + m s') and of level K - 2 (over m, at
+// j) in registers. Pre: K - 4 >= kFpPrefixLog (whole blocks of twiddles).
+template <bool Big1, bool Big2, class Src>
+void fwd16_at(double* x, int K, const Twiddles<VB>& W1, const Twiddles<VB>& W2, double q,
+              const Src& src) {
+  const Ar<VB> A(q);
+  const long s1 = 1L << (K - 4), s = 4 * s1, B = 1L << kFpPrefixLog;
+  for (long j0 = 0; j0 < s1; j0 += B) {
+    typename Twiddles<VB>::High H1[4];
+    for (int m = 0; m < 4; ++m) H1[m] = W1.high(j0 + m * s1);
+    const auto H2 = W2.high(j0);
+    for (long j = j0; j < j0 + B; j += VB::L) {
+      typename VB::T r[4][4];  // r[i][m] at j + m s1 + i s
+      for (int m = 0; m < 4; ++m)
+        for (int i = 0; i < 4; ++i) r[i][m] = src.get(j + m * s1 + i * s);
+      for (int m = 0; m < 4; ++m) {
+        typename VB::T w1, w2, w3;
+        W1.template get<Big1>(j + m * s1, H1[m], A, w1, w2, w3);
+        bfly_fwd(A, r[0][m], r[1][m], r[2][m], r[3][m], w1, w2, w3);
+      }
+      typename VB::T w1, w2, w3;
+      W2.template get<Big2>(j, H2, A, w1, w2, w3);
+      for (int i = 0; i < 4; ++i) {
+        bfly_fwd(A, r[i][0], r[i][1], r[i][2], r[i][3], w1, w2, w3);
+        for (int m = 0; m < 4; ++m) VB::store(x + j + m * s1 + i * s, r[i][m]);
+      }
+    }
+  }
+}
+
+template <bool Big1, bool Big2>
+void inv16_at(double* x, int K, const Twiddles<VB>& W1, const Twiddles<VB>& W2, double q) {
+  const Ar<VB> A(q);
+  const long s1 = 1L << (K - 4), s = 4 * s1, B = 1L << kFpPrefixLog;
+  for (long j0 = 0; j0 < s1; j0 += B) {
+    typename Twiddles<VB>::High H1[4];
+    for (int m = 0; m < 4; ++m) H1[m] = W1.high(j0 + m * s1);
+    const auto H2 = W2.high(j0);
+    for (long j = j0; j < j0 + B; j += VB::L) {
+      typename VB::T r[4][4];
+      typename VB::T w1, w2, w3;
+      W2.template get<Big2>(j, H2, A, w1, w2, w3);
+      for (int i = 0; i < 4; ++i) {
+        for (int m = 0; m < 4; ++m) r[i][m] = VB::load(x + j + m * s1 + i * s);
+        bfly_inv(A, r[i][0], r[i][1], r[i][2], r[i][3], w1, w2, w3);
+      }
+      for (int m = 0; m < 4; ++m) {
+        W1.template get<Big1>(j + m * s1, H1[m], A, w1, w2, w3);
+        bfly_inv(A, r[0][m], r[1][m], r[2][m], r[3][m], w1, w2, w3);
+        for (int i = 0; i < 4; ++i) VB::store(x + j + m * s1 + i * s, r[i][m]);
+      }
+    }
+  }
+}
+
+template <class Src>
+void fwd16(double* x, int K, const Plan& P, const Src& src) {
+  const Twiddles<VB> W1(P.w, K), W2(P.w, K - 2);
+  if (W2.big)
+    fwd16_at<true, true>(x, K, W1, W2, P.q, src);
+  else if (W1.big)
+    fwd16_at<true, false>(x, K, W1, W2, P.q, src);
+  else
+    fwd16_at<false, false>(x, K, W1, W2, P.q, src);
+}
+
+void inv16(double* x, int K, const Plan& P) {
+  const Twiddles<VB> W1(P.iw, K), W2(P.iw, K - 2);
+  if (W2.big)
+    inv16_at<true, true>(x, K, W1, W2, P.q);
+  else if (W1.big)
+    inv16_at<true, false>(x, K, W1, W2, P.q);
+  else
+    inv16_at<false, false>(x, K, W1, W2, P.q);
+}
+
 template <int Mode, class Y, class SA, class SB>
 void conv_pow2(double* x, Y y, int K, const Plan& P, double s, const SA& sa, const SB& sb) {
   const long len = 1L << K;
+  if (K >= kRadix16MinLog && K - 4 >= kLeafLog) {
+    fwd16(x, K, P, sa);
+    if constexpr (Mode == kMul) fwd16(y, K, P, sb);
+    const long m = len >> 4;
+    for (long i = 0; i < len; i += m)
+      conv_pow2<Mode>(x + i, y + i, K - 4, P, s, InPlace<VB>{x + i}, InPlace<VB>{y + i});
+    inv16(x, K, P);
+    return;
+  }
   if (K > kLeafLog) {
     fwd4<VB>(x, len, K, P.w, P.q, sa);
     if constexpr (Mode == kMul) fwd4<VB>(y, len, K, P.w, P.q, sb);

@@ -59,6 +59,18 @@ constexpr bool kWideCombineAvx2 = false;
 constexpr int kFpTableLog = 20;
 constexpr int kFpPrefixLog = 12;
 
+// The convolutions of 2^k and more take four levels a pass over memory (fp.hpp
+// fwd16), below two. polmul64s and polsqr64s of two operands of n
+// coefficients (transform 2n), ms, the best three of 5 calls after the first,
+// two builds (at 21, and never) alternated, core 11, p = 2^63 - 25, AVX-512
+// path: mul 2^20 47.1 / 46.8 (equal), 2^21 102.4 / 97.3, 2^22 214.6 / 206.5,
+// 2^23 452 / 437, 2^24 950 / 865; sqr 2^19 14.5 / 14.6 (not taken: 2^20),
+// 2^22 148 / 141.5, 2^24 642 / 621.
+#ifndef GCD6_TUNE_RADIX16_MIN_LOG
+#define GCD6_TUNE_RADIX16_MIN_LOG 21
+#endif
+constexpr int kRadix16MinLog = GCD6_TUNE_RADIX16_MIN_LOG;
+
 // The largest block of a product that a thread keeps for its next product
 // (ntt/crt.hpp): 64 MiB, the four arrays of 2^21 doubles of a product of two
 // operands of 2^20 coefficients. bench/flint3/poly.cpp at 2^17 .. 2^20, core 3:

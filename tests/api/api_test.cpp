@@ -220,7 +220,7 @@ TEST(Api, FailuresAreStatusesWithMessages) {
   gcd6_mpoly_options opt = GCD6_MPOLY_OPTIONS_DEFAULT;
   opt.threads = 0;
   EXPECT_EQ(gcd6_mpoly_gcd(&g, c.text("x"), c.text("y"), &opt), GCD6_MPOLY_BAD_INPUT);
-  EXPECT_EQ(gcd6_mpoly_gcd(&g, c.text("x^200000 + 1"), c.text("x^199999 + 1"), nullptr),
+  EXPECT_EQ(gcd6_mpoly_gcd(&g, c.text("x^20000000 + 1"), c.text("x^19999999 + 1"), nullptr),
             GCD6_MPOLY_LIMIT);
   EXPECT_NE(std::string(gcd6_mpoly_error_message()).find("main variable x"), std::string::npos)
       << gcd6_mpoly_error_message();

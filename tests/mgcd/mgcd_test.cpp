@@ -233,30 +233,31 @@ TEST(SparseGcd, InputsEqualOnceTheirContentsAreOff) {
   expect_cofactors(A, B, got, "equal once the contents are off");
 }
 
-TEST(SparseGcd, InputsThatDoNotFit) {
-  // Ten variables of degree 70: an exponent of 70 needs 7 bits, ten variables leave 5.
+TEST(SparseGcd, InputsPastOneDagPolyOrOneSubstitution) {
+  // Ten variables of degree 70: an exponent of 70 needs 7 bits, ten variables leave 5 in a
+  // DAG_POLY, so they are read as term arrays.
   std::string a, b;
   for (int i = 0; i < 10; ++i) {
     a += (i ? " + " : "") + std::string("v") + std::to_string(i) + "^70";
     b += (i ? " + " : "") + std::string("v") + std::to_string(i) + "^69";
   }
   auto [A, B] = texts(a.c_str(), b.c_str());
-  EXPECT_THROW(check_fits_host(A, B), LimitError);
-  // 19 variables: the host holds degree 7 in each (and a total degree of 127), but Gamma has
-  // degree 7 in every variable but the main one, so the bounds of the 17 substituted variables
-  // are 14 (and 2 for x) and 3 * 15^16 > 29*2^57: one substitution cannot take them.
-  std::string m;
-  for (int i = 0; i < 18; ++i) m += "*v" + std::to_string(i) + "^7";
-  auto [C, D] = texts(("x" + m + " + 1").c_str(), ("x" + m + " + 2").c_str());
-  EXPECT_NO_THROW(check_fits_host(C, D));
-  try {
-    ours(C, D);
-    ADD_FAILURE() << "no error";
-  } catch (const LimitError& e) {
-    EXPECT_NE(std::string(e.what()).find("do not fit one Kronecker substitution"),
-              std::string::npos)
-        << e.what();
+  EXPECT_FALSE(fits_dag(A, B));
+  EXPECT_NO_THROW(check_fits_host(A, B));
+  expect_flint(A, B, "exponents past the packed fields");
+  // 25 variables of degree 7 besides x: 8^24 > 29*2^57, more than one Kronecker substitution
+  // takes, so it is staged (and the exponents of 6 and 7 leave no stride to deflate by).
+  std::string m7, m6;
+  for (int i = 0; i < 25; ++i) {
+    m7 += "*v" + std::to_string(i) + "^7";
+    m6 += "*v" + std::to_string(i) + "^6";
   }
+  auto [C, D] =
+      texts(("x" + m7 + " + 3" + m6 + " + 1").c_str(), ("x" + m7 + " + 3" + m6 + " + 2").c_str());
+  GcdStats st;
+  ours(C, D, 2, -1, &st);
+  EXPECT_GT(st.groups, 1);
+  expect_flint(C, D, "a staged substitution");
 }
 
 }  // namespace
