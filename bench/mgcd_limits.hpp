@@ -117,7 +117,7 @@ inline const std::vector<Row>& rows() {
       {"exponents", "v3-e1e4-g200", true, [] { return exponents(3, 3, 5000, 0, 200, 20, 8); }},
       {"exponents", "v5-e1e3-g300", false, [] { return exponents(5, 5, 500, 0, 300, 30, 4); }},
       {"exponents", "v6-e1e5-g200", true, [] { return exponents(6, 4, 50000, 3, 200, 20, 3); }},
-      {"exponents", "v8-e1e6-g100", false, [] { return exponents(8, 8, 500000, 0, 100, 10, 9); }},
+      {"exponents", "v8-e1e6-g100", true, [] { return exponents(8, 8, 500000, 0, 100, 10, 9); }},
       {"univariate", "x^200000-1.x^120000-1", false, [] { return binomials(200000, 120000); }},
       {"univariate", "x^1000000-1.x^999999-1", false, [] { return binomials(1000000, 999999); }},
       {"univariate", "d1e5-g30", false, [] { return exponents(1, 1, 50000, 0, 30, 30, 10); }},

@@ -435,11 +435,13 @@ def write_doc(ser, data, contexts, errors, machine, doc_dir, plots):
                         ("%.2f" % rs[k] if k in rs else "") for k in rat]
                 out.append("| " + " | ".join(row) + " |")
             out.append("")
-    # The scaling section, from its own run (scripts/bench/scaling.sh).
-    scaling = os.path.join(doc_dir, "benchmarks", "scaling.md")
-    if os.path.exists(scaling):
-        with open(scaling) as f:
-            out += [f.read()]
+    # The sections from their own runs: the scaling (scripts/bench/scaling.sh) and the gcd past
+    # one DAG_POLY or one substitution (bench_flint3_mgcd_limits, by hand).
+    for extra in ("scaling.md", "mgcd-limits.md"):
+        path = os.path.join(doc_dir, "benchmarks", extra)
+        if os.path.exists(path):
+            with open(path) as f:
+                out += [f.read()]
     if errors:
         out += ["## Benchmarks that reported an error", ""] + ["- " + e for e in errors] + [""]
     with open(os.path.join(doc_dir, "benchmarks.md"), "w") as f:

@@ -416,10 +416,12 @@ void fill(double* x, long len, const Words<C>& w) {
 // back while it is in cache, rather than each step passing over the whole
 // arrays. kMul transforms both (y is clobbered); kSqr squares x (y unused);
 // kPre takes y already transformed (forward()), and only reads it. The first
-// pass reads the operands from their sources. Radix 4 throughout: passes of
-// radix 16 over the arrays beyond the second-level cache (four levels per
-// pass over memory) took 1.05 .. 1.22 of this time at 2^17 .. 2^20 on both
-// paths (builds side by side, interleaved, medians of 11, core 2).
+// pass reads the operands from their sources. Radix 4 below 2^kRadix16MinLog:
+// passes of radix 16 over the arrays beyond the second-level cache (four
+// levels per pass over memory) took 1.05 .. 1.22 of this time at 2^17 .. 2^20
+// on both paths (builds side by side, interleaved, medians of 11, core 2);
+// from 2^21 on, where the arrays stream from memory, the top passes are of
+// radix 16 (fwd16, ntt/tuning.hpp).
 enum Mode { kMul, kSqr, kPre };
 
 // Whether the last levels and the pointwise product share one pass in
