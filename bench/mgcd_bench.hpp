@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "mgcd_common.hpp"
 #include "mpoly/mgcd.hpp"
 #include "mpoly/random.hpp"
 #include "mpoly/text.hpp"
@@ -42,24 +43,13 @@
 namespace mgcd_bench {
 
 using namespace gcd6::app;
-
-// An input: A and B as text over x1..xn.
-struct Input {
-  int n = 0;
-  std::string a, b;
-};
+using namespace mgcd_common;
 
 struct Row {
   const char* family;
   const char* name;
   std::function<Input()> make;
 };
-
-inline std::vector<std::string> names(int n) {
-  std::vector<std::string> v;
-  for (int i = 1; i <= n; ++i) v.push_back("x" + std::to_string(i));
-  return v;
-}
 
 // Every monomial of total degree <= d in n variables, coefficients 0 < |c| < 2^bits.
 inline MPoly dense_poly(int n, int d, int bits, std::uint64_t seed) {
@@ -319,33 +309,6 @@ inline const std::vector<Row>& rows() {
 // A row whose first FLINT run takes longer than this (seconds) runs one round.
 inline constexpr double kLongRow = 5;
 
-inline double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-struct Affinity {
-  cpu_set_t all;
-  int first = 0, count = 1;
-  Affinity() {
-    sched_getaffinity(0, sizeof all, &all);
-    count = CPU_COUNT(&all);
-    for (first = 0; first < CPU_SETSIZE && !CPU_ISSET(first, &all); ++first) {
-    }
-  }
-  void one() const {
-    cpu_set_t s;
-    CPU_ZERO(&s);
-    CPU_SET(first, &s);
-    sched_setaffinity(0, sizeof s, &s);
-  }
-  void every() const { sched_setaffinity(0, sizeof all, &all); }
-};
-
 // Ours from the text: read A and B, then the gcd.
 inline MPoly ours(const Input& in, int threads, GcdStats& st) {
   std::vector<std::string> nm = names(in.n);  // x1..xn in order, as FLINT has them
@@ -359,28 +322,6 @@ inline MPoly ours(const Input& in, int threads, GcdStats& st) {
   return gcd(A, B, pool, o, st);
 }
 
-// FLINT's from the text: fmpz_mpoly_set_str_pretty of A and B, then fmpz_mpoly_gcd.
-inline MPoly flint(const Input& in, int threads) {
-  flint_set_num_threads(threads);
-  gcd6::test::FlintCtx C(in.n);
-  const std::vector<std::string> v = names(in.n);
-  std::vector<const char*> p;
-  for (const std::string& s : v) p.push_back(s.c_str());
-  fmpz_mpoly_t A, B, G;
-  fmpz_mpoly_init(A, C.ctx);
-  fmpz_mpoly_init(B, C.ctx);
-  fmpz_mpoly_init(G, C.ctx);
-  fmpz_mpoly_set_str_pretty(A, in.a.c_str(), p.data(), C.ctx);
-  fmpz_mpoly_set_str_pretty(B, in.b.c_str(), p.data(), C.ctx);
-  fmpz_mpoly_gcd(G, A, B, C.ctx);
-  MPoly g = gcd6::test::from_flint(G, v, C.ctx);
-  make_leading_positive(g);
-  fmpz_mpoly_clear(A, C.ctx);
-  fmpz_mpoly_clear(B, C.ctx);
-  fmpz_mpoly_clear(G, C.ctx);
-  return g;
-}
-
 // The method as the run report names it, in one word.
 inline std::string method(const GcdStats& st) {
   const std::string& c = st.choice;
@@ -388,16 +329,6 @@ inline std::string method(const GcdStats& st) {
   if (st.dense) return "dense";
   if (c.empty()) return "contents";
   return "sparse";
-}
-
-inline std::vector<std::string> split(const std::string& s) {
-  std::vector<std::string> v;
-  for (std::size_t p = 0; p <= s.size();) {
-    const std::size_t q = std::min(s.find(',', p), s.size());
-    v.push_back(s.substr(p, q - p));
-    p = q + 1;
-  }
-  return v;
 }
 
 inline int main_with(int argc, char** argv, const char* peer) {

@@ -261,6 +261,16 @@ int lex_compare(const std::vector<int>& a, const std::vector<int>& b) {
   return 0;
 }
 
+// g's leading monomial beside `best`, the least one seen so far (empty before the first image):
+// 1 when g's is greater (g is unlucky), -1 when it is less (the images kept so far were unlucky),
+// 0 when it is the same or the first. `best` becomes g's unless g's is greater.
+int against_best(const Box& g, std::vector<int>& best) {
+  std::vector<int> lm = digits(g.r, static_cast<std::size_t>(lead(g)));
+  const int c = best.empty() ? 0 : lex_compare(lm, best);
+  if (c <= 0) best = std::move(lm);
+  return c;
+}
+
 class ModGcd {
  public:
   ModGcd(u64 p, SplitMix& rng, Stats& st) : p_(p), rng_(rng), st_(st) {}
@@ -335,24 +345,20 @@ class ModGcd {
         ++st_.points;
         std::optional<Box> g = gcd(std::move(subA[t]), std::move(subB[t]));
         if (!g) return std::nullopt;
-        const std::vector<int> lm = digits(g->r, static_cast<std::size_t>(lead(*g)));
-        if (!best.empty()) {
-          const int c = lex_compare(lm, best);
-          if (c > 0) {
-            ++st_.unlucky;
-            if (++bad > kMaxBadPoints) return std::nullopt;
-            continue;
-          }
-          if (c < 0) {
-            std::fill(Ht.begin(), Ht.end(), 0);
-            std::fill(slot_of.begin(), slot_of.end(), -1);
-            nact = 0;
-            W = UPoly{1};
-            count = 0;
-          }
+        const int c = against_best(*g, best);
+        if (c > 0) {
+          ++st_.unlucky;
+          if (++bad > kMaxBadPoints) return std::nullopt;
+          continue;
+        }
+        if (c < 0) {
+          std::fill(Ht.begin(), Ht.end(), 0);
+          std::fill(slot_of.begin(), slot_of.end(), -1);
+          nact = 0;
+          W = UPoly{1};
+          count = 0;
         }
         bad = 0;
-        best = lm;
         // g scaled by Gamma(a), laid into H's rows.
         std::fill(gx.begin(), gx.end(), 0);
         const modp::Fixed G(ueval(Gamma, a, p_), p_);
@@ -549,23 +555,19 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
       if (++failures > kMaxFailures) return std::nullopt;
       continue;
     }
-    const std::vector<int> lm = digits(g->r, static_cast<std::size_t>(lead(*g)));
-    if (!best.empty()) {
-      const int cmp = lex_compare(lm, best);
-      if (cmp > 0) {
-        ++st.unlucky;
-        if (++failures > kMaxFailures) return std::nullopt;
-        continue;
-      }
-      if (cmp < 0) {
-        st.unlucky += st.primes;  // every prime joined so far was unlucky
-        st.primes = 0;
-        support.clear();
-        values.clear();
-        M = 1;
-      }
+    const int cmp = against_best(*g, best);
+    if (cmp > 0) {
+      ++st.unlucky;
+      if (++failures > kMaxFailures) return std::nullopt;
+      continue;
     }
-    best = lm;
+    if (cmp < 0) {
+      st.unlucky += st.primes;  // every prime joined so far was unlucky
+      st.primes = 0;
+      support.clear();
+      values.clear();
+      M = 1;
+    }
     ++st.primes;
     t0 = Clock::now();
     // H_p = gamma * g, merged into the support (keys descending).

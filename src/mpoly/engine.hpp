@@ -128,6 +128,14 @@ class Engine {
   using Certify = std::function<std::optional<MPoly>(const MPoly& H)>;
   std::optional<MPoly> interpolate(Problem& P, int depth, const Certify& certify);
   int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
+  // The images of A, B and Gamma (q = 0, 1, 2) laid out for P, their evaluations starting at
+  // `first` and stepping by `ratio` (same: the first point is the ratio, read once for both).
+  void init_images(std::vector<Image>& im, const Problem& P, const u64* first, const u64* ratio,
+                   bool same, u64 p) {
+    const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
+    for (std::size_t q = 0; q < 3; ++q)
+      im[q].init(*P.hosts, q, P.n, P.x, dxs[q], dys[q], P.fine[q], first, ratio, same, p, pool_);
+  }
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
   void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,

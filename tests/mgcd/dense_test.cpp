@@ -15,16 +15,15 @@
 #include "mpoly/text.hpp"
 #include "mpoly/tuning.hpp"
 #include "peers/flint_mpoly.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace gcd6::app;
+using gcd6::test::base_seed;
+using gcd6::test::beside_flint;
 using gcd6::test::flint_gcd;
-
-std::uint64_t base_seed() {
-  const char* s = std::getenv("GCD6_SEED");
-  return s ? std::strtoull(s, nullptr, 10) : 1;
-}
+using gcd6::test::texts;
 
 struct Cofactors {
   MPoly a, b;
@@ -43,14 +42,6 @@ MPoly ours(const MPoly& a, const MPoly& b, GcdOptions::Force force, GcdStats* ou
   return g;
 }
 
-std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
-  std::vector<std::string> names;
-  MPoly A = parse_poly(a, names), B = parse_poly(b, names);
-  widen(A, names);
-  widen(B, names);
-  return {A, B};
-}
-
 // Ours equals FLINT's, and the cofactors multiply back to A and B.
 void expect_flint(const MPoly& A, const MPoly& B, const std::string& what,
                   GcdOptions::Force force = GcdOptions::Force::kDense, bool want_dense = true) {
@@ -58,9 +49,7 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what,
   GcdStats st;
   Cofactors cof;
   const MPoly got = ours(A, B, force, &st, &cof);
-  EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
-                                << "\n  ours  = " << to_text(got)
-                                << "\n  FLINT = " << to_text(want);
+  EXPECT_TRUE(equal(got, want)) << what << beside_flint(A, B, got, want);
   if (!got.is_zero()) {
     EXPECT_TRUE(equal(mul(got, cof.a), A)) << what << ": A / G";
     EXPECT_TRUE(equal(mul(got, cof.b), B)) << what << ": B / G";
