@@ -64,21 +64,7 @@ constexpr i64 kHalfP = static_cast<i64>((kP - 1) / 2);  // symmetric range: |c| 
 constexpr int kStable = 8;  // further probes over which the Berlekamp-Massey result must hold
 constexpr int kFirstProbes = kStable + 2;
 
-struct Term {
-  std::vector<int> exps;  // exps[i] = exponent of variable i + 1
-  i64 coef;
-};
-
-struct Poly {
-  std::vector<std::string> vars;
-  std::vector<Term> terms;
-};
-
-// Terms in descending lexicographic order of their exponents (x1 first).
-void normalise(Poly& f) {
-  std::sort(f.terms.begin(), f.terms.end(),
-            [](const Term& a, const Term& b) { return a.exps > b.exps; });
-}
+using gcd6::app::MPoly;  // the engine's polynomials over Z, with its reader and printer
 
 // The report's stream: standard error, or /dev/null with --quiet.
 std::FILE* rep = stderr;
@@ -99,7 +85,7 @@ std::FILE* rep = stderr;
 // At most this many variables fit one Kronecker substitution (D >= 2 and D^n < p - 1).
 constexpr std::size_t kMaxVars = 62;
 
-Poly read_text(const std::string& s) {
+MPoly read_text(const std::string& s) {
   std::vector<std::string> names;
   gcd6::app::MPoly g;
   try {
@@ -109,8 +95,6 @@ Poly read_text(const std::string& s) {
                  e.what(), show_position(s, e.pos()).c_str());
     std::exit(kExitBadInput);
   }
-  Poly f;
-  f.vars = g.vars;
   for (std::size_t k = 0; k < g.size(); ++k) {
     const gcd6::app::MPoly c = [&] {
       gcd6::app::MPoly t;
@@ -128,10 +112,8 @@ Poly read_text(const std::string& s) {
                    which.c_str(), g.coefs[k].get_str().c_str());
       std::exit(kExitBadInput);
     }
-    f.terms.push_back({std::vector<int>(g.exp(k), g.exp(k) + g.vars.size()), g.coefs[k].get_si()});
   }
-  normalise(f);
-  return f;
+  return g;
 }
 
 // ---- Random polynomials -------------------------------------------------------------------------
@@ -139,8 +121,8 @@ Poly read_text(const std::string& s) {
 constexpr int kRandomCoef = 999;
 
 // t distinct monomials with every exponent in [0, d], coefficients in [-999, 999] \ {0}.
-Poly random_poly(int t, int n, int d, u64 seed) {
-  Poly f;
+MPoly random_poly(int t, int n, int d, u64 seed) {
+  MPoly f;
   for (int i = 1; i <= n; ++i) f.vars.push_back("x" + std::to_string(i));
   // Number of monomials available, capped.
   u64 room = 1;
@@ -156,14 +138,15 @@ Poly random_poly(int t, int n, int d, u64 seed) {
   SplitMix rng{seed};
   std::set<std::vector<int>> seen;
   std::vector<int> e(static_cast<size_t>(n));
-  while (static_cast<int>(f.terms.size()) < t) {
+  while (static_cast<int>(f.size()) < t) {
     for (int& x : e) x = static_cast<int>(rng.below(static_cast<u64>(d) + 1));
     if (!seen.insert(e).second) continue;
     i64 c = static_cast<i64>(rng.below(2 * kRandomCoef)) - kRandomCoef;
     if (c >= 0) ++c;  // skip 0
-    f.terms.push_back({e, c});
+    const std::vector<std::uint32_t> e32(e.begin(), e.end());
+    f.push(e32.data(), mpz_class(static_cast<long>(c)));
   }
-  normalise(f);
+  gcd6::app::normalise(f);
   return f;
 }
 
@@ -173,39 +156,7 @@ std::string count(size_t k, const char* noun) {
   return std::to_string(k) + " " + noun + (k == 1 ? "" : "s");
 }
 
-std::string term_text(const Poly& f, const Term& t, bool first) {
-  std::string s;
-  i64 c = t.coef;
-  if (c < 0) {
-    s += first ? "-" : "- ";
-    c = -c;
-  } else if (!first) {
-    s += "+ ";
-  }
-  bool mono = false;
-  std::string m;
-  for (size_t i = 0; i < t.exps.size(); ++i) {
-    if (t.exps[i] == 0) continue;
-    if (mono) m += "*";
-    m += f.vars[i];
-    if (t.exps[i] > 1) m += "^" + std::to_string(t.exps[i]);
-    mono = true;
-  }
-  if (!mono) return s + std::to_string(c);
-  if (c != 1) s += std::to_string(c) + "*";
-  return s + m;
-}
-
-// The polynomial as text in the input syntax, on one line.
-std::string to_text(const Poly& f) {
-  if (f.terms.empty()) return "0";
-  std::string line;
-  for (size_t k = 0; k < f.terms.size(); ++k) {
-    if (k > 0) line += " ";
-    line += term_text(f, f.terms[k], k == 0);
-  }
-  return line;
-}
+using gcd6::app::to_text;
 
 // ---- Timing -------------------------------------------------------------------------------------
 
@@ -229,11 +180,10 @@ struct Fit {
 };
 
 // D and D^n for f, or a message when the substitution does not fit p - 1.
-Fit kronecker_fit(const Poly& f) {
+Fit kronecker_fit(const MPoly& f) {
   Fit k;
-  int maxdeg = 0;
-  for (const Term& t : f.terms)
-    for (int e : t.exps) maxdeg = std::max(maxdeg, e);
+  long maxdeg = 0;
+  for (std::uint32_t e : f.exps) maxdeg = std::max<long>(maxdeg, e);
   k.D = std::max<u64>(2, static_cast<u64>(maxdeg) + 1);
   unsigned __int128 span = 1;
   for (size_t i = 0; i < f.vars.size(); ++i) {
@@ -268,7 +218,7 @@ struct Stages {
 };
 
 struct Outcome {
-  Poly recovered;
+  MPoly recovered;
   int probes = 0;
   int bm_runs = 0;
   bool routes_agree = true;
@@ -277,7 +227,7 @@ struct Outcome {
 
 class Interpolator {
  public:
-  Interpolator(const HostPoly& A, const Poly& shape, const Fit& fit, u64 omega, bool support,
+  Interpolator(const HostPoly& A, const MPoly& shape, const Fit& fit, u64 omega, bool support,
                Stages& st)
       : A_(A),
         n_(static_cast<int>(shape.vars.size())),
@@ -301,7 +251,7 @@ class Interpolator {
     max_probes_ = static_cast<int>(std::min<u64>(2 * fit_.span + 2 * kStable, 1u << 26));
   }
 
-  Outcome run(const Poly& shape) {
+  Outcome run(const MPoly& shape) {
     Outcome out;
     int N = kFirstProbes;
     std::vector<long> L;
@@ -340,18 +290,18 @@ class Interpolator {
     }
 
     out.recovered.vars = shape.vars;
+    std::vector<std::uint32_t> ex(static_cast<size_t>(n_));
     for (int i = 0; i < t; ++i) {
-      Term term;
       u64 x = e[i];
       for (int v = 0; v < n_; ++v) {
-        term.exps.push_back(static_cast<int>(x % fit_.D));
+        ex[static_cast<size_t>(v)] = static_cast<std::uint32_t>(x % fit_.D);
         x /= fit_.D;
       }
       const i64 ci = static_cast<i64>(c[i]);
-      term.coef = ci > kHalfP ? ci - static_cast<i64>(kP) : ci;
-      out.recovered.terms.push_back(term);
+      out.recovered.push(
+          ex.data(), mpz_class(static_cast<long>(ci > kHalfP ? ci - static_cast<i64>(kP) : ci)));
     }
-    normalise(out.recovered);
+    gcd6::app::normalise(out.recovered);
     out.routes_agree = routes_agree_;
     return out;
   }
@@ -552,11 +502,11 @@ int interp_main(int argc, char** argv) {
   }
   Stages st;
 
-  Poly f;
+  MPoly f;
   std::string what;
   if (opt.text) {
     f = read_text(*opt.text);
-    what = "text, " + count(f.terms.size(), "term") + " in " + count(f.vars.size(), "variable");
+    what = "text, " + count(f.size(), "term") + " in " + count(f.vars.size(), "variable");
   } else {
     f = random_poly(opt.terms, opt.vars, opt.degree, opt.seed);
     what = std::string(opt.random_given ? "random" : "built-in random") + ": " +
@@ -585,7 +535,8 @@ int interp_main(int argc, char** argv) {
   st.host.start();
   const HostPoly A(f.vars, [&] {
     std::vector<HostTerm> ht;
-    for (const Term& t : f.terms) ht.push_back({t.exps, t.coef});
+    for (size_t k = 0; k < f.size(); ++k)
+      ht.push_back({std::vector<int>(f.exp(k), f.exp(k) + f.vars.size()), f.coefs[k].get_si()});
     return ht;
   }());
   st.host.stop();
@@ -605,10 +556,7 @@ int interp_main(int argc, char** argv) {
   }
 
   st.check.start();
-  bool equal = out.failure.empty() && out.recovered.terms.size() == f.terms.size();
-  for (size_t k = 0; equal && k < f.terms.size(); ++k)
-    equal = out.recovered.terms[k].exps == f.terms[k].exps &&
-            out.recovered.terms[k].coef == f.terms[k].coef;
+  const bool equal = out.failure.empty() && gcd6::app::equal(out.recovered, f);
   st.check.stop();
 
   if (!out.failure.empty()) {
@@ -618,9 +566,8 @@ int interp_main(int argc, char** argv) {
     std::fprintf(rep,
                  "probes     %d values at the powers of the point; the Berlekamp-Massey result\n"
                  "           held over the last %d of them (at least %d asked for)\n",
-                 out.probes, out.probes - 2 * static_cast<int>(out.recovered.terms.size()),
-                 kStable);
-    std::fprintf(rep, "terms      %zu\n", out.recovered.terms.size());
+                 out.probes, out.probes - 2 * static_cast<int>(out.recovered.size()), kStable);
+    std::fprintf(rep, "terms      %zu\n", out.recovered.size());
   }
   std::fprintf(rep, "stage                              ms\n");
   auto row = [](const char* name, double ms) { std::fprintf(rep, "  %-28s %8.3f\n", name, ms); };

@@ -1,14 +1,26 @@
-// The gcd of two sparse polynomials over Z: the gcd6 program's sparse interpolation beside one
-// FLINT's fmpz_mpoly_gcd (whichever fmpz_mpoly.h is on the include path: 2.9 in bench/mgcd.cpp,
-// 3 in bench/flint3/mgcd.cpp), on the same random inputs A = G*Abar, B = G*Bbar.
+// The gcd of two polynomials over Z: the gcd6 engine beside one FLINT's fmpz_mpoly_gcd (whichever
+// fmpz_mpoly.h is on the include path: 2.9 in bench/mgcd.cpp, 3 in bench/flint3/mgcd.cpp), on
+// the same inputs A = G*Abar, B = G*Bbar, by family:
+//   sparse   random sparse inputs in 5-9 variables (the shape the sparse method was built for)
+//   dense    dense in 1-3 variables: total degree 50-300, univariate degree 1000-10000 with
+//            20- to 1000-bit coefficients
+//   few      sparse in 1-3 variables, exponents up to 10^3
+//   power    powers of sums (1 + x1 + ... + xn)^k + c, n = 4-7
+//   easy     the easy questions on 20 000-50 000-term inputs: gcd 1, A | B, A = B, an integer
+//            (content-only) gcd, a monomial gcd
+//   mixed    mixed coefficient sizes (one 5000-bit coefficient among 20-bit ones)
+// Each side is timed from its text, as its user meets it: ours is parse_poly of A and B and
+// gcd(); FLINT's is fmpz_mpoly_set_str_pretty of A and B and fmpz_mpoly_gcd. The products that
+// make the inputs are FLINT's, and so is their text (our reader takes it).
 //
-// Run it under `taskset -c FIRST-LAST`: the one-thread runs are pinned to FIRST, the all-core runs
-// use every core of the set (their number is printed). Each cell is the median of interleaved
-// rounds (ours, FLINT, ours on all cores, FLINT on all cores); every result is checked equal to
-// FLINT's once, both normalised to a positive leading coefficient (lexicographic order, x1
-// first); FLINT leaves its sign so, and ours is so by definition.
+// Run it under `taskset -c FIRST-LAST`: the one-thread runs are pinned to FIRST (or to the core
+// --one names), the all-core runs use every core of the set (their number is printed). Each cell is
+// the median of interleaved rounds (ours, FLINT, ours on all cores, FLINT on all cores; one round
+// where FLINT takes more than kLongRow seconds); every result is checked equal to FLINT's once,
+// both normalised to a positive leading coefficient (lexicographic order, x1 first); FLINT leaves
+// its sign so, and ours is so by definition.
 //
-//   bench_mgcd [--rows a,b,...] [--rounds R]
+//   bench_mgcd [--rows a,b,...] [--families f,g,...] [--rounds R] [--tsv FILE] [--one CPU]
 #pragma once
 
 #include <sched.h>
@@ -18,65 +30,291 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "mgcd.hpp"
+#include "mgcd_common.hpp"
+#include "mpoly/mgcd.hpp"
+#include "mpoly/random.hpp"
+#include "mpoly/text.hpp"
 #include "peers/flint_mpoly.hpp"
-#include "random.hpp"
-#include "text.hpp"
 
 namespace mgcd_bench {
 
 using namespace gcd6::app;
+using namespace mgcd_common;
 
 struct Row {
+  const char* family;
   const char* name;
-  RandomShape shape;
+  std::function<Input()> make;
 };
 
-// 5-9 variables, partial degrees 10-25, G of 100 to 50 000 terms, cofactors of 10-500 terms,
-// coefficients of 30 and 200 bits.
-inline const Row kRows[] = {
-    {"v5d10g100c10", {5, 10, 100, 10, 30, 1}},
-    {"v6d10g100c500", {6, 10, 100, 500, 30, 1}},
-    {"v6d12g1000c50", {6, 12, 1000, 50, 30, 1}},
-    {"v8d15g4000c170", {8, 15, 4000, 170, 30, 1}},
-    {"v9d20g17000c90", {9, 20, 17000, 90, 30, 1}},
-    {"v9d25g50000c10", {9, 25, 50000, 10, 30, 1}},
-    {"v7d15g10000c40", {7, 15, 10000, 40, 30, 1}},
-    {"v5d10g100c10b200", {5, 10, 100, 10, 200, 1}},
-    {"v8d15g4000c100b200", {8, 15, 4000, 100, 200, 1}},
-};
-
-inline double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-struct Affinity {
-  cpu_set_t all;
-  int first = 0, count = 1;
-  Affinity() {
-    sched_getaffinity(0, sizeof all, &all);
-    count = CPU_COUNT(&all);
-    for (first = 0; first < CPU_SETSIZE && !CPU_ISSET(first, &all); ++first) {
+// Every monomial of total degree <= d in n variables, coefficients 0 < |c| < 2^bits.
+inline MPoly dense_poly(int n, int d, int bits, std::uint64_t seed) {
+  MPoly f;
+  f.vars = names(n);
+  SplitMix rng{seed * 0x9e3779b97f4a7c15ULL + 3};
+  std::vector<std::uint32_t> e(static_cast<std::size_t>(n), 0);
+  std::function<void(int, int)> rec = [&](int i, int left) {
+    if (i == n) {
+      mpz_class c = 0;
+      while (c == 0) {
+        c = 0;
+        for (int b = 0; b < bits; b += 60) {
+          const int w = std::min(60, bits - b);
+          c = (c << w) + static_cast<unsigned long>(rng.next() >> (64 - w));
+        }
+        if (rng.next() & 1) c = -c;
+      }
+      f.push(e.data(), c);
+      return;
     }
-  }
-  void one() const {
-    cpu_set_t s;
-    CPU_ZERO(&s);
-    CPU_SET(first, &s);
-    sched_setaffinity(0, sizeof s, &s);
-  }
-  void every() const { sched_setaffinity(0, sizeof all, &all); }
-};
+    for (int k = 0; k <= left; ++k) {
+      e[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(k);
+      rec(i + 1, left - k);
+    }
+    e[static_cast<std::size_t>(i)] = 0;
+  };
+  rec(0, d);
+  normalise(f);
+  return f;
+}
 
-inline MPoly ours(const MPoly& A, const MPoly& B, int threads, GcdStats& st) {
+inline MPoly with_names(MPoly f) {
+  f.vars = names(f.n());
+  return f;
+}
+
+// FLINT's text of f (names x1..xn).
+inline std::string text(const fmpz_mpoly_t f, int n, const fmpz_mpoly_ctx_t ctx) {
+  std::vector<std::string> v = names(n);
+  std::vector<const char*> p;
+  for (const std::string& s : v) p.push_back(s.c_str());
+  char* s = fmpz_mpoly_get_str_pretty(f, p.data(), ctx);
+  std::string t = s;
+  flint_free(s);
+  return t;
+}
+
+// A = G * Abar and B = G * Bbar multiplied by FLINT, as text.
+inline Input product_input(const MPoly& G, const MPoly& Ab, const MPoly& Bb) {
+  const int n = G.n();
+  gcd6::test::FlintCtx C(n);
+  fmpz_mpoly_t g, a, b;
+  fmpz_mpoly_init(g, C.ctx);
+  fmpz_mpoly_init(a, C.ctx);
+  fmpz_mpoly_init(b, C.ctx);
+  gcd6::test::to_flint(g, G, C.ctx);
+  gcd6::test::to_flint(a, Ab, C.ctx);
+  gcd6::test::to_flint(b, Bb, C.ctx);
+  fmpz_mpoly_mul(a, a, g, C.ctx);
+  fmpz_mpoly_mul(b, b, g, C.ctx);
+  Input in{n, text(a, n, C.ctx), text(b, n, C.ctx)};
+  fmpz_mpoly_clear(g, C.ctx);
+  fmpz_mpoly_clear(a, C.ctx);
+  fmpz_mpoly_clear(b, C.ctx);
+  return in;
+}
+
+// A and B as they are (no product).
+inline Input as_is(const MPoly& A, const MPoly& B) {
+  const int n = A.n();
+  gcd6::test::FlintCtx C(n);
+  fmpz_mpoly_t a, b;
+  fmpz_mpoly_init(a, C.ctx);
+  fmpz_mpoly_init(b, C.ctx);
+  gcd6::test::to_flint(a, A, C.ctx);
+  gcd6::test::to_flint(b, B, C.ctx);
+  Input in{n, text(a, n, C.ctx), text(b, n, C.ctx)};
+  fmpz_mpoly_clear(a, C.ctx);
+  fmpz_mpoly_clear(b, C.ctx);
+  return in;
+}
+
+inline Input dense_input(int n, int dg, int dc, int bits, std::uint64_t seed) {
+  return product_input(dense_poly(n, dg, bits, seed * 3 + 1), dense_poly(n, dc, bits, seed * 3 + 2),
+                       dense_poly(n, dc, bits, seed * 3 + 3));
+}
+
+// Dense of partial degree d in each of two variables.
+inline MPoly box_poly(int d, int bits, std::uint64_t seed) {
+  return with_names(random_poly(2, d, static_cast<long>(d + 1) * (d + 1), bits, seed));
+}
+
+inline Input random_shape(const RandomShape& s) {
+  const RandomInput r = random_input(s);
+  return product_input(with_names(r.G), with_names(r.Abar), with_names(r.Bbar));
+}
+
+// (1 + x1 + ... + xn)^k + c.
+inline MPoly power_of_sum(int n, int k, long c) {
+  MPoly s;
+  s.vars = names(n);
+  std::vector<std::uint32_t> e(static_cast<std::size_t>(n), 0);
+  s.push(e.data(), 1);
+  for (int i = 0; i < n; ++i) {
+    e.assign(static_cast<std::size_t>(n), 0);
+    e[static_cast<std::size_t>(i)] = 1;
+    s.push(e.data(), 1);
+  }
+  normalise(s);
+  MPoly p = s;
+  for (int i = 1; i < k; ++i) p = mul(p, s);
+  e.assign(static_cast<std::size_t>(n), 0);
+  p.push(e.data(), c);
+  normalise(p);
+  return p;
+}
+
+inline Input power_input(int n, int k) {
+  return product_input(power_of_sum(n, k, 1), power_of_sum(n, k, 2), power_of_sum(n, k, 3));
+}
+
+// x^m * f.
+inline MPoly shifted(MPoly f, const std::vector<std::uint32_t>& m) {
+  for (std::size_t k = 0; k < f.size(); ++k)
+    for (std::size_t i = 0; i < m.size(); ++i) f.exp(k)[i] += m[i];
+  return f;
+}
+
+inline MPoly scaled(MPoly f, long c) {
+  for (mpz_class& x : f.coefs) x *= c;
+  return f;
+}
+
+inline const std::vector<Row>& rows() {
+  static const std::vector<Row> r = {
+      // 5-9 variables, partial degrees 10-25, G of 100 to 50 000 terms, cofactors of 10-500
+      // terms, coefficients of 30 and 200 bits.
+      {"sparse", "v5d10g100c10",
+       [] {
+         return random_shape({5, 10, 100, 10, 30, 1});
+       }},
+      {"sparse", "v6d10g100c500",
+       [] {
+         return random_shape({6, 10, 100, 500, 30, 1});
+       }},
+      {"sparse", "v6d12g1000c50",
+       [] {
+         return random_shape({6, 12, 1000, 50, 30, 1});
+       }},
+      {"sparse", "v8d15g4000c170",
+       [] {
+         return random_shape({8, 15, 4000, 170, 30, 1});
+       }},
+      {"sparse", "v9d20g17000c90",
+       [] {
+         return random_shape({9, 20, 17000, 90, 30, 1});
+       }},
+      {"sparse", "v9d25g50000c10",
+       [] {
+         return random_shape({9, 25, 50000, 10, 30, 1});
+       }},
+      {"sparse", "v7d15g10000c40",
+       [] {
+         return random_shape({7, 15, 10000, 40, 30, 1});
+       }},
+      {"sparse", "v5d10g100c10b200",
+       [] {
+         return random_shape({5, 10, 100, 10, 200, 1});
+       }},
+      {"sparse", "v8d15g4000c100b200",
+       [] {
+         return random_shape({8, 15, 4000, 100, 200, 1});
+       }},
+      // Dense: G and cofactors dense of the total degrees given (A of twice the degree when
+      // they are equal).
+      {"dense", "v1-g1000c1000-b20", [] { return dense_input(1, 1000, 1000, 20, 1); }},
+      {"dense", "v1-g5000c5000-b20", [] { return dense_input(1, 5000, 5000, 20, 1); }},
+      {"dense", "v1-g1000c9000-b500", [] { return dense_input(1, 1000, 9000, 500, 1); }},
+      {"dense", "v2-g25c25-b20", [] { return dense_input(2, 25, 25, 20, 1); }},
+      {"dense", "v2-g150c150-b20", [] { return dense_input(2, 150, 150, 20, 1); }},
+      {"dense", "v2-box50-b20",
+       [] { return product_input(box_poly(50, 20, 1), box_poly(50, 20, 2), box_poly(50, 20, 3)); }},
+      {"dense", "v3-g50c20-b20", [] { return dense_input(3, 50, 20, 20, 1); }},
+      // Sparse in few variables, exponents up to 10^3 (G and cofactors of 10 terms).
+      {"few", "v1-e1000-t10",
+       [] {
+         return random_shape({1, 1000, 10, 10, 20, 1});
+       }},
+      {"few", "v2-e200-t10",
+       [] {
+         return random_shape({2, 200, 10, 10, 20, 1});
+       }},
+      {"few", "v2-e1000-t10",
+       [] {
+         return random_shape({2, 1000, 10, 10, 20, 1});
+       }},
+      {"few", "v3-e300-t10",
+       [] {
+         return random_shape({3, 300, 10, 10, 20, 1});
+       }},
+      {"few", "v3-e1000-t10",
+       [] {
+         return random_shape({3, 1000, 10, 10, 20, 1});
+       }},
+      // Powers of sums: G = (1 + x1 + ... + xn)^k + 1, cofactors the same power + 2 and + 3.
+      {"power", "v4-k20", [] { return power_input(4, 20); }},
+      {"power", "v5-k10", [] { return power_input(5, 10); }},
+      {"power", "v6-k7", [] { return power_input(6, 7); }},
+      {"power", "v7-k5", [] { return power_input(7, 5); }},
+      // The easy questions, 9 variables of degree 25.
+      {"easy", "gcd1-50000",
+       [] {
+         return as_is(with_names(random_poly(9, 25, 50000, 30, 11)),
+                      with_names(random_poly(9, 25, 50000, 30, 12)));
+       }},
+      {"easy", "divides-20000",
+       [] {
+         // A = G, B = G C with C of three terms.
+         const MPoly G = with_names(random_poly(9, 25, 20000, 30, 13));
+         MPoly one;
+         one.vars = G.vars;
+         const std::vector<std::uint32_t> zero(9, 0);
+         one.push(zero.data(), 1);
+         return product_input(G, one, with_names(random_poly(9, 25, 3, 10, 15)));
+       }},
+      {"easy", "equal-50000",
+       [] {
+         const MPoly A = with_names(random_poly(9, 25, 50000, 30, 16));
+         return as_is(A, A);
+       }},
+      {"easy", "content-30000",
+       [] {
+         return as_is(scaled(with_names(random_poly(9, 25, 30000, 30, 17)), 6),
+                      scaled(with_names(random_poly(9, 25, 30000, 30, 18)), 10));
+       }},
+      {"easy", "monomial-30000",
+       [] {
+         return as_is(
+             shifted(with_names(random_poly(9, 25, 30000, 30, 19)), {3, 1, 0, 0, 0, 0, 0, 0, 2}),
+             shifted(with_names(random_poly(9, 25, 30000, 30, 20)), {1, 2, 0, 0, 0, 0, 0, 0, 4}));
+       }},
+      // Mixed coefficient sizes: one coefficient of G of 5000 bits, the rest of 20.
+      {"mixed", "v5-g2000c10-one5000",
+       [] {
+         MPoly G = with_names(random_poly(5, 10, 2000, 20, 21));
+         mpz_class big;
+         mpz_ui_pow_ui(big.get_mpz_t(), 3, 3154);  // 5000 bits
+         G.coefs[G.size() / 2] = big + 1;
+         return product_input(G, with_names(random_poly(5, 10, 10, 20, 22)),
+                              with_names(random_poly(5, 10, 10, 20, 23)));
+       }},
+  };
+  return r;
+}
+
+// A row whose first FLINT run takes longer than this (seconds) runs one round.
+inline constexpr double kLongRow = 5;
+
+// Ours from the text: read A and B, then the gcd.
+inline MPoly ours(const Input& in, int threads, GcdStats& st) {
+  std::vector<std::string> nm = names(in.n);  // x1..xn in order, as FLINT has them
+  MPoly A = parse_poly(in.a, nm), B = parse_poly(in.b, nm);
+  widen(A, nm);
+  widen(B, nm);
   Pool pool(threads);
   GcdOptions o;
   o.threads = threads;
@@ -84,93 +322,121 @@ inline MPoly ours(const MPoly& A, const MPoly& B, int threads, GcdStats& st) {
   return gcd(A, B, pool, o, st);
 }
 
-inline MPoly flint(const gcd6::test::FlintCtx& C, const fmpz_mpoly_t A, const fmpz_mpoly_t B,
-                   const std::vector<std::string>& vars, int threads) {
-  flint_set_num_threads(threads);
-  fmpz_mpoly_t G;
-  fmpz_mpoly_init(G, C.ctx);
-  fmpz_mpoly_gcd(G, A, B, C.ctx);
-  MPoly g = gcd6::test::from_flint(G, vars, C.ctx);
-  make_leading_positive(g);
-  fmpz_mpoly_clear(G, C.ctx);
-  return g;
+// The method as the run report names it, in one word.
+inline std::string method(const GcdStats& st) {
+  const std::string& c = st.choice;
+  if (c.rfind("early", 0) == 0) return "early";
+  if (st.dense) return "dense";
+  if (c.empty()) return "contents";
+  return "sparse";
 }
 
 inline int main_with(int argc, char** argv, const char* peer) {
-  std::vector<std::string> only;
+  std::vector<std::string> only, families;
   int rounds = 3;
+  const char* tsv_path = nullptr;
+  int one = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) {
-      std::string s = argv[++i];
-      for (std::size_t p = 0; p <= s.size();) {
-        const std::size_t q = std::min(s.find(',', p), s.size());
-        only.push_back(s.substr(p, q - p));
-        p = q + 1;
-      }
+      only = split(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--families") && i + 1 < argc) {
+      families = split(argv[++i]);
     } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--tsv") && i + 1 < argc) {
+      tsv_path = argv[++i];
+    } else if (!std::strcmp(argv[i], "--one") && i + 1 < argc) {
+      one = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--rows a,b,...] [--rounds R]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--rows a,b,...] [--families f,g,...] [--rounds R] [--tsv FILE] "
+                   "[--one CPU]\n",
+                   argv[0]);
       return 2;
     }
   }
   // Logs of the readers (getsupport64s's line) go to standard output: keep the table apart.
   std::FILE* out = stderr;
-  const Affinity aff;
+  std::FILE* tsv = tsv_path ? std::fopen(tsv_path, "w") : nullptr;
+  Affinity aff;
+  if (one >= 0) {
+    if (!CPU_ISSET(one, &aff.all)) {
+      std::fprintf(stderr, "--one %d: not a core of the set\n", one);
+      return 2;
+    }
+    aff.first = one;
+  }
   const int T = aff.count;
-  std::fprintf(
-      out,
-      "gcd over Z, ours (gcd6 gcd) beside %s fmpz_mpoly_gcd; 1 thread on cpu %d, all cores = "
-      "%d threads; medians of %d interleaved rounds, seconds\n",
-      peer, aff.first, T, rounds);
-  std::fprintf(
-      out, "%-20s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s | %s\n", "input", "|A|", "|G|", "ours 1",
-      "peer 1", "ours T", "peer T", "o1/p1", "oT/p1", "oT/pT",
-      "stage shares, ours on 1 thread (%): lead layout probe ugcd BM roots logs vander crt check");
-  for (const Row& r : kRows) {
+  std::fprintf(out,
+               "gcd over Z from text, ours (the gcd6 engine) beside %s fmpz_mpoly_gcd; 1 thread on "
+               "cpu %d, all cores = %d threads; medians of %d interleaved rounds, seconds\n",
+               peer, aff.first, T, rounds);
+  std::fprintf(out, "%-7s %-20s %7s %6s | %8s %8s %8s %8s | %6s %6s | %-8s %s\n", "family", "input",
+               "|A|", "|G|", "ours 1", "peer 1", "ours T", "peer T", "o1/p1", "oT/p1", "method",
+               "stage shares of ours on 1 thread (%, the largest)");
+  if (tsv)
+    std::fprintf(
+        tsv,
+        "family\tinput\tterms_a\tterms_g\tours1\tpeer1\toursT\tpeerT\tthreads\tmethod\tsame"
+        "\tshares\n");
+  for (const Row& r : rows()) {
     if (!only.empty() && std::find(only.begin(), only.end(), r.name) == only.end()) continue;
-    const RandomInput in = random_input(r.shape);
-    gcd6::test::FlintCtx C(in.A.n());
-    fmpz_mpoly_t FA, FB;
-    fmpz_mpoly_init(FA, C.ctx);
-    fmpz_mpoly_init(FB, C.ctx);
-    gcd6::test::to_flint(FA, in.A, C.ctx);
-    gcd6::test::to_flint(FB, in.B, C.ctx);
+    if (!families.empty() &&
+        std::find(families.begin(), families.end(), r.family) == families.end())
+      continue;
+    const Input in = r.make();
     std::vector<double> o1, p1, oT, pT;
     GcdStats st1, stT;
     bool same = true;
+    MPoly g1;
     for (int k = 0; k < rounds; ++k) {
       aff.one();
       double t0 = now();
-      const MPoly g1 = ours(in.A, in.B, 1, st1);
+      g1 = ours(in, 1, st1);
       o1.push_back(now() - t0);
       t0 = now();
-      const MPoly f1 = flint(C, FA, FB, in.A.vars, 1);
+      const MPoly f1 = flint(in, 1);
       p1.push_back(now() - t0);
       aff.every();
       t0 = now();
-      const MPoly gT = ours(in.A, in.B, T, stT);
+      const MPoly gT = ours(in, T, stT);
       oT.push_back(now() - t0);
       t0 = now();
-      const MPoly fT = flint(C, FA, FB, in.A.vars, T);
+      const MPoly fT = flint(in, T);
       pT.push_back(now() - t0);
       if (k == 0) same = equal(g1, f1) && equal(gT, fT) && equal(g1, gT);
+      if (k == 0 && p1[0] > kLongRow) break;  // one round of a row FLINT takes long on
     }
+    aff.every();
     const double a = median(o1), b = median(p1), c = median(oT), d = median(pT);
     double total = 0;
     for (double m : st1.ms) total += m;
+    // The three largest stages.
+    std::vector<int> idx(kStages);
+    for (int s = 0; s < kStages; ++s) idx[static_cast<std::size_t>(s)] = s;
+    std::sort(idx.begin(), idx.end(), [&](int x, int y) { return st1.ms[x] > st1.ms[y]; });
     std::string shares;
-    for (double m : st1.ms) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, " %4.1f", total > 0 ? 100 * m / total : 0.0);
+    for (int j = 0; j < 3; ++j) {
+      const int s = idx[static_cast<std::size_t>(j)];
+      if (total <= 0 || st1.ms[s] < 0.05 * total) break;
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "%s%s %.0f", j ? ", " : "", stage_name(s),
+                    100 * st1.ms[s] / total);
       shares += buf;
     }
-    std::fprintf(out, "%-20s %8zu %8zu | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f %6.2f |%s%s\n",
-                 r.name, in.A.size(), in.G.size(), a, b, c, d, a / b, c / b, c / d, shares.c_str(),
-                 same ? "" : "  RESULTS DIFFER");
-    fmpz_mpoly_clear(FA, C.ctx);
-    fmpz_mpoly_clear(FB, C.ctx);
+    std::vector<std::string> nm = names(in.n);
+    const std::size_t terms_a = parse_poly(in.a, nm).size();
+    std::fprintf(out, "%-7s %-20s %7zu %6zu | %8.3f %8.3f %8.3f %8.3f | %6.2f %6.2f | %-8s %s%s\n",
+                 r.family, r.name, terms_a, g1.size(), a, b, c, d, a / b, c / b,
+                 method(st1).c_str(), shares.c_str(), same ? "" : "  RESULTS DIFFER");
+    if (tsv) {
+      std::fprintf(tsv, "%s\t%s\t%zu\t%zu\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%s\t%s\t%s\n", r.family,
+                   r.name, terms_a, g1.size(), a, b, c, d, T, method(st1).c_str(),
+                   same ? "equal" : "DIFFER", shares.c_str());
+      std::fflush(tsv);
+    }
   }
+  if (tsv) std::fclose(tsv);
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "mgcd_common.hpp"
 #include "mpoly/mgcd.hpp"
 #include "mpoly/random.hpp"
 #include "mpoly/text.hpp"
@@ -37,11 +38,7 @@
 namespace mgcd_limits {
 
 using namespace gcd6::app;
-
-struct Input {
-  int n = 0;
-  std::string a, b;
-};
+using namespace mgcd_common;
 
 struct Row {
   const char* family;
@@ -49,12 +46,6 @@ struct Row {
   bool slow;  // FLINT takes minutes: only with --slow
   std::function<Input()> make;
 };
-
-inline std::vector<std::string> names(int n) {
-  std::vector<std::string> v;
-  for (int i = 1; i <= n; ++i) v.push_back("x" + std::to_string(i));
-  return v;
-}
 
 // t distinct monomials in n variables, coefficients 0 < |c| < 2^30: total degree at most d
 // (d steps onto random variables), or else exponents in [0, high] for the first `nhigh`
@@ -125,32 +116,6 @@ inline const std::vector<Row>& rows() {
   return r;
 }
 
-inline double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-struct Affinity {
-  cpu_set_t all;
-  int first = 0, count = 1;
-  Affinity() {
-    sched_getaffinity(0, sizeof all, &all);
-    count = CPU_COUNT(&all);
-    for (first = 0; first < CPU_SETSIZE && !CPU_ISSET(first, &all); ++first) {
-    }
-  }
-  void one() const {
-    cpu_set_t s;
-    CPU_ZERO(&s);
-    CPU_SET(first, &s);
-    sched_setaffinity(0, sizeof s, &s);
-  }
-  void every() const { sched_setaffinity(0, sizeof all, &all); }
-};
-
 // Ours from the text, on `threads` threads (1: one pass of the reader).
 inline MPoly ours(const Input& in, int threads) {
   Pool pool(threads);
@@ -178,39 +143,14 @@ inline MPoly ours(const Input& in, int threads) {
   return h;
 }
 
-inline MPoly flint(const Input& in, int threads) {
-  flint_set_num_threads(threads);
-  gcd6::test::FlintCtx C(in.n);
-  const std::vector<std::string> v = names(in.n);
-  std::vector<const char*> p;
-  for (const std::string& s : v) p.push_back(s.c_str());
-  fmpz_mpoly_t A, B, G;
-  fmpz_mpoly_init(A, C.ctx);
-  fmpz_mpoly_init(B, C.ctx);
-  fmpz_mpoly_init(G, C.ctx);
-  fmpz_mpoly_set_str_pretty(A, in.a.c_str(), p.data(), C.ctx);
-  fmpz_mpoly_set_str_pretty(B, in.b.c_str(), p.data(), C.ctx);
-  fmpz_mpoly_gcd(G, A, B, C.ctx);
-  MPoly g = gcd6::test::from_flint(G, v, C.ctx);
-  make_leading_positive(g);
-  fmpz_mpoly_clear(A, C.ctx);
-  fmpz_mpoly_clear(B, C.ctx);
-  fmpz_mpoly_clear(G, C.ctx);
-  return g;
-}
-
 inline int main_with(int argc, char** argv, const char* peer) {
   std::vector<std::string> only;
   int rounds = 3;
   bool slow = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) {
-      std::string s = argv[++i];
-      for (std::size_t q = 0; q <= s.size();) {
-        const std::size_t e = std::min(s.find(',', q), s.size());
-        only.push_back(s.substr(q, e - q));
-        q = e + 1;
-      }
+      const std::vector<std::string> v = split(argv[++i]);
+      only.insert(only.end(), v.begin(), v.end());
     } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--slow")) {

@@ -20,7 +20,9 @@
  * GCD6_MPOLY_OK (0) is success. On failure nothing is written to the output
  * arguments, and gcd6_mpoly_error_message() gives the reason on the calling
  * thread (with gcd6_mpoly_error_position() for bad text). The library never
- * ends the process and never writes to standard output or standard error.
+ * ends the process and never writes to standard output or standard error (it
+ * reads its host objects with readers of its own, and calls no kernel function
+ * that can stop on the inputs it passes).
  * Memory it cannot have for its own use is GCD6_MPOLY_NO_MEMORY. It never
  * calls mp_set_memory_functions: GMP's own allocations follow the host's GMP
  * settings (by default GMP aborts when memory runs out); the library checks

@@ -17,6 +17,11 @@
 #                       builds, and the scaling table to 2^24, which scripts/bench/scaling.sh
 #                       runs on three paths and this report appends)
 #     --no-readme       leave README.md as it is
+#     --mgcd CORES      also run bench_flint3_mgcd (the multivariate gcd beside FLINT 3, from
+#                       text, one thread on the first of CORES and all of them; needs --flint3)
+#                       under taskset -c CORES, and write its section of doc/benchmarks.md and
+#                       doc/benchmarks/mgcd-ratio.png (a few minutes on 15 cores)
+#     --mgcd-only       only that: no other binary, the rest of the page kept
 # The default run takes a few minutes. Needs python3-matplotlib (installed with apt-get when
 # missing and run as root) and the packages of scripts/deps.sh.
 set -euo pipefail
@@ -26,6 +31,7 @@ die() { echo "bench-report: $*" >&2; exit 2; }
 
 flint3=${GCD6_FLINT3_PREFIX:-} core=auto build=build-bench filter=
 min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$|mgcd_limits$|builds$|scaling$'
+mgcd= mgcd_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
@@ -39,6 +45,8 @@ while [ $# -gt 0 ]; do
     --full) max_size= ;;
     --skip) [ $# -ge 2 ] || die "--skip needs a regular expression"; skip=$2; shift ;;
     --no-readme) readme= ;;
+    --mgcd) [ $# -ge 2 ] || die "--mgcd needs a core list"; mgcd=$2; shift ;;
+    --mgcd-only) mgcd_only=1 ;;
     *) usage >&2; die "unknown option $1" ;;
   esac
   shift
@@ -59,6 +67,8 @@ least_busy_core() {
   die "--core $core is not a core of this machine"
 [[ $reps =~ ^[1-9][0-9]*$ ]] || die "--repetitions must be a positive count"
 [ -z "$flint3" ] || [ -f "$flint3/include/flint/flint.h" ] || die "no FLINT 3 in $flint3"
+[ -z "$mgcd" ] || [ -n "$flint3" ] || die "--mgcd needs --flint3"
+[ "$mgcd_only" = 0 ] || [ -n "$mgcd" ] || die "--mgcd-only needs --mgcd"
 
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
@@ -79,12 +89,13 @@ cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 bins=()
+[ "$mgcd_only" = 1 ] && skip='.'
 for b in "$build"/bench/bench_* "$build"/bench/flint3/bench_*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
   [ -n "$skip" ] && [[ $(basename "$b") =~ $skip ]] && continue
   bins+=("$b")
 done
-[ ${#bins[@]} -gt 0 ] || die "no benchmark binaries in $build/bench (are Google Benchmark, FLINT and NTL installed?)"
+[ ${#bins[@]} -gt 0 ] || [ "$mgcd_only" = 1 ] || die "no benchmark binaries in $build/bench (are Google Benchmark, FLINT and NTL installed?)"
 
 [ "$core" = auto ] && core=$(least_busy_core)
 json=$build/bench-json
@@ -142,6 +153,19 @@ machine=$json/machine.txt
 } >"$machine"
 
 status=0
+if [ -n "$mgcd" ]; then
+  echo "bench-report: bench_flint3_mgcd on cores $mgcd" >&2
+  if taskset -c "$mgcd" "$build/bench/flint3/bench_flint3_mgcd" --tsv "$json/mgcd.tsv" \
+      >/dev/null 2>"$json/mgcd.txt"; then
+    cat "$json/mgcd.txt" >&2
+    sed -i "s/every binary pinned to core $core with taskset/the one-thread runs pinned to the first of cores $mgcd, the all-core runs on all of them/" "$machine"
+    "$python" scripts/bench/mgcd_report.py --tsv "$json/mgcd.tsv" --doc doc --machine "$machine" ||
+      status=$?
+  else
+    failed+=(bench_flint3_mgcd)
+  fi
+fi
+[ "$mgcd_only" = 1 ] && { echo "bench-report: wrote the multivariate gcd's section of doc/benchmarks.md" >&2; exit $status; }
 "$python" scripts/bench/report.py --json "$json" --doc doc --machine "$machine" \
   --exports src/exports.map ${readme:+--readme "$readme"} || status=$?
 echo "bench-report: wrote doc/benchmarks.md and doc/benchmarks/*.png in $(( $(date +%s) - start )) s" >&2

@@ -444,7 +444,17 @@ def write_doc(ser, data, contexts, errors, machine, doc_dir, plots):
                 out += [f.read()]
     if errors:
         out += ["## Benchmarks that reported an error", ""] + ["- " + e for e in errors] + [""]
-    with open(os.path.join(doc_dir, "benchmarks.md"), "w") as f:
+    # The multivariate gcd's section (scripts/bench/mgcd_report.py) is kept as it was.
+    page = os.path.join(doc_dir, "benchmarks.md")
+    try:
+        with open(page) as f:
+            old = f.read()
+        start, end = "<!-- mgcd:start -->", "<!-- mgcd:end -->"
+        if start in old and end in old:
+            out += ["", start + old.split(start, 1)[1].split(end, 1)[0] + end, ""]
+    except OSError:
+        pass
+    with open(page, "w") as f:
         f.write("\n".join(out))
 
 

@@ -145,6 +145,11 @@ void set_row(Box& f, std::size_t i, const UPoly& g) {
 }
 
 // The length of each row of f (its degree in y plus one, 0 for a zero row).
+std::size_t nonzeros(const Box& f) {
+  return static_cast<std::size_t>(
+      f.c.size() - static_cast<std::size_t>(std::count(f.c.begin(), f.c.end(), u64{0})));
+}
+
 std::vector<int> row_lengths(const Box& f) {
   const std::size_t ry = static_cast<std::size_t>(f.r.back()), rows = f.rows();
   std::vector<int> len(rows);
@@ -156,17 +161,41 @@ std::vector<int> row_lengths(const Box& f) {
   return len;
 }
 
-constexpr int kBatch = 8;  // points evaluated together: their Horner chains interleave
+constexpr int kBatch = 8;               // points evaluated together: their Horner chains interleave
+constexpr std::size_t kSparseRows = 8;  // below a nonzero in 8 words, evaluation by terms
 
 // f at y = a[0 .. K-1]: K boxes in the other variables. The K chains of each row run side by
 // side, so that the products overlap instead of waiting on one another.
-void evaluate(const Box& f, const std::vector<int>& len, const u64* a, int K, u64 p, Box* out) {
+void evaluate(const Box& f, const std::vector<int>& len, std::size_t nonzero, const u64* a, int K,
+              u64 p, Box* out) {
   const std::size_t ry = static_cast<std::size_t>(f.r.back()), rows = f.rows();
   modp::Fixed A[kBatch];
   for (int t = 0; t < K; ++t) {
     A[t] = modp::Fixed(a[t], p);
     out[t].r.assign(f.r.begin(), f.r.end() - 1);
     out[t].c.resize(rows);
+  }
+  if (nonzero * kSparseRows < f.c.size()) {
+    // Mostly zeros: a table of the powers of each point, then one product per term and point.
+    std::vector<modp::Fixed> pw(ry * static_cast<std::size_t>(K));
+    for (int t = 0; t < K; ++t) {
+      u64 x = 1;
+      for (std::size_t j = 0; j < ry; ++j) {
+        pw[j * static_cast<std::size_t>(K) + static_cast<std::size_t>(t)] = modp::Fixed(x, p);
+        x = A[t].mul(x, p);
+      }
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+      const u64* x = f.c.data() + i * ry;
+      u64 v[kBatch] = {};
+      for (std::size_t j = 0; j < static_cast<std::size_t>(len[i]); ++j) {
+        if (x[j] == 0) continue;
+        const modp::Fixed* w = pw.data() + j * static_cast<std::size_t>(K);
+        for (int t = 0; t < K; ++t) v[t] = modp::add(v[t], w[t].mul(x[j], p), p);
+      }
+      for (int t = 0; t < K; ++t) out[t].c[i] = v[t];
+    }
+    return;
   }
   for (std::size_t i = 0; i < rows; ++i) {
     const u64* x = f.c.data() + i * ry;
@@ -232,6 +261,16 @@ int lex_compare(const std::vector<int>& a, const std::vector<int>& b) {
   return 0;
 }
 
+// g's leading monomial beside `best`, the least one seen so far (empty before the first image):
+// 1 when g's is greater (g is unlucky), -1 when it is less (the images kept so far were unlucky),
+// 0 when it is the same or the first. `best` becomes g's unless g's is greater.
+int against_best(const Box& g, std::vector<int>& best) {
+  std::vector<int> lm = digits(g.r, static_cast<std::size_t>(lead(g)));
+  const int c = best.empty() ? 0 : lex_compare(lm, best);
+  if (c <= 0) best = std::move(lm);
+  return c;
+}
+
 class ModGcd {
  public:
   ModGcd(u64 p, SplitMix& rng, Stats& st) : p_(p), rng_(rng), st_(st) {}
@@ -273,9 +312,13 @@ class ModGcd {
     // H by columns: Ht[l * hrows + j] is the coefficient of y^l in row j, so that the rows'
     // Horner chains and updates run side by side.
     std::vector<u64> Ht(hrows * hy, 0), gx(hrows), hv(hrows);
+    std::vector<long> slot_of(hrows, -1);  // the slot of each row, -1 while it is zero
+    std::vector<std::size_t> rows_of(hrows);
+    std::size_t nact = 0;
     UPoly W{1};  // prod (y - a_l) over the points used
     std::vector<int> best;
     const std::vector<int> lenA = row_lengths(A), lenB = row_lengths(B);
+    const std::size_t nzA = nonzeros(A), nzB = nonzeros(B);
     Box subA[kBatch], subB[kBatch];
     u64 pts[kBatch];
     int bad = 0;
@@ -295,48 +338,55 @@ class ModGcd {
         }
         pts[got++] = a;
       }
-      evaluate(A, lenA, pts, K, p_, subA);
-      evaluate(B, lenB, pts, K, p_, subB);
+      evaluate(A, lenA, nzA, pts, K, p_, subA);
+      evaluate(B, lenB, nzB, pts, K, p_, subB);
       for (int t = 0; t < K && !done; ++t) {
         const u64 a = pts[t];
         ++st_.points;
         std::optional<Box> g = gcd(std::move(subA[t]), std::move(subB[t]));
         if (!g) return std::nullopt;
-        const std::vector<int> lm = digits(g->r, static_cast<std::size_t>(lead(*g)));
-        if (!best.empty()) {
-          const int c = lex_compare(lm, best);
-          if (c > 0) {
-            ++st_.unlucky;
-            if (++bad > kMaxBadPoints) return std::nullopt;
-            continue;
-          }
-          if (c < 0) {
-            std::fill(Ht.begin(), Ht.end(), 0);
-            W = UPoly{1};
-            count = 0;
-          }
+        const int c = against_best(*g, best);
+        if (c > 0) {
+          ++st_.unlucky;
+          if (++bad > kMaxBadPoints) return std::nullopt;
+          continue;
+        }
+        if (c < 0) {
+          std::fill(Ht.begin(), Ht.end(), 0);
+          std::fill(slot_of.begin(), slot_of.end(), -1);
+          nact = 0;
+          W = UPoly{1};
+          count = 0;
         }
         bad = 0;
-        best = lm;
         // g scaled by Gamma(a), laid into H's rows.
         std::fill(gx.begin(), gx.end(), 0);
         const modp::Fixed G(ueval(Gamma, a, p_), p_);
         // An exponent beyond min(deg A, deg B) cannot be: the points are bad.
         if (!scatter(*g, hr, [&](std::size_t j, u64 x) { gx[j] = G.mul(x, p_); }))
           return std::nullopt;
-        // Newton: H += (g - H(a)) / W(a) * W.
+        // Newton: H += (g - H(a)) / W(a) * W, over the rows that have been nonzero (a row zero at
+        // every point so far has the interpolant 0). Active rows take slots in order, and
+        // Ht[l * hrows + slot] keeps the coefficient of y^l of the row in that slot.
         const modp::Fixed winv(modular::inverse(ueval(W, a, p_), p_), p_), A1(a, p_);
         const std::size_t top = std::min(count, hy - 1);
-        std::fill(hv.begin(), hv.end(), 0);
+        std::fill(hv.begin(), hv.begin() + static_cast<long>(nact), 0);
         for (std::size_t l = top + 1; l-- > 0;) {
           const u64* h = Ht.data() + l * hrows;
-          for (std::size_t j = 0; j < hrows; ++j) hv[j] = modp::add(A1.mul(hv[j], p_), h[j], p_);
+          for (std::size_t i = 0; i < nact; ++i) hv[i] = modp::add(A1.mul(hv[i], p_), h[i], p_);
         }
         bool changed = false;
-        for (std::size_t j = 0; j < hrows; ++j) {
-          hv[j] = winv.mul(modp::sub(gx[j], hv[j], p_), p_);
-          changed |= hv[j] != 0;
+        for (std::size_t i = 0; i < nact; ++i) {
+          hv[i] = winv.mul(modp::sub(gx[rows_of[i]], hv[i], p_), p_);
+          changed |= hv[i] != 0;
         }
+        for (std::size_t r = 0; r < hrows; ++r)
+          if (gx[r] != 0 && slot_of[r] < 0) {
+            slot_of[r] = static_cast<long>(nact);
+            rows_of[nact] = r;
+            hv[nact++] = winv.mul(gx[r], p_);
+            changed = true;
+          }
         if (!changed && count > 0) {
           done = true;
           break;
@@ -344,7 +394,7 @@ class ModGcd {
         for (std::size_t l = 0; l < W.size() && l < hy; ++l) {
           u64* h = Ht.data() + l * hrows;
           const modp::Fixed w(W[l], p_);
-          for (std::size_t j = 0; j < hrows; ++j) h[j] = modp::add(h[j], w.mul(hv[j], p_), p_);
+          for (std::size_t i = 0; i < nact; ++i) h[i] = modp::add(h[i], w.mul(hv[i], p_), p_);
         }
         // W *= (y - a).
         W.push_back(0);
@@ -354,9 +404,9 @@ class ModGcd {
         if (++count >= hy) done = true;
       }
     }
-    std::vector<u64> H(hrows * hy);
+    std::vector<u64> H(hrows * hy, 0);
     for (std::size_t l = 0; l < hy; ++l)
-      for (std::size_t j = 0; j < hrows; ++j) H[j * hy + l] = Ht[l * hrows + j];
+      for (std::size_t i = 0; i < nact; ++i) H[rows_of[i] * hy + l] = Ht[l * hrows + i];
     // pp_y(H) * cG, monic.
     Box R;
     R.r = hr;
@@ -505,23 +555,19 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
       if (++failures > kMaxFailures) return std::nullopt;
       continue;
     }
-    const std::vector<int> lm = digits(g->r, static_cast<std::size_t>(lead(*g)));
-    if (!best.empty()) {
-      const int cmp = lex_compare(lm, best);
-      if (cmp > 0) {
-        ++st.unlucky;
-        if (++failures > kMaxFailures) return std::nullopt;
-        continue;
-      }
-      if (cmp < 0) {
-        st.unlucky += st.primes;  // every prime joined so far was unlucky
-        st.primes = 0;
-        support.clear();
-        values.clear();
-        M = 1;
-      }
+    const int cmp = against_best(*g, best);
+    if (cmp > 0) {
+      ++st.unlucky;
+      if (++failures > kMaxFailures) return std::nullopt;
+      continue;
     }
-    best = lm;
+    if (cmp < 0) {
+      st.unlucky += st.primes;  // every prime joined so far was unlucky
+      st.primes = 0;
+      support.clear();
+      values.clear();
+      M = 1;
+    }
     ++st.primes;
     t0 = Clock::now();
     // H_p = gamma * g, merged into the support (keys descending).
@@ -593,7 +639,11 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
       const modcheck::Result r = modcheck::cofactors(A, B, R.G, R.abar, R.bbar);
       st.ms_check += ms_since(t0);
       if (r == modcheck::Result::kDivides) return R;
-      if (r == modcheck::Result::kUnfit) return std::nullopt;
+      // Too sparse for the packed check: the heap division over Z, which costs about what the
+      // product of G and the quotient does.
+      if (r == modcheck::Result::kUnfit && divide_exact(A, R.G, R.abar) &&
+          divide_exact(B, R.G, R.bbar))
+        return R;
       // A prime that changed nothing and a failed certificate: every prime so far unlucky in
       // the same way, or a false early stop; further primes find a lower image or give up.
       if (since_change > 0 && ++failures > kMaxFailures) return std::nullopt;

@@ -30,6 +30,7 @@
 #include "mpoly/choose.hpp"
 #include "mpoly/deflate.hpp"
 #include "mpoly/dense.hpp"
+#include "mpoly/early.hpp"
 #include "mpoly/modcheck.hpp"
 
 namespace gcd6::app {
@@ -176,6 +177,95 @@ bool Engine::coprime(const MPoly& a, const MPoly& b) {
   return true;
 }
 
+std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const mpz_class& g,
+                                          const std::vector<std::uint32_t>& ma,
+                                          const std::vector<std::uint32_t>& mb,
+                                          const std::vector<std::uint32_t>& mg, const MPoly& mono) {
+  Timer t(*this, kStageLeading, 0);
+  const std::vector<std::string>& vars = A.vars;
+  if (const int s = early::same_up_to_sign(A, B)) {
+    MPoly G = A;
+    make_leading_positive(G);
+    st_.choice = s > 0 ? "early: A = B" : "early: A = -B";
+    if (want_) {
+      const int a = G.coefs[0] == A.coefs[0] ? 1 : -1;
+      top_a_ = constant(vars, a);
+      top_b_ = constant(vars, a * s);
+    }
+    return G;
+  }
+  // The dense method answers the questions below as fast as the tests would (its first image
+  // is the test): they are for the sparse method's inputs.
+  if (opt_.force == GcdOptions::Force::kDense ||
+      (opt_.force == GcdOptions::Force::kChosen && choose(A, B).method == Method::kDense))
+    return std::nullopt;
+  // The main variable: the largest degree in both.
+  const auto dA = degrees(A), dB = degrees(B);
+  int x = -1;
+  std::uint32_t best = 0;
+  for (std::size_t v = 0; v < dA.size(); ++v)
+    if (std::min(dA[v], dB[v]) > best) {
+      best = std::min(dA[v], dB[v]);
+      x = static_cast<int>(v);
+    }
+  if (x < 0) return std::nullopt;
+  // In one variable the image is the problem itself, and past kEarlyDegree the images cost more
+  // than reading A and B: the methods answer those.
+  {
+    int active = 0;
+    for (std::size_t v = 0; v < dA.size(); ++v) active += std::max(dA[v], dB[v]) > 0;
+    const std::uint64_t top =
+        std::max(dA[static_cast<std::size_t>(x)], dB[static_cast<std::size_t>(x)]);
+    if (active <= 1 || top > early::kEarlyDegree + 16 * (A.size() + B.size())) return std::nullopt;
+  }
+  // One trial division each way.
+  for (int side = 0; side < 2; ++side) {
+    const MPoly& s = side ? B : A;
+    const MPoly& l = side ? A : B;
+    if (!early::may_divide(l, s, x, rng_)) continue;
+    MPoly G = s, ql, qs;
+    make_leading_positive(G);
+    const modcheck::Result r = modcheck::cofactors(l, s, G, ql, qs);
+    const bool ok = r == modcheck::Result::kDivides ||
+                    (r == modcheck::Result::kUnfit && divide_exact(l, G, ql));
+    if (!ok) continue;
+    st_.choice = side ? "early: B divides A (one trial division)"
+                      : "early: A divides B (one trial division)";
+    if (want_) {
+      MPoly& cs = side ? top_b_ : top_a_;
+      MPoly& cl = side ? top_a_ : top_b_;
+      cs = constant(vars, G.coefs[0] == s.coefs[0] ? 1 : -1);
+      cl = std::move(ql);
+    }
+    return G;
+  }
+  // Coprime images in x, and coprime leading coefficients in x: the gcd of the contents.
+  if (!early::coprime_in(A, ma, B, mb, x, rng_)) return std::nullopt;
+  auto lead = [&](const MPoly& f, const std::vector<std::uint32_t>& m) {
+    MPoly c = coefficient(f, x, degrees(f)[static_cast<std::size_t>(x)]);
+    std::vector<std::uint32_t> mx = m;
+    mx[static_cast<std::size_t>(x)] = 0;
+    return strip(c, 1, mx);
+  };
+  const MPoly L = gcd(lead(A, ma), lead(B, mb), 1);
+  // D divides L, so D is in L's variables: coprime images in each of them (or a degree 0 in A'
+  // or B') leave D of degree 0 in all, an integer.
+  const auto dL = degrees(L);
+  for (std::size_t v = 0; v < dL.size(); ++v) {
+    if (dL[v] == 0 || dA[v] == ma[v] || dB[v] == mb[v]) continue;
+    if (!early::coprime_in(A, ma, B, mb, static_cast<int>(v), rng_)) return std::nullopt;
+  }
+  const bool no_mono = std::all_of(mg.begin(), mg.end(), [](std::uint32_t e) { return e == 0; });
+  st_.choice = !no_mono ? "early: a monomial gcd (coprime images at one prime)"
+               : g == 1 ? "early: gcd 1 (coprime images at one prime)"
+                        : "early: an integer gcd, the contents' (coprime images at one prime)";
+  if (want_) {
+    top_a_ = strip(A, g, mg);
+    top_b_ = strip(B, g, mg);
+  }
+  return mono;
+}
+
 MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
   const std::vector<std::string>& vars = A.vars;
   if (depth > 0) ++st_.nested;
@@ -207,6 +297,8 @@ MPoly Engine::gcd(const MPoly& A, const MPoly& B, int depth) {
     }
     return mono;
   }
+  if (depth == 0 && opt_.early)
+    if (std::optional<MPoly> G = early_answer(A, B, g, ma, mb, mg, mono)) return std::move(*G);
   auto plain = [](const mpz_class& c, const std::vector<std::uint32_t>& m) {
     return c == 1 && std::all_of(m.begin(), m.end(), [](std::uint32_t e) { return e == 0; });
   };

@@ -59,6 +59,12 @@ class Engine {
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<std::uint32_t>& m);
   // True when a and b, without content, are shown coprime by their images.
   bool coprime(const MPoly& a, const MPoly& b);
+  // The easy questions at the top (early.hpp): A = +-B, A | B or B | A, gcd 1 or an integer or
+  // a monomial; G, or nothing when the tests say nothing. g x^mg: the gcd of the contents.
+  std::optional<MPoly> early_answer(const MPoly& A, const MPoly& B, const mpz_class& g,
+                                    const std::vector<std::uint32_t>& ma,
+                                    const std::vector<std::uint32_t>& mb,
+                                    const std::vector<std::uint32_t>& mg, const MPoly& mono);
   // The coefficients of f in x of degrees 0 .. top - 1.
   struct CoeffsOf {
     const MPoly* f;
@@ -122,6 +128,14 @@ class Engine {
   using Certify = std::function<std::optional<MPoly>(const MPoly& H)>;
   std::optional<MPoly> interpolate(Problem& P, int depth, const Certify& certify);
   int estimate_degree(const Problem& P, const HostSet& hs, u64 p, int var, int da, int db);
+  // The images of A, B and Gamma (q = 0, 1, 2) laid out for P, their evaluations starting at
+  // `first` and stepping by `ratio` (same: the first point is the ratio, read once for both).
+  void init_images(std::vector<Image>& im, const Problem& P, const u64* first, const u64* ratio,
+                   bool same, u64 p) {
+    const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
+    for (std::size_t q = 0; q < 3; ++q)
+      im[q].init(*P.hosts, q, P.n, P.x, dxs[q], dys[q], P.fine[q], first, ratio, same, p, pool_);
+  }
   // Evaluations number first..first+K-1 of the images; vals[k][j] = coefficient j of the scaled
   // gcd when outcome[k] is kOk (degree dG), degs[k] the degree found.
   void evaluate(std::vector<Image>& im, int K, int dG, int nb, u64 p,

@@ -12,6 +12,7 @@
 
 #include "mpoly/kronecker.hpp"
 #include "mpoly/mgcd.hpp"
+#include "mpoly/modular.hpp"
 #include "mpoly/mpoly.hpp"
 
 namespace gcd6::app::detail {
@@ -41,23 +42,10 @@ inline constexpr std::size_t kBlock = 4096;  // terms advanced together through 
 inline constexpr int kGraeffeDegree =
     64;  // from this degree on polroots64s is the faster root finder
 
-inline u64 mulmod(u64 a, u64 b, u64 p) { return static_cast<u64>(static_cast<u128>(a) * b % p); }
-inline u64 powmod(u64 a, u64 e, u64 p) {
-  u64 r = 1;
-  for (; e; e >>= 1, a = mulmod(a, a, p))
-    if (e & 1) r = mulmod(r, a, p);
-  return r;
-}
-
-// c reduced into [0, p).
-inline u64 residue(const mpz_class& c, u64 p) {
-  if (c.fits_slong_p()) {
-    const long v = c.get_si();
-    const long r = v % static_cast<long>(p);
-    return static_cast<u64>(r < 0 ? r + static_cast<long>(p) : r);
-  }
-  return mpz_fdiv_ui(c.get_mpz_t(), p);
-}
+// Products and powers modulo p, and c reduced into [0, p): the modular methods' own.
+using modular::mulmod;
+using modular::powmod;
+using modular::residue;
 
 // The part of f of degree d in variable x, with x's exponent set to 0.
 MPoly coefficient(const MPoly& f, int x, std::uint32_t d);

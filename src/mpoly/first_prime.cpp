@@ -99,10 +99,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
       ratio[v] = powmod(omega_, staged ? P.mix[i] : P.weight[i], p);
       first[v] = powmod(ratio[v], s, p);
     }
-    const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
-    for (std::size_t q = 0; q < 3; ++q)
-      im[q].init(*hs, q, P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(), s == 1, p,
-                 pool_);
+    init_images(im, P, first.data(), ratio.data(), s == 1, p);
   }
 
   // Sequence j * nb + l: the coefficient of x^j y^l of H.

@@ -71,10 +71,7 @@ Engine::Later Engine::next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_
     std::vector<Image> im(3);
     {
       Timer t(*this, kStageProbes, depth);
-      const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
-      for (std::size_t q = 0; q < 3; ++q)
-        im[q].init(*hs, q, P.n, P.x, dxs[q], dys[q], P.fine[q], beta.data(), beta.data(), true, p,
-                   pool_);
+      init_images(im, P, beta.data(), beta.data(), true, p);
     }
     // Values at the powers 1..T.
     std::vector<std::vector<long>> seq(H.size());

@@ -1,7 +1,7 @@
-// Reading the engine's host objects: the support of one object at a point (the part of the
-// toolkit's getsupport64s the engine needs, quietly), the images a probe starts from, and the
-// univariate images that estimate degrees; and the check that an input fits the host's packed
-// monomial at all.
+// Reading the engine's host objects: the support of one object at a point (what the toolkit's
+// getsupport64s gives, without its line on standard output or its stops), the images a probe
+// starts from, and the univariate images that estimate degrees (what evaldeg64s gives); and the
+// check that an input fits the host's packed monomial at all.
 #include "mpoly/layout.hpp"
 
 #include <memory>
@@ -121,14 +121,47 @@ int image_at(const HostSet& hs, std::size_t q, std::vector<long>& out, int dx,
   const std::vector<HostSet::Part>& parts = hs.parts(q);
   std::fill(out.begin(), out.end(), 0);
   std::vector<std::vector<long>> part(parts.size(), std::vector<long>(out.size()));
+  // Each part's terms at alpha (every variable but var), summed by their degree in var: what
+  // evaldeg64s gives, by the engine's own reader.
   pool.run(parts.size(), [&](std::size_t c) {
     if (hs.terms()) {
       add_image(hs.columns(q), hs.coefs(q), parts[c].lo, parts[c].hi, var, alpha.data(), p,
                 part[c].data());
       return;
     }
-    evaldeg64s(stub::ptr(parts[c].obj), static_cast<int>(parts[c].hi - parts[c].lo), part[c].data(),
-               dx, alpha.data(), n, var + 1, p);
+    const UINT64* t = stub::ptr(parts[c].obj) + 2;
+    const std::size_t nt = parts[c].hi - parts[c].lo, nv = static_cast<std::size_t>(n);
+    const int w = stub::pack_width(n);
+    const u64 mask = (u64{1} << w) - 1;
+    std::vector<u64> top(nv, 0);
+    for (std::size_t i = 0; i < nt; ++i)
+      for (std::size_t v = 0; v < nv; ++v)
+        top[v] =
+            std::max(top[v], (t[2 * i] >> ((nv - 1 - v) * static_cast<std::size_t>(w))) & mask);
+    const recip_t R = recip1(p);
+    std::vector<std::vector<u64>> pw(nv);
+    for (std::size_t v = 0; v < nv; ++v) {
+      if (static_cast<int>(v) == var) continue;
+      pw[v].resize(top[v] + 1);
+      pw[v][0] = 1;
+      for (u64 e = 1; e <= top[v]; ++e) pw[v][e] = mulrec64(pw[v][e - 1], alpha[v] % p, R);
+    }
+    const std::size_t xshift =
+        (nv - 1 - static_cast<std::size_t>(var)) * static_cast<std::size_t>(w);
+    const long lp = static_cast<long>(p);
+    for (std::size_t i = 0; i < nt; ++i) {
+      const u64 m = t[2 * i];
+      long e = stub::imm_value(t[2 * i + 1]) % lp;
+      if (e < 0) e += lp;
+      u64 acc = static_cast<u64>(e);
+      for (std::size_t v = 0; v < nv; ++v) {
+        if (static_cast<int>(v) == var) continue;
+        const u64 ev = (m >> ((nv - 1 - v) * static_cast<std::size_t>(w))) & mask;
+        if (ev) acc = mulrec64(acc, pw[v][ev], R);
+      }
+      long& o = part[c][(m >> xshift) & mask];
+      o = add64s(o, static_cast<long>(acc), lp);
+    }
   });
   for (const auto& pc : part)
     for (std::size_t i = 0; i < out.size(); ++i)

@@ -7,8 +7,8 @@
 // polynomial is cut into a few objects of consecutive terms, so that the readers run on several
 // threads at once. The engine reads its own objects: read_support gives what the toolkit's
 // getsupport64s gives (the term values at a point, grouped by degree in x) without its line on
-// standard output, and the objects are well formed by construction, so no reader can stop the
-// process.
+// standard output, and the univariate images evaldeg64s would give from it; the objects are well
+// formed by construction, and no reader that could stop the process on memory is called.
 #pragma once
 
 #include <gcd6.h>
@@ -225,7 +225,7 @@ struct Image {
 void read_support(const UINT64* A, int nterms, const UINT64* alpha, int n, int x, int dx, int* T,
                   long* E, long* M, u64 p);
 
-// The univariate image at alpha (every variable but x), by evaldeg64s on each part, summed;
+// The univariate image at alpha (every variable but x), from each part's support, summed;
 // returns its degree (-1 for zero).
 int image_at(const HostSet& hs, std::size_t q, std::vector<long>& out, int dx,
              const std::vector<UINT64>& alpha, int n, int var, u64 p, Pool& pool);

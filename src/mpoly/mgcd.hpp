@@ -56,6 +56,7 @@ struct GcdOptions {
   // interpolation everywhere, or the dense method wherever it applies (it falls back to the
   // sparse one when it gives up).
   enum class Force { kChosen, kSparse, kDense } force = Force::kChosen;
+  bool early = true;  // the early answers at the top (A = +-B, A | B, gcd 1, contents only)
 };
 
 struct GcdStats {

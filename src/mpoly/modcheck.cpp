@@ -10,6 +10,10 @@
 // does not divide A. Otherwise, with the digits within those degrees, G * unpack(q_p) has every
 // degree below r_i, so G * unpack(q_p) = A mod p as polynomials.
 //
+// The division modulo p runs by G's terms while #G #Q stays small beside the packed length (each
+// quotient term, found from the top down, subtracts its products with G's other terms), and by
+// the inverse of the reversed divisor and transform products past that.
+//
 // Chinese remaindering joins the q_p into Q (symmetric range of M, the product of the primes);
 // then G Q = A mod M. Each coefficient of G Q is a sum of at most t = min(#G, #Q) products, so
 //   |G Q - A|_inf <= |A|_inf + t |G|_inf |Q|_inf =: bound,
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mpoly/modp.hpp"
 #include "mpoly/modular.hpp"
 
 namespace gcd6::app::modcheck {
@@ -40,7 +45,15 @@ using u128 = unsigned __int128;
 // Packed length limits: a packing of more than kMaxPacked words, or more than kSparse times the
 // terms of the polynomials plus kSmall, leaves the check to the heap division (divide_exact).
 constexpr u64 kMaxPacked = u64{1} << 24;
-constexpr u64 kSparse = 16;
+constexpr u64 kSparse = 256;
+// The packed division by G's terms (one product per term of G and of the quotient) runs first
+// while that work stays below kTermWork times the packed length; past it, the division by the
+// transform product (poldiv64s) takes over, for the rest of the check (power-v4-k20: #G #Q =
+// 40 x the length, the check 0.3 s by terms, 1.6 s by transforms; dense-v3-g50c20: 115 x, the
+// transforms faster).
+constexpr u64 kTermWork = 48;
+// Up to this many primes the packed check runs whatever the heap division would cost.
+constexpr double kFewPrimes = 4;
 constexpr u64 kSmall = u64{1} << 16;
 
 struct Packing {
@@ -104,25 +117,82 @@ struct Side {
   bool done = false;
 };
 
-// The quotient of the packed division modulo p into q (indices 0 .. da - dg), or false when the
-// remainder is nonzero or a digit exceeds its degree.
-bool divide_at(const Side& s, const std::vector<long>& g, u64 p, const Packing& P,
-               std::vector<long>& a) {
-  pack(*s.f, s.k, p, a);
-  const int da = static_cast<int>(a.size()) - 1, dg = static_cast<int>(g.size()) - 1;
-  if (da < dg) return false;
-  poldiv64s(a.data(), g.data(), da, dg, static_cast<long>(p));
-  for (int i = 0; i < dg; ++i)
-    if (a[static_cast<std::size_t>(i)] != 0) return false;
-  const std::size_t n = P.weight.size();
-  for (int k = da - dg; k >= 0; --k) {
-    if (a[static_cast<std::size_t>(dg + k)] == 0) continue;
-    u64 key = static_cast<u64>(k);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (key / P.weight[i] > s.qdeg[i]) return false;
-      key %= P.weight[i];
-    }
+// The digits of quotient key k within the quotient's degrees.
+bool within(u64 key, const Side& s, const Packing& P) {
+  for (std::size_t i = 0; i < P.weight.size(); ++i) {
+    if (key / P.weight[i] > s.qdeg[i]) return false;
+    key %= P.weight[i];
   }
+  return true;
+}
+
+// G modulo p: its keys and residues, and packed (the latter only when the transform division
+// needs it).
+struct Divisor {
+  const MPoly* G;
+  const std::vector<u64>* k;
+  std::vector<u64> res;
+  std::vector<long> dense;
+  u64 p = 0;
+  bool by_terms = true;  // until one division by terms runs past its budget
+  void at(u64 prime) {
+    p = prime;
+    res.resize(G->size());
+    for (std::size_t t = 0; t < G->size(); ++t) res[t] = modular::residue(G->coefs[t], p);
+    dense.clear();
+  }
+  const std::vector<long>& packed() {
+    if (dense.empty()) pack(*G, *k, p, dense);
+    return dense;
+  }
+};
+
+// The packed division of A by G modulo p in a: on return a[dg + k] holds the quotient's
+// coefficient of z^k (dg = G's packed degree), a[0 .. dg - 1] the remainder. False when the
+// remainder is nonzero or a digit exceeds its degree. First by G's terms: the quotient's terms
+// are found from the top down, and each subtracts its product with G's other terms below it, so
+// that the work is #G #Q plus one pass over the packed length; past kTermWork times the length,
+// by the transform product instead.
+bool divide_at(const Side& s, Divisor& D, const Packing& P, std::vector<long>& a) {
+  const u64 p = D.p;
+  const std::vector<u64>& kg = *D.k;
+  pack(*s.f, s.k, p, a);
+  const long da = static_cast<long>(a.size()) - 1, dg = static_cast<long>(kg[0]);
+  if (da < dg) return false;
+  if (D.by_terms) {
+    const modp::Fixed linv(modular::inverse(D.res[0], p), p);
+    const u64 budget = kTermWork * static_cast<u64>(a.size());
+    u64 work = 0;
+    bool over = false;
+    for (long k = da; k >= dg && !over; --k) {
+      const u64 v = static_cast<u64>(a[static_cast<std::size_t>(k)]);
+      if (v == 0) continue;
+      const u64 qk = static_cast<u64>(k - dg);
+      if (!within(qk, s, P)) return false;
+      const u64 q = linv.mul(v, p);
+      a[static_cast<std::size_t>(k)] = static_cast<long>(q);
+      const modp::Fixed Q(p - q, p);  // -q
+      for (std::size_t t = 1; t < kg.size(); ++t) {
+        long& c = a[static_cast<std::size_t>(qk + kg[t])];  // below k: kg[t] < dg
+        c = static_cast<long>(modp::add(static_cast<u64>(c), Q.mul(D.res[t], p), p));
+      }
+      over = (work += kg.size()) > budget;
+    }
+    if (!over) {
+      for (long i = 0; i < dg; ++i)
+        if (a[static_cast<std::size_t>(i)] != 0) return false;
+      return true;
+    }
+    D.by_terms = false;
+  }
+  pack(*s.f, s.k, p, a);
+  const std::vector<long>& g = D.packed();
+  poldiv64s(a.data(), g.data(), static_cast<int>(da), static_cast<int>(dg), static_cast<long>(p));
+  for (long i = 0; i < dg; ++i)
+    if (a[static_cast<std::size_t>(i)] != 0) return false;
+  for (long k = da - dg; k >= 0; --k)
+    if (a[static_cast<std::size_t>(dg + k)] != 0 && !within(static_cast<u64>(k), s, P))
+      return false;
   return true;
 }
 
@@ -162,9 +232,11 @@ bool may_divide(const MPoly& A, const MPoly& G) {
   modular::Primes primes;
   u64 p = primes.next();
   while (modular::residue(G.coefs[0], p) == 0) p = primes.next();
-  std::vector<long> g, a;
-  pack(G, keys(G, P), p, g);
-  return divide_at(s, g, p, P, a);
+  const std::vector<u64> kg = keys(G, P);
+  Divisor D{&G, &kg, {}, {}, 0, true};
+  D.at(p);
+  std::vector<long> a;
+  return divide_at(s, D, P, a);
 }
 
 Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MPoly& bbar) {
@@ -192,22 +264,42 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
     while ((std::size_t{1} << tb) <= s.f->size()) ++tb;
     s.cap_bits = 2 * bits(s.amax) + 2 * tb + dsum + 8;
   }
+  // Cost: about (primes) x (packed length) word operations for the packed check, against
+  // #G #Q products of the coefficients' size for the heap division, #Q at most #A and the box of
+  // the quotient's degrees; the heap division takes the inputs whose coefficients need many
+  // primes in a large box (mixed-v5-g2000c10-one5000: 85 primes of a 4 * 10^6 box, 0.6 s,
+  // against 0.02 s for the heap division).
+  {
+    std::size_t bmax = 1, gbits = 0;
+    for (const Side& s : sides)
+      if (!s.done) bmax = std::max(bmax, bits(s.amax));
+    for (const mpz_class& c : G.coefs) gbits += bits(c);
+    const double primes = 1.0 + static_cast<double>(bmax + 24) / 62;  // |G Q| ~ |A|
+    double qbox = 1;
+    for (std::size_t i = 0; i < n; ++i) qbox *= 1.0 + static_cast<double>(da[i] - dg[i]);
+    const double q = std::min(qbox, static_cast<double>(std::max(A.size(), B.size())));
+    const double limbs = 1.0 + static_cast<double>(gbits) / 64 / static_cast<double>(G.size());
+    if (primes > kFewPrimes &&
+        primes * static_cast<double>(P.length) * 4 > static_cast<double>(G.size()) * q * limbs * 2)
+      return Result::kUnfit;
+  }
   const std::vector<u64> kg = keys(G, P);
   const mpz_class gmax = max_abs(G.coefs);
   modular::Primes primes;
   mpz_class M = 1;
-  std::vector<long> g, a;
+  std::vector<long> a;
+  Divisor D{&G, &kg, {}, {}, 0, true};
   while (!sides[0].done || !sides[1].done) {
     const u64 p = primes.next();
     if (modular::residue(G.coefs[0], p) == 0) continue;
-    pack(G, kg, p, g);
+    D.at(p);
     const u64 minv = modular::inverse(modular::residue(M, p), p);
     const mpz_class Mp = M * static_cast<unsigned long>(p);
     const mpz_class half = Mp / 2;
     for (Side& s : sides) {
       if (s.done) continue;
-      if (!divide_at(s, g, p, P, a)) return Result::kNot;
-      const int dg0 = static_cast<int>(g.size()) - 1;
+      if (!divide_at(s, D, P, a)) return Result::kNot;
+      const int dg0 = static_cast<int>(kg[0]);
       const long dq = static_cast<long>(a.size()) - 1 - dg0;
       // Merge the new residues into the support (both descending).
       std::vector<u64> sup;

@@ -43,7 +43,6 @@ void Engine::stage_groups(Problem& P, int bits) {
 bool Engine::read_groups(Problem& P, int dG, std::vector<Coeff>& H,
                          const std::vector<std::vector<long>>& roots, u64 s, int depth) {
   const u64 p = kP0;
-  HostSet* hs = P.hosts.get();
   int T = 0;
   for (const Coeff& C : H) T = std::max(T, C.t);
   if (T == 0) return true;
@@ -63,10 +62,7 @@ bool Engine::read_groups(Problem& P, int dG, std::vector<Coeff>& H,
     std::vector<Image> im(3);
     {
       Timer t(*this, kStageProbes, depth);
-      const int dxs[3] = {P.da, P.db, 0}, dys[3] = {P.ya, P.yb, P.yg};
-      for (std::size_t q = 0; q < 3; ++q)
-        im[q].init(*hs, q, P.n, P.x, dxs[q], dys[q], P.fine[q], first.data(), ratio.data(), false,
-                   p, pool_);
+      init_images(im, P, first.data(), ratio.data(), false, p);
     }
     std::vector<std::vector<long>> seq(H.size());
     for (int done = 0; done < T;) {

@@ -15,16 +15,15 @@
 #include "mpoly/text.hpp"
 #include "mpoly/tuning.hpp"
 #include "peers/flint_mpoly.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace gcd6::app;
+using gcd6::test::base_seed;
+using gcd6::test::beside_flint;
 using gcd6::test::flint_gcd;
-
-std::uint64_t base_seed() {
-  const char* s = std::getenv("GCD6_SEED");
-  return s ? std::strtoull(s, nullptr, 10) : 1;
-}
+using gcd6::test::texts;
 
 struct Cofactors {
   MPoly a, b;
@@ -43,14 +42,6 @@ MPoly ours(const MPoly& a, const MPoly& b, GcdOptions::Force force, GcdStats* ou
   return g;
 }
 
-std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
-  std::vector<std::string> names;
-  MPoly A = parse_poly(a, names), B = parse_poly(b, names);
-  widen(A, names);
-  widen(B, names);
-  return {A, B};
-}
-
 // Ours equals FLINT's, and the cofactors multiply back to A and B.
 void expect_flint(const MPoly& A, const MPoly& B, const std::string& what,
                   GcdOptions::Force force = GcdOptions::Force::kDense, bool want_dense = true) {
@@ -58,9 +49,7 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what,
   GcdStats st;
   Cofactors cof;
   const MPoly got = ours(A, B, force, &st, &cof);
-  EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
-                                << "\n  ours  = " << to_text(got)
-                                << "\n  FLINT = " << to_text(want);
+  EXPECT_TRUE(equal(got, want)) << what << beside_flint(A, B, got, want);
   if (!got.is_zero()) {
     EXPECT_TRUE(equal(mul(got, cof.a), A)) << what << ": A / G";
     EXPECT_TRUE(equal(mul(got, cof.b), B)) << what << ": B / G";
@@ -180,6 +169,24 @@ TEST(Certificate, CoefficientsOfSeveralPrimes) {
   }
 }
 
+TEST(Certificate, DivisionByTermsAndByTransforms) {
+  // Dense in one variable (#G #Q = 40 000 against a packed length of 400: the transform
+  // division) and sparse in a box (the division by terms), each exact and each with A + 1.
+  const RandomShape shapes[] = {{1, 199, 200, 200, 40, base_seed()},
+                                {3, 9, 30, 30, 40, base_seed()}};
+  for (const RandomShape& s : shapes) {
+    const RandomInput in = random_input(s);
+    MPoly qa, qb;
+    ASSERT_EQ(modcheck::cofactors(in.A, in.B, in.G, qa, qb), modcheck::Result::kDivides) << s.vars;
+    EXPECT_TRUE(equal(qa, in.Abar)) << s.vars;
+    EXPECT_TRUE(equal(qb, in.Bbar)) << s.vars;
+    MPoly A1 = in.A;
+    A1.push(std::vector<std::uint32_t>(static_cast<std::size_t>(s.vars), 0).data(), 1);
+    normalise(A1);
+    EXPECT_EQ(modcheck::cofactors(A1, in.B, in.G, qa, qb), modcheck::Result::kNot) << s.vars;
+  }
+}
+
 TEST(Certificate, SparseInputsLeftToTheHeapDivision) {
   auto [A, B] = texts("x^5000*y^5000 + 1", "x^4000 + y^4000");
   MPoly qa, qb;
@@ -188,15 +195,35 @@ TEST(Certificate, SparseInputsLeftToTheHeapDivision) {
 }
 
 TEST(MethodChoice, ThresholdsOfTheCostModel) {
-  // Univariate x^D + 1 and x^D + 2 (4 terms): the box D + 1 against 4 terms, at the ratio
-  // kDenseBoxPerTerm - 1/4, at it, and past it.
-  const int at = static_cast<int>(tuning::kDenseBoxPerTerm * 4) - 1;  // D with box = 32 * 4
-  for (int D : {at - 1, at, at + 1}) {
-    const std::string d = std::to_string(D);
-    auto [A, B] = texts(("x^" + d + " + 1").c_str(), ("x^" + d + " + 2").c_str());
+  // One variable, 2^19 + 1 terms each (x^0 .. x^(2^19 - 1) and x^D): the box D + 1 just below
+  // kDenseMaxBox, at it, and past it, each at a box per term below kDenseBoxPerTerm (the choice
+  // alone: a gcd of that degree is a benchmark, not a test).
+  const long at = static_cast<long>(tuning::kDenseMaxBox) - 1;  // D with box = kDenseMaxBox
+  for (long D : {at - 1, at, at + 1}) {
+    MPoly A;
+    A.vars = {"x"};
+    for (std::uint32_t e : {static_cast<std::uint32_t>(D)}) A.push(&e, 1);
+    for (std::uint32_t e = (1u << 19); e-- > 0;) A.push(&e, 2);
+    MPoly B = A;
+    B.coefs[0] = 3;
+    ASSERT_LT(static_cast<double>(D + 1) / static_cast<double>(A.size() + B.size()),
+              tuning::kDenseBoxPerTerm);
     const Choice c = choose(A, B);
     EXPECT_EQ(c.method, D <= at ? Method::kDense : Method::kSparse) << D << ": " << c.reason;
-    expect_flint(A, B, "box threshold, D = " + d, GcdOptions::Force::kChosen, D <= at);
+  }
+  // Three variables, x^3 + y^5 + z^c and x^3 + y^5 + 2 (6 terms): the box 24 (c + 1) against
+  // kDenseBoxPerTerm * 6 = 192, below it (c = 6), at it (c = 7) and past it (c = 8).
+  ASSERT_EQ(tuning::kDenseBoxPerTerm, 32);
+  for (int c : {6, 7, 8}) {
+    auto [A, B] = texts(("x^3 + y^5 + z^" + std::to_string(c)).c_str(), "x^3 + y^5 + 2");
+    const Choice ch = choose(A, B);
+    EXPECT_EQ(ch.method, c <= 7 ? Method::kDense : Method::kSparse) << c << ": " << ch.reason;
+    // Times a common factor in the three variables, against FLINT on the path chosen.
+    auto [F, unused] = texts("x*y*z + 2*x + 3*z + 1", "1");
+    (void)unused;
+    const MPoly FA = mul(F, A), FB = mul(F, B);
+    expect_flint(FA, FB, "box per term, c = " + std::to_string(c), GcdOptions::Force::kChosen,
+                 choose(FA, FB).method == Method::kDense);
   }
   // Variables: dense boxes in kDenseMaxVars - 1, kDenseMaxVars and kDenseMaxVars + 1 variables.
   const char* const vars[] = {"x", "y", "z", "w", "v"};
@@ -223,6 +250,52 @@ TEST(MethodChoice, CofactorsOnEveryPath) {
   auto [A, B] = texts("6*x^3*y + 6*x^2*y^2 - 12*y", "4*x^2*y^3 + 4*x*y^4 - 8*y^3");
   expect_flint(A, B, "contents off, chosen", GcdOptions::Force::kChosen, false);
   expect_flint(A, B, "contents off, sparse", GcdOptions::Force::kSparse, false);
+}
+
+TEST(EarlyAnswers, EachQuestion) {
+  // Inputs in four or five variables (the sparse method's), each settled before any method runs,
+  // and one that no early test settles.
+  auto [P, Q] = texts("x*y^2*z - 3*w*x^3 + 7*y*z^2*w + 2*x + 5", "y^3*w*z + 4*x*y - 6*z^2 + w - 1");
+  auto [R, unused] = texts("x^2*z + y*w - 2", "1");
+  (void)unused;
+  widen(R, P.vars);
+  MPoly negP = P;
+  for (mpz_class& c : negP.coefs) c = -c;
+  auto mono = [&](const MPoly& f, std::vector<std::uint32_t> m, long k) {
+    MPoly g = f;
+    for (std::size_t t = 0; t < g.size(); ++t)
+      for (std::size_t i = 0; i < m.size(); ++i) g.exp(t)[i] += m[i];
+    for (mpz_class& c : g.coefs) c *= k;
+    return g;
+  };
+  const struct {
+    const char* name;
+    MPoly a, b;
+    const char* choice;  // the start of the report's choice line
+  } cases[] = {
+      {"A = B", P, P, "early: A = B"},
+      {"A = -B", P, negP, "early: A = -B"},
+      {"A divides B", P, mul(P, R), "early: A divides B"},
+      {"B divides A", mul(mul(P, R), Q), mul(P, R), "early: B divides A"},
+      {"gcd 1", P, Q, "early: gcd 1"},
+      {"an integer gcd", mono(P, {0, 0, 0, 0}, 6), mono(Q, {0, 0, 0, 0}, 10), "early: an integer"},
+      {"a monomial gcd", mono(P, {3, 1, 0, 0}, 1), mono(Q, {1, 2, 0, 2}, 1), "early: a monomial"},
+      {"a common factor", mul(P, R), mul(Q, R), "sparse"},
+  };
+  for (const auto& c : cases) {
+    expect_flint(c.a, c.b, c.name, GcdOptions::Force::kChosen, false);
+    GcdStats st;
+    ours(c.a, c.b, GcdOptions::Force::kChosen, &st);
+    EXPECT_EQ(st.choice.rfind(c.choice, 0), 0u) << c.name << ": " << st.choice;
+  }
+  // A trial division past the packed check's reach (exponents of 3000 in five variables): the
+  // heap division decides.
+  auto [S, T] = texts("v^3000*x*y + z^2*w + 1", "x^2 + y^3000*v + 3");
+  const MPoly ST = mul(S, T);
+  GcdStats st;
+  expect_flint(S, ST, "A divides B, heap division", GcdOptions::Force::kChosen, false);
+  ours(S, ST, GcdOptions::Force::kChosen, &st);
+  EXPECT_EQ(st.choice.rfind("early: A divides B", 0), 0u) << st.choice;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kronecker.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -19,10 +20,7 @@ using u64 = std::uint64_t;
 constexpr u64 p = kron::kPrime;
 const long lp = static_cast<long>(p);
 
-std::uint64_t base_seed() {
-  const char* s = std::getenv("GCD6_SEED");
-  return s ? std::strtoull(s, nullptr, 10) : 1;
-}
+using gcd6::test::base_seed;
 
 u64 pw(u64 a, u64 e) {
   return static_cast<u64>(powmod64s(static_cast<long>(a), static_cast<long>(e), lp));

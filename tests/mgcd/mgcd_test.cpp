@@ -12,17 +12,17 @@
 
 #include "peers/flint_mpoly.hpp"
 #include "random.hpp"
+#include "support.hpp"
 #include "text.hpp"
 
 namespace {
 
 using namespace gcd6::app;
+using gcd6::test::base_seed;
+using gcd6::test::beside_flint;
 using gcd6::test::flint_gcd;
+using gcd6::test::texts;
 
-std::uint64_t base_seed() {
-  const char* s = std::getenv("GCD6_SEED");
-  return s ? std::strtoull(s, nullptr, 10) : 1;
-}
 int scale() {
   const char* s = std::getenv("GCD6_TEST_SCALE");
   return s ? std::max(1, std::atoi(s)) : 1;
@@ -36,19 +36,11 @@ MPoly ours(const MPoly& a, const MPoly& b, int threads = 2, long shift = -1,
   o.shift = shift;
   o.seed = seed;
   o.force = GcdOptions::Force::kSparse;  // the sparse method's paths, whatever the shape
+  o.early = false;                       // (the early answers have their tests: dense_test)
   GcdStats st;
   MPoly g = gcd(a, b, pool, o, st);
   if (out) *out = st;
   return g;
-}
-
-// A and B from text over the same variables.
-std::pair<MPoly, MPoly> texts(const char* a, const char* b) {
-  std::vector<std::string> names;
-  MPoly A = parse_poly(a, names), B = parse_poly(b, names);
-  widen(A, names);
-  widen(B, names);
-  return {A, B};
 }
 
 // G and the cofactors the certificate leaves: the same G, and A = G * abar, B = G * bbar.
@@ -70,9 +62,7 @@ void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, long 
                   int threads = 2) {
   const MPoly want = flint_gcd(A, B);
   const MPoly got = ours(A, B, threads, shift);
-  EXPECT_TRUE(equal(got, want)) << what << "\n  A = " << to_text(A) << "\n  B = " << to_text(B)
-                                << "\n  ours  = " << to_text(got)
-                                << "\n  FLINT = " << to_text(want);
+  EXPECT_TRUE(equal(got, want)) << what << beside_flint(A, B, got, want);
   expect_cofactors(A, B, want, what);
 }
 

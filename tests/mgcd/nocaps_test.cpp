@@ -13,18 +13,15 @@
 #include "mgcd.hpp"
 #include "peers/flint_mpoly.hpp"
 #include "random.hpp"
+#include "support.hpp"
 #include "text.hpp"
 #include "text_parallel.hpp"
 
 namespace {
 
 using namespace gcd6::app;
+using gcd6::test::base_seed;
 using gcd6::test::flint_gcd;
-
-std::uint64_t base_seed() {
-  const char* s = std::getenv("GCD6_SEED");
-  return s ? std::strtoull(s, nullptr, 10) : 1;
-}
 
 std::vector<std::string> names(int n) {
   std::vector<std::string> v;

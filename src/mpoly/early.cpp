@@ -1,0 +1,122 @@
+// Early answers. Each test reads A and B once (a few passes of one product per term at most) and
+// either settles the gcd or says nothing about it:
+//   - A = +-B: the gcd is A, made positive.
+//   - A | B (or B | A): when the degrees, the leading and trailing terms and the images in one
+//     variable allow it, one trial division decides (the packed check modulo primes where it
+//     fits, else the heap division), and the gcd is the divisor.
+//   - gcd 1, an integer gcd, a monomial gcd: with A = a x^ma A' and B = b x^mb B' (contents
+//     off), if the images of A' and B' in x at a point modulo p where both keep their degree in x
+//     are coprime, then D = gcd(A', B') has degree 0 in x (its image keeps its degree, since
+//     lc_x D divides lc_x A', and divides both images). So D divides the leading coefficients
+//     lc_x A' and lc_x B', and when their gcd (a small nested gcd) is an integer, D = 1: the gcd
+//     is gcd(a, b) x^min(ma, mb). When their gcd L is not an integer, D lies in L's variables,
+//     and coprime images in each of those leave D of degree 0 in every one: D = 1 again.
+#include "mpoly/early.hpp"
+
+#include <gcd6.h>
+
+#include <algorithm>
+
+#include "mpoly/modp.hpp"
+#include "mpoly/modular.hpp"
+
+namespace gcd6::app::early {
+
+namespace {
+
+using u64 = std::uint64_t;
+
+constexpr int kDraws = 2;  // points tried before a test says nothing
+
+// The image of f / x^m in variable x at the point whose powers pw[u][e] are given: out[e] for e
+// up to deg_x f - m_x; returns its degree (-1 for zero).
+int image(const MPoly& f, const std::vector<std::uint32_t>& m, int x,
+          const std::vector<std::vector<modp::Fixed>>& pw, u64 p, std::vector<long>& out) {
+  const std::size_t n = f.vars.size(), xi = static_cast<std::size_t>(x);
+  std::uint32_t top = 0;
+  for (std::size_t k = 0; k < f.size(); ++k) top = std::max(top, f.exp(k)[xi] - m[xi]);
+  out.assign(static_cast<std::size_t>(top) + 1, 0);
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    u64 v = modular::residue(f.coefs[k], p);
+    const std::uint32_t* e = f.exp(k);
+    for (std::size_t u = 0; u < n; ++u)
+      if (u != xi && e[u] != m[u]) v = pw[u][e[u] - m[u]].mul(v, p);
+    long& o = out[e[xi] - m[xi]];
+    o = static_cast<long>(modp::add(static_cast<u64>(o), v, p));
+  }
+  int d = static_cast<int>(top);
+  while (d >= 0 && out[static_cast<std::size_t>(d)] == 0) --d;
+  return d;
+}
+
+// Powers of a random point (every variable but x) up to the degrees of a and b.
+void draw(std::vector<std::vector<modp::Fixed>>& pw, const std::vector<std::uint32_t>& da,
+          const std::vector<std::uint32_t>& db, u64 p, SplitMix& rng) {
+  pw.resize(da.size());
+  for (std::size_t u = 0; u < da.size(); ++u) {
+    const u64 z = 1 + rng.below(p - 1);
+    const modp::Fixed Z(z, p);
+    pw[u].resize(static_cast<std::size_t>(std::max(da[u], db[u])) + 1);
+    u64 w = 1;
+    for (auto& f : pw[u]) {
+      f = modp::Fixed(w, p);
+      w = Z.mul(w, p);
+    }
+  }
+}
+
+}  // namespace
+
+int same_up_to_sign(const MPoly& a, const MPoly& b) {
+  if (a.size() != b.size() || a.exps != b.exps || a.is_zero()) return 0;
+  const int sign = a.coefs[0] == b.coefs[0] ? 1 : (a.coefs[0] == -b.coefs[0] ? -1 : 0);
+  for (std::size_t k = 1; sign != 0 && k < a.size(); ++k)
+    if (sign > 0 ? a.coefs[k] != b.coefs[k] : a.coefs[k] != -b.coefs[k]) return 0;
+  return sign;
+}
+
+bool coprime_in(const MPoly& a, const std::vector<std::uint32_t>& ma, const MPoly& b,
+                const std::vector<std::uint32_t>& mb, int x, SplitMix& rng) {
+  const u64 p = modular::Primes().next();
+  const auto da = degrees(a), db = degrees(b);
+  const std::size_t xi = static_cast<std::size_t>(x);
+  const int want_a = static_cast<int>(da[xi] - ma[xi]), want_b = static_cast<int>(db[xi] - mb[xi]);
+  if (want_a <= 0 || want_b <= 0) return false;
+  std::vector<std::vector<modp::Fixed>> pw;
+  std::vector<long> ia, ib;
+  for (int t = 0; t < kDraws; ++t) {
+    draw(pw, da, db, p, rng);
+    if (image(a, ma, x, pw, p, ia) != want_a || image(b, mb, x, pw, p, ib) != want_b) continue;
+    return polgcd64s(ia.data(), ib.data(), want_a, want_b, static_cast<long>(p)) == 0;
+  }
+  return false;
+}
+
+bool may_divide(const MPoly& l, const MPoly& s, int x, SplitMix& rng) {
+  const auto dl = degrees(l), ds = degrees(s);
+  for (std::size_t i = 0; i < dl.size(); ++i)
+    if (ds[i] > dl[i]) return false;
+  // Leading and trailing terms: lt(l) = lt(s) lt(q) in the lexicographic order, both ends.
+  for (std::size_t end : {std::size_t{0}, std::size_t{1}}) {
+    const std::size_t kl = end ? l.size() - 1 : 0, ks = end ? s.size() - 1 : 0;
+    for (std::size_t i = 0; i < dl.size(); ++i)
+      if (s.exp(ks)[i] > l.exp(kl)[i]) return false;
+    if (!mpz_divisible_p(l.coefs[kl].get_mpz_t(), s.coefs[ks].get_mpz_t())) return false;
+  }
+  const u64 p = modular::Primes().next();
+  const std::size_t xi = static_cast<std::size_t>(x);
+  const std::vector<std::uint32_t> zero(dl.size(), 0);
+  std::vector<std::vector<modp::Fixed>> pw;
+  std::vector<long> il, is;
+  for (int t = 0; t < kDraws; ++t) {
+    draw(pw, dl, ds, p, rng);
+    const int el = image(l, zero, x, pw, p, il), es = image(s, zero, x, pw, p, is);
+    if (es != static_cast<int>(ds[xi]) || el < 0) continue;
+    // s's image keeps its degree, so s | l gives image(s) | image(l).
+    if (el < es) return false;
+    return poldiv64s(il.data(), is.data(), el, es, static_cast<long>(p)) < 0;
+  }
+  return true;
+}
+
+}  // namespace gcd6::app::early
