@@ -206,10 +206,10 @@ void evaluate(const Box& f, const std::vector<int>& len, std::size_t nonzero, co
   }
 }
 
-// For each nonzero coefficient of f in storage order, fn(its exponents, the coefficient); the
-// walk stops at the first call that returns false, and then returns false itself.
+// For each nonzero coefficient of f, fn(index in the box of radices r, coefficient); false
+// (and fn no further) when an exponent reaches its radix in r. Pre: r has f's variables.
 template <class Fn>
-bool for_each_term(const Box& f, Fn fn) {
+bool scatter(const Box& f, const std::vector<int>& r, Fn fn) {
   const std::size_t k = f.r.size();
   std::vector<int> e(k, 0);
   for (std::size_t i = 0; i < f.c.size(); ++i) {
@@ -218,36 +218,32 @@ bool for_each_term(const Box& f, Fn fn) {
         if (++e[v] < f.r[v]) break;
         e[v] = 0;
       }
-    if (f.c[i] != 0 && !fn(e, f.c[i])) return false;
-  }
-  return true;
-}
-
-// For each nonzero coefficient of f, fn(index in the box of radices r, coefficient); false
-// (and fn no further) when an exponent reaches its radix in r. Pre: r has f's variables.
-template <class Fn>
-bool scatter(const Box& f, const std::vector<int>& r, Fn fn) {
-  return for_each_term(f, [&](const std::vector<int>& e, u64 c) {
+    if (f.c[i] == 0) continue;
     std::size_t j = 0;
-    for (std::size_t v = 0; v < e.size(); ++v) {
+    for (std::size_t v = 0; v < k; ++v) {
       if (e[v] >= r[v]) return false;
       j = j * static_cast<std::size_t>(r[v]) + static_cast<std::size_t>(e[v]);
     }
-    fn(j, c);
-    return true;
-  });
+    fn(j, f.c[i]);
+  }
+  return true;
 }
 
 // The box cut to the degrees f has.
 void trim(Box& f) {
   const std::size_t k = f.r.size();
-  std::vector<int> d(k, 0);
+  std::vector<int> d(k, 0), e(k, 0);
   bool any = false;
-  for_each_term(f, [&](const std::vector<int>& e, u64) {
+  for (std::size_t i = 0; i < f.c.size(); ++i) {
+    if (i > 0)
+      for (std::size_t v = k; v-- > 0;) {
+        if (++e[v] < f.r[v]) break;
+        e[v] = 0;
+      }
+    if (f.c[i] == 0) continue;
     any = true;
     for (std::size_t v = 0; v < k; ++v) d[v] = std::max(d[v], e[v]);
-    return true;
-  });
+  }
   std::vector<int> r(k);
   for (std::size_t v = 0; v < k; ++v) r[v] = any ? d[v] + 1 : 1;
   if (r == f.r) return;
