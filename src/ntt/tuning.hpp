@@ -21,7 +21,11 @@ constexpr long kMulMinAvx2 = 144;
 constexpr long kSqrMinAvx2 = 160;
 
 // The portable word transforms: 349 against 378 us at 1536 for the product
-// (331 against 232 at 1024); squares break even at 1536.
+// (331 against 232 at 1024); squares break even at 1536. Unchanged by the
+// exact transforms of x86-64 (ntt/exact.hpp): Karatsuba's time / theirs, us,
+// two builds (this crossover and 200), medians of 9, three runs, core 7,
+// GCD6_CPU=portable, load 4-9: mul 768 82 / 115, 1024 128 / 134, 1280
+// 184 / 233, 1536 243 / 243; sqr 1024 89 / 101, 1536 174 / 181.
 constexpr long kMulMinPortable = 1536;
 constexpr long kSqrMinPortable = 2048;
 

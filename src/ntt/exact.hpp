@@ -1,0 +1,303 @@
+// The portable products on processors without fused multiply-add (SSE2): the
+// double-precision transforms of fp.hpp over up to six primes below 2^25, on
+// which every product the transforms form is exact in one double. Included by
+// portable.cpp inside its anonymous namespace, after v2.hpp, in a namespace of
+// its own.
+//
+// Why: with primes below 2^50 a product of two residues needs about 2^100,
+// and without a fused product its exact remainder costs Dekker's splitting,
+// 28 operations (v2.hpp mul_mod). Here the largest product of the transforms
+// is the pointwise one of two forward values, |a b| <= 6.25 q^2 < 2^52.4
+// (fp.hpp's K 6.25, q < 2^25), so c = a b is exact, and with
+// t = round(c / q) from the precomputed 1/q, r = c - t q is exact and
+// |r| <= q/2 + 1.4 (ntt/v2e.hpp): three products and three sums, the rounding
+// by the magic constant 1.5 2^52. fp.hpp's
+// bounds, stated for its own looser product (|r| <= (1/2 + 3K/8) q), hold a
+// fortiori. Twice the primes for 63-bit p cost less than a quarter of the
+// work per prime: a radix-4 butterfly on two lanes is 26 additions and 16
+// products here against 83 and 44.
+//
+// The primes (ntt/exact_primes.hpp) have roots of unity of orders 2^k and
+// 3 2^k for k <= 18, so transforms run to length 3 2^18; the fewest primes
+// whose product holds the coefficients are taken (uncentred, else centred,
+// as crt.hpp's Form). The coefficient is recombined from its residues by Garner's mixed
+// radix in vectors of doubles (x_i in [0, q_i)) and then in words:
+// sum x_i (Q_{i-1} mod p) 2^s < 2^28 p 2^s, one remainder by the normalised
+// reciprocal of p.
+
+#include "ntt/v2e.hpp"
+using VB = V2E;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wunneeded-internal-declaration"
+#pragma GCC diagnostic ignored "-Wunused-member-function"
+#endif
+#include "ntt/fp.hpp"
+#pragma GCC diagnostic pop
+
+constexpr int kPrimes = kExactPrimeCount;
+constexpr const u64* kQ = kExactPrimes;
+constexpr const u64* kG = kExactRoots;
+constexpr int kTop = kExactTop;
+
+// The tables of roots, as tables.cpp keeps those of the other primes: one
+// slot per (prime, radix 3 or not, direction, level), filled once under a lock.
+// Power-of-two level k holds W_{2^k}^j, j < 2^(k-1); radix-3 level k holds
+// W_{3 2^k}^j, j <= 2^k (the last the cube root of unity). Centred doubles.
+std::atomic<double*> slots[kPrimes][2][2][kTop + 1];
+std::mutex slot_lock;
+
+double centred25(u64 x, u64 q) {
+  return x > q / 2 ? -static_cast<double>(q - x) : static_cast<double>(x);
+}
+
+double* build(int i, bool three, bool inv, int k) {
+  const u64 q = kQ[i];
+  const field::Mod Q = field::mod_prepare(q);
+  const u64 order = three ? u64{3} << k : u64{1} << k;
+  const long count = three ? (1L << k) + 1 : 1L << (k - 1);
+  u64 w = field::pow(kG[i], (q - 1) / order, Q);
+  if (inv) w = field::inv(w, Q);
+  double* t = static_cast<double*>(std::malloc(static_cast<std::size_t>(count) * sizeof(double)));
+  if (t == nullptr) return nullptr;
+  u64 x = 1;
+  for (long j = 0; j < count; ++j) {
+    t[j] = centred25(x, q);
+    x = x * w % q;  // below 2^50
+  }
+  return t;
+}
+
+const double* roots(int i, bool three, bool inv, int k) {
+  std::atomic<double*>& s = slots[i][three][inv][k];
+  if (double* t = s.load(std::memory_order_acquire)) return t;
+  std::lock_guard<std::mutex> hold(slot_lock);
+  double* t = s.load(std::memory_order_relaxed);
+  if (t == nullptr) {
+    t = build(i, three, inv, k);
+    s.store(t, std::memory_order_release);
+  }
+  return t;
+}
+
+bool plans25(Plan* P, Shape S, int k) {
+  for (int i = 0; i < k; ++i) {
+    P[i].q = static_cast<double>(kQ[i]);
+    for (int l = 1; l <= S.K; ++l) {
+      P[i].w[l] = roots(i, false, false, l);
+      P[i].iw[l] = roots(i, false, true, l);
+      if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
+    }
+    P[i].w3 = P[i].iw3 = P[i].w3h = P[i].iw3h = nullptr;
+    P[i].om3 = P[i].iom3 = 0;
+    if (!S.three) continue;
+    P[i].w3 = roots(i, true, false, S.K);
+    P[i].iw3 = roots(i, true, true, S.K);
+    if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
+    P[i].om3 = P[i].w3[1L << S.K];
+    P[i].iom3 = P[i].iw3[1L << S.K];
+  }
+  return true;
+}
+
+// The words a[0 .. na - 1] modulo q, zeros above, as a source of passes:
+// a = a2 2^52 + a1 2^26 + a0 (a2 < 2^11, a1, a0 < 2^26) and
+// a0 + a1 (2^26 mod q) + a2 (2^52 mod q), the residues centred (below q/2):
+// every product below 2^50 and the sum below 2^51, exact, then reduced to
+// |x| <= q/2 + 1 (the reduced source fp.hpp's half butterflies want).
+// Centred (p odd), a word above (p - 1) / 2 stands for a - p.
+template <bool Centred>
+struct Words25 {
+  const u64* a;
+  long na;
+  Ar<VB> A;
+  VB::T c26, c52, pq;
+  u64 half;
+  Words25(const u64* a_, long na_, u64 q, u64 p)
+      : a(a_),
+        na(na_),
+        A(static_cast<double>(q)),
+        c26(VB::set1(centred25((u64{1} << 26) % q, q))),
+        c52(VB::set1(centred25((u64{1} << 52) % q, q))),
+        pq(VB::set1(centred25(p % q, q))),
+        half((p - 1) / 2) {}
+  [[gnu::always_inline]] VB::T value(const u64* w) const {
+    const VB::U v = VB::loadu(w);
+    const VB::U magic = VB::U{0x4330000000000000ULL, 0x4330000000000000ULL};  // 2^52
+    const VB::U mask = VB::U{(1ULL << 26) - 1, (1ULL << 26) - 1};
+    const VB::T m = VB::bits(magic);
+    const VB::T a0 = VB::bits((v & mask) | magic) - m;
+    const VB::T a1 = VB::bits(((v >> 26) & mask) | magic) - m;
+    const VB::T a2 = VB::bits((v >> 52) | magic) - m;
+    VB::T x = a0 + a1 * c26 + a2 * c52;
+    if constexpr (Centred) x = x - VB::above(w, half, pq);
+    return A.red(x);
+  }
+  bool zero_from(long i) const { return i >= na; }
+  [[gnu::always_inline]] VB::T get(long i) const {
+    if (i + VB::L <= na) return value(a + i);
+    if (i >= na) return VB::set1(0.0);
+    u64 t[VB::L] = {};
+    for (long j = i; j < na; ++j) t[j - i] = a[j];
+    return value(t);
+  }
+};
+
+// The constants of the primes, computed once: 1/N mod q_i for every
+// transform length, and Garner's inverses 1/q_j mod q_i (j < i), centred.
+struct Constants25 {
+  double ninv[kPrimes][2][kTop + 1];
+  double garner[kPrimes][kPrimes];
+  Constants25() {
+    for (int i = 0; i < kPrimes; ++i) {
+      const u64 q = kQ[i];
+      const field::Mod Q = field::mod_prepare(q);
+      const u64 half = (q + 1) / 2, third = field::inv(3, Q);
+      u64 t = 1;
+      for (int k = 0; k <= kTop; ++k) {
+        ninv[i][0][k] = centred25(t, q);
+        ninv[i][1][k] = centred25(t * third % q, q);
+        t = t * half % q;
+      }
+      for (int j = 0; j < i; ++j) garner[i][j] = centred25(field::inv(kQ[j] % q, Q), q);
+    }
+  }
+};
+
+const Constants25& constants25() {
+  static const Constants25 K;
+  return K;
+}
+
+// c[0 .. len - 1] from the inverse transforms r[0 .. k - 1] (each ending on a
+// reducing pass, |y| <= q/2 + 1), kChunk coefficients at a time through
+// buffers in the first-level cache: the digits x_i in vectors of doubles,
+// prime by prime (each prime's loop has no chain from one vector to the next,
+// where a coefficient's digits make one of 15 products), then the digits in
+// pairs z_h = x_{2h} + x_{2h+1} q_{2h} (below 2^50, exact) as words, then each
+// coefficient from its pairs in words. Centred, each residue first gets
+// (Q_k - 1) / 2 mod q_i = (q_i - 1) / 2, and (Q_k - 1) / 2 mod p comes off.
+template <int k, bool Centred>
+void recombine25(u64* c, long len, const double* const* r, field::Mod M) {
+  constexpr int kPairs = (k + 1) / 2;
+  const Constants25& K = constants25();
+  const Ar<VB> A[kPrimes] = {Ar<VB>(kQ[0]), Ar<VB>(kQ[1]), Ar<VB>(kQ[2]),
+                             Ar<VB>(kQ[3]), Ar<VB>(kQ[4]), Ar<VB>(kQ[5])};
+  // C[h] = (q_0 .. q_{2h-1} mod p) 2^s; C[kPairs] the centring term (p minus
+  // (Q_k - 1) / 2 mod p) 2^s. The sum of at most four terms below
+  // 2^50 p 2^s each stays below 2^52 p 2^s < 2^116, its high word below
+  // p 2^s, as the normalised remainder wants.
+  const unsigned sh = static_cast<unsigned>(M.R.shift);
+  u64 C[kPairs + 1];
+  u64 Qp = 1 % M.p;
+  for (int i = 0; i < k; ++i) {
+    if (i % 2 == 0) C[i / 2] = Qp << sh;
+    Qp = field::mul(Qp, kQ[i] % M.p, M);
+  }
+  C[kPairs] = 0;
+  if constexpr (Centred) {  // p odd
+    const u64 h = field::mul(field::sub(Qp, 1, M), (M.p + 1) / 2, M);
+    C[kPairs] = field::neg(h, M) << sh;
+  }
+  alignas(64) double x[k][kChunk];
+  alignas(64) double z[kPairs][kChunk];
+  for (long b = 0; b < len; b += kChunk) {
+    const long m = len - b < kChunk ? len - b : kChunk;
+    for (int i = 0; i < k; ++i) {
+      const VB::T d = VB::set1(static_cast<double>((kQ[i] - 1) / 2));
+      VB::T g[kPrimes];
+      for (int l = 0; l < i; ++l) g[l] = VB::set1(K.garner[i][l]);
+      for (long j = 0; j < m; j += VB::L) {
+        auto y = VB::load(r[i] + b + j);
+        if constexpr (Centred) y = y + d;  // |y| < q + 1
+        // x_i = (..((y - x_0) / q_0 - x_1) / q_1 .. - x_{i-1}) / q_{i-1} mod q_i:
+        // each difference below 2^26, each inverse below q_i / 2 < 2^24; each
+        // product leaves |y| <= q_i / 2 + 1.
+        for (int l = 0; l < i; ++l) y = A[i].mul(y - VB::load(x[l] + j), g[l]);
+        if (i == 0 && Centred) y = A[0].red(y);
+        VB::store(x[i] + j, VB::add_if_negative(y, A[i].p));
+      }
+    }
+    for (int h = 0; h < kPairs; ++h) {
+      const VB::T q = VB::set1(static_cast<double>(kQ[2 * h]));
+      for (long j = 0; j < m; j += VB::L) {
+        auto t = VB::load(x[2 * h] + j);
+        if (2 * h + 1 < k) t = t + VB::load(x[2 * h + 1] + j) * q;
+        VB::store_word(z[h] + j, t);
+      }
+    }
+    for (long j = 0; j < m; ++j) {
+      u128 t = C[kPairs];
+#pragma GCC unroll 3
+      for (int h = 0; h < kPairs; ++h) {
+        u64 v;
+        std::memcpy(&v, z[h] + j, 8);
+        t += static_cast<u128>(v) * C[h];
+      }
+      c[b + j] = field::detail::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t),
+                                               M.R) >>
+                 sh;
+    }
+  }
+}
+
+template <bool Centred>
+void recombine25_k(u64* c, long len, const double* const* r, int k, field::Mod M) {
+  switch (k) {
+    case 1:
+      return recombine25<1, Centred>(c, len, r, M);
+    case 2:
+      return recombine25<2, Centred>(c, len, r, M);
+    case 3:
+      return recombine25<3, Centred>(c, len, r, M);
+    case 4:
+      return recombine25<4, Centred>(c, len, r, M);
+    case 5:
+      return recombine25<5, Centred>(c, len, r, M);
+    default:
+      return recombine25<6, Centred>(c, len, r, M);
+  }
+}
+
+template <bool Centred>
+bool product25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+                  field::Mod M, bool square, int k) {
+  const Constants25& K = constants25();
+  const Shape S = exact_shape(na + nb - 1);
+  const long N = S.n();
+  Plan P[kPrimes];
+  if (!plans25(P, S, k)) return false;
+  const int count = k + (square ? 0 : 1);
+  // The recombination reads whole vectors, up to L - 1 doubles past an array:
+  // the next one's, or L zeros past the last.
+  const Lease l =
+      lease_block((static_cast<std::size_t>(N) * static_cast<std::size_t>(count) + VB::L) * 8);
+  if (l.p == nullptr) return false;
+  double* x[kPrimes + 1] = {};
+  for (int i = 0; i < count; ++i) x[i] = static_cast<double*>(l.p) + i * N;
+  VB::store(x[count - 1] + N, VB::set1(0.0));
+  double* y = x[k];
+  for (int i = 0; i < k; ++i) {
+    const double s = K.ninv[i][S.three][S.K];
+    const Words25<Centred> wa(a, na, kQ[i], M.p), wb(b, nb, kQ[i], M.p);
+    if (square)
+      conv<kSqr>(x[i], x[i], S, P[i], s, wa, wa);
+    else
+      conv<kMul>(x[i], y, S, P[i], s, wa, wb);
+  }
+  const double* r[kPrimes];
+  for (int i = 0; i < k; ++i) r[i] = x[i] + lo;
+  recombine25_k<Centred>(c, nc, r, k, M);
+  return_block(l);
+  return true;
+}
+
+// Pre: exact_fits(na, nb, M.p).
+bool product25(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+               field::Mod M, bool square) {
+  const Form F = exact_form(na < nb ? na : nb, M.p);
+  return F.centred ? product25_in<true>(c, lo, nc, a, na, b, nb, M, square, F.k)
+                   : product25_in<false>(c, lo, nc, a, na, b, nb, M, square, F.k);
+}
