@@ -236,9 +236,8 @@ void recombine25(u64* c, long len, const double* const* r, field::Mod M) {
         std::memcpy(&v, z[h] + j, 8);
         t += static_cast<u128>(v) * C[h];
       }
-      c[b + j] = field::detail::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t),
-                                               M.R) >>
-                 sh;
+      c[b + j] =
+          field::detail::rem_normalised(static_cast<u64>(t >> 64), static_cast<u64>(t), M.R) >> sh;
     }
   }
 }
@@ -295,8 +294,8 @@ bool product25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b,
 }
 
 // Pre: exact_fits(na, nb, M.p).
-bool product25(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
-               field::Mod M, bool square) {
+bool product25(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
+               bool square) {
   const Form F = exact_form(na < nb ? na : nb, M.p);
   return F.centred ? product25_in<true>(c, lo, nc, a, na, b, nb, M, square, F.k)
                    : product25_in<false>(c, lo, nc, a, na, b, nb, M, square, F.k);

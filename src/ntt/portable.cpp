@@ -43,8 +43,9 @@ using VB = V2;
 
 #if !defined(__aarch64__)
 namespace exact {
-#include "ntt/exact.hpp"
 #include "ntt/v2.hpp"
+// After v2.hpp, which it extends:
+#include "ntt/exact.hpp"
 }  // namespace exact
 #endif
 

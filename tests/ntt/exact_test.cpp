@@ -44,8 +44,8 @@ TEST(NttSelf, ExactProductsAtTheirBounds) {
       ASSERT_LE(std::fabs(got[0]), Q / 2 + std::fabs(a * b) * 0x1p-52) << ctx();
     };
     const double A = std::floor(2.5 * Q), H = std::floor(Q / 2);
-    const double corners[][2] = {{A, A}, {-A, A}, {A, -A}, {-A, -A}, {Q - 1, Q - 1},
-                                 {H, H}, {H + 1, H}, {0, A}, {1, 1}, {A, 1}};
+    const double corners[][2] = {{A, A}, {-A, A},    {A, -A}, {-A, -A}, {Q - 1, Q - 1},
+                                 {H, H}, {H + 1, H}, {0, A},  {1, 1},   {A, 1}};
     for (const auto& c : corners) {
       check(c[0], c[1]);
       if (::testing::Test::HasFatalFailure()) return;

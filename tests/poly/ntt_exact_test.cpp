@@ -71,8 +71,8 @@ TEST(NttExact, EveryFormAtItsBoundsMatchesFlint) {
           } else {
             b = rand_poly(r, static_cast<int>(m - 1), p);
           }
-          const std::string ctx = replay(seed, it++, p) + "k = " + std::to_string(k) +
-                                  ", length " + std::to_string(m) + (full ? ", all p - 1\n" : "\n");
+          const std::string ctx = replay(seed, it++, p) + "k = " + std::to_string(k) + ", length " +
+                                  std::to_string(m) + (full ? ", all p - 1\n" : "\n");
           check(a, b, p, ctx);
           if (::testing::Test::HasFatalFailure()) return;
         }
@@ -100,8 +100,9 @@ TEST(NttExact, LongestShapesMatchFlint) {
       a = rand_poly(r, na - 1, p);
       b = rand_poly(r, nb - 1, p);
     }
-    check(a, b, p, replay(seed, it++, p) + "lengths " + std::to_string(na) + " and " +
-                       std::to_string(nb) + (full ? ", all p - 1\n" : "\n"));
+    check(a, b, p,
+          replay(seed, it++, p) + "lengths " + std::to_string(na) + " and " + std::to_string(nb) +
+              (full ? ", all p - 1\n" : "\n"));
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
