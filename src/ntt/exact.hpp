@@ -25,9 +25,6 @@
 // sum x_i (Q_{i-1} mod p) 2^s < 2^28 p 2^s, one remainder by the normalised
 // reciprocal of p.
 
-#include "ntt/v2e.hpp"
-using VB = V2E;
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #if defined(__clang__)
@@ -264,7 +261,7 @@ template <bool Centred>
 bool product25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
                   field::Mod M, bool square, int k) {
   const Constants25& K = constants25();
-  const Shape S = exact_shape(na + nb - 1);
+  const Shape S = shape_for(na + nb - 1);
   const long N = S.n();
   Plan P[kPrimes];
   if (!plans25(P, S, k)) return false;
@@ -293,10 +290,152 @@ bool product25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b,
   return true;
 }
 
+// The inverse transform alone, in place, as conv ends (kFuseLast is false on
+// two lanes: the last levels, then the passes above from the leaf up, with
+// the same schedule of skipped reductions), for inputs |x| <= q/2 + 1.4.
+void inverse_pow2(double* x, int K, const Plan& P, int after) {
+  const long len = 1L << K;
+  if (K > kLeafLog) {
+    for (long i = 0; i < len; i += len >> 2) inverse_pow2(x + i, K - 2, P, after + 1);
+    if (reducing(after + 1))
+      inv4<VB, true>(x, len, K, P.iw, P.q);
+    else
+      inv4<VB, false>(x, len, K, P.iw, P.q);
+    return;
+  }
+  inv_last(x, len, P);
+  inv_upper(x, K, P, after);
+}
+
+void inverse25(double* x, Shape S, const Plan& P) {
+  if (!S.three) return inverse_pow2(x, S.K, P, 0);
+  const long M = 1L << S.K;
+  for (int i = 0; i < 3; ++i) inverse_pow2(x + i * M, S.K, P, 0);
+  inv3(x, M, P.iw3, P.iw3h, P.iom3, P.q);
+}
+
+// Products longer than the longest transforms, in pieces: a and b cut into
+// pieces of m coefficients (ra and rb of them), each transformed at a shape S
+// of length at least 2m - 1; for each g, the pointwise sum of the products of
+// pieces i + j = g, transformed back, is the part of a b from g m on, with no
+// wrap; the parts overlap by m - 1 and are added modulo each prime. Every
+// coefficient so formed is the sum of some of the terms of a coefficient of
+// a b, and the whole is that coefficient: the primes that hold a b (Form)
+// hold each. The transforms cost (2 (ra + rb) - 1) N log2 N and the pointwise
+// products ra rb N; S is the cheapest of the shapes 2^j and 3 2^(j - 1) for
+// j <= kTop.
+struct Pieces {
+  Shape S;
+  long m, ra, rb;
+};
+
+Pieces pieces_for(long na, long nb, bool square) {
+  Pieces best{Shape{0, false}, 0, 0, 0};
+  double cost = 0;
+  for (int j = 8; j <= kTop; ++j)
+    for (const bool three : {false, true}) {
+      const Shape S = three ? Shape{j - 1, true} : Shape{j, false};
+      const long N = S.n(), m = (N + 1) / 2;
+      const long ra = (na + m - 1) / m, rb = (nb + m - 1) / m;
+      const double fwd = static_cast<double>(square ? ra : ra + rb);
+      const double c = (fwd + static_cast<double>(ra + rb - 1)) * static_cast<double>(N) *
+                           std::log2(static_cast<double>(N)) +
+                       2.0 * static_cast<double>(ra * rb) * static_cast<double>(N);
+      if (best.m == 0 || c < cost) {
+        best = Pieces{S, m, ra, rb};
+        cost = c;
+      }
+    }
+  return best;
+}
+
+// x[0 .. N - 1] := the forward transform of the words a[0 .. n - 1], zeros above.
+template <bool Centred>
+void forward_words(double* x, const u64* a, long n, Shape S, const Plan& P, u64 q, u64 p) {
+  const Words25<Centred> w(a, n, q, p);
+  const long N = S.n();
+  for (long t = 0; t < N; t += VB::L) VB::store(x + t, w.get(t));
+  forward(x, S, P);
+}
+
+template <bool Centred>
+bool split25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
+                field::Mod M, bool square, int k) {
+  const Constants25& K = constants25();
+  const long len = na + nb - 1;
+  const Pieces Pc = pieces_for(na, nb, square);
+  const Shape S = Pc.S;
+  const long N = S.n(), m = Pc.m, ra = Pc.ra, rb = Pc.rb, groups = ra + rb - 1;
+  const long stored = square ? ra : ra + rb;
+  Plan P[kPrimes];
+  if (!plans25(P, S, k)) return false;
+  // k results of len (and L doubles past the last, which the recombination
+  // may read), the transforms of the pieces, and those of the groups.
+  const std::size_t total = static_cast<std::size_t>(k) * static_cast<std::size_t>(len) + VB::L +
+                            static_cast<std::size_t>(stored + groups) * static_cast<std::size_t>(N);
+  const Lease l = lease_block(total * 8);
+  if (l.p == nullptr) return false;
+  double* out = static_cast<double*>(l.p);
+  double* fa = out + static_cast<std::size_t>(k) * static_cast<std::size_t>(len) + VB::L;
+  double* fb = square ? fa : fa + ra * N;
+  double* g = fa + stored * N;
+  VB::store(out + k * len, VB::set1(0.0));
+  constexpr long kBlock = 256;  // the pieces' values of a block stay in cache
+  for (int i = 0; i < k; ++i) {
+    const double qd = static_cast<double>(kQ[i]);
+    const Ar<VB> A(qd);
+    const VB::T s = VB::set1(K.ninv[i][S.three][S.K]);
+    for (long r = 0; r < ra; ++r)
+      forward_words<Centred>(fa + r * N, a + r * m, na - r * m < m ? na - r * m : m, S, P[i], kQ[i],
+                             M.p);
+    if (!square)
+      for (long r = 0; r < rb; ++r)
+        forward_words<Centred>(fb + r * N, b + r * m, nb - r * m < m ? nb - r * m : m, S, P[i],
+                               kQ[i], M.p);
+    for (long t0 = 0; t0 < N; t0 += kBlock)
+      for (long gr = 0; gr < groups; ++gr) {
+        const long i0 = gr < rb ? 0 : gr - rb + 1, i1 = gr < ra ? gr : ra - 1;
+        for (long t = t0; t < t0 + kBlock && t < N; t += VB::L) {
+          // Each product below q/2 + 1.4, their sum reduced before the
+          // scaling: |x| <= q/2 + 1.4 for the inverse.
+          VB::T acc = VB::set1(0.0);
+          for (long r = i0; r <= i1; ++r)
+            acc = acc + A.mul(VB::load(fa + r * N + t), VB::load(fb + (gr - r) * N + t));  // K 6.25
+          VB::store(g + gr * N + t, A.mul(A.red(acc), s));
+        }
+      }
+    double* o = out + i * len;
+    for (long gr = 0; gr < groups; ++gr) {
+      double* x = g + gr * N;
+      inverse25(x, S, P[i]);
+      // The part from gr m: at most 2m - 1 coefficients; the first m - 1 of
+      // them overlap the part before.
+      const long from = gr * m, n = len - from < 2 * m - 1 ? len - from : 2 * m - 1;
+      const long overlap = gr == 0 ? 0 : (m - 1 < n ? m - 1 : n);
+      long t = 0;
+      for (; t + VB::L <= overlap; t += VB::L)
+        VB::store(o + from + t, A.red(VB::load(o + from + t) + VB::load(x + t)));
+      for (; t < overlap; ++t) {
+        const double v = o[from + t] + x[t];
+        o[from + t] = v - std::nearbyint(v / qd) * qd;
+      }
+      std::memcpy(o + from + overlap, x + overlap, static_cast<std::size_t>(n - overlap) * 8);
+    }
+  }
+  const double* r[kPrimes];
+  for (int i = 0; i < k; ++i) r[i] = out + i * len + lo;
+  recombine25_k<Centred>(c, nc, r, k, M);
+  return_block(l);
+  return true;
+}
+
 // Pre: exact_fits(na, nb, M.p).
 bool product25(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
                bool square) {
   const Form F = exact_form(na < nb ? na : nb, M.p);
+  if (shape_for(na + nb - 1).K > kTop)
+    return F.centred ? split25_in<true>(c, lo, nc, a, na, b, nb, M, square, F.k)
+                     : split25_in<false>(c, lo, nc, a, na, b, nb, M, square, F.k);
   return F.centred ? product25_in<true>(c, lo, nc, a, na, b, nb, M, square, F.k)
                    : product25_in<false>(c, lo, nc, a, na, b, nb, M, square, F.k);
 }

@@ -30,18 +30,14 @@ inline Form exact_form(long terms, u64 p) {
   return Form{0, false};
 }
 
-// The transform length of a product of length len: crt.hpp's, or 3 2^kExactTop
-// where that one would be 2^(kExactTop + 1); K > kExactTop when none fits.
-inline Shape exact_shape(long len) {
-  const Shape S = shape_for(len);
-  if (S.K > kExactTop && len <= (3L << kExactTop)) return Shape{kExactTop, true};
-  return S;
-}
-
 // Whether the product of operands of na and nb coefficients modulo p can be
-// taken on these primes.
+// taken on these primes: in one transform when crt.hpp's shape has at most
+// 2^kExactTop or 3 2^kExactTop points, else in pieces (ntt/exact.hpp) up to
+// length 2^kExactPiecesMaxLog (ntt/tuning.hpp).
 inline bool exact_fits(long na, long nb, u64 p) {
-  return exact_shape(na + nb - 1).K <= kExactTop && exact_form(na < nb ? na : nb, p).k > 0;
+  const long len = na + nb - 1;
+  return (shape_for(len).K <= kExactTop || len <= (1L << kExactPiecesMaxLog)) &&
+         exact_form(na < nb ? na : nb, p).k > 0;
 }
 
 }  // namespace gcd6::ntt

@@ -18,15 +18,17 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #else
-#include <emmintrin.h>
+#include <smmintrin.h>
 #endif
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
 
+#include "base/cpu.hpp"
 #include "ntt/backends.hpp"
 #include "ntt/crt.hpp"
 #include "ntt/exact_primes.hpp"
@@ -45,8 +47,31 @@ using VB = V2;
 namespace exact {
 #include "ntt/v2.hpp"
 // After v2.hpp, which it extends:
+#include "ntt/v2e.hpp"
+using VB = Exact<V2>;
 #include "ntt/exact.hpp"
 }  // namespace exact
+
+// The same for SSE4.1, whose rounding takes one instruction: GCC by its target
+// pragma, clang by the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse4.1")
+#endif
+namespace exact41 {
+#include "ntt/v2.hpp"
+// After v2.hpp, which it extends:
+#include "ntt/v2e.hpp"
+using VB = Exact<V2Round>;
+#include "ntt/exact.hpp"
+}  // namespace exact41
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 #endif
 
 namespace words {
@@ -267,7 +292,9 @@ bool vectors(Shape S) { return S.n() >= (1L << kVecMinLogPortable); }
 bool product_portable(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
                       field::Mod M, bool square) {
 #if !defined(__aarch64__)
-  if (exact_fits(na, nb, M.p)) return exact::product25(c, lo, nc, a, na, b, nb, M, square);
+  if (exact_fits(na, nb, M.p))
+    return cpu_has_sse41() ? exact41::product25(c, lo, nc, a, na, b, nb, M, square)
+                           : exact::product25(c, lo, nc, a, na, b, nb, M, square);
 #endif
   if (vectors(shape_for(na + nb - 1))) return vec::product(c, lo, nc, a, na, b, nb, M, square);
   return words::product(c, lo, nc, a, na, b, nb, M, square);

@@ -1,8 +1,8 @@
 // The exact product of the portable transforms without fused multiply-add
-// (ntt/v2e.hpp), against 128-bit integers, for each of their primes: at the
-// largest product the transforms form, |a b| = 6.25 q^2 (forward values up to
-// 2.5 q), at the corners and at random; the result is an integer congruent to
-// a b with |r| <= q/2 + |a b| 2^-52.
+// (ntt/v2e.hpp, rounding by the magic constant), against 128-bit integers, for each of their
+// primes: at the largest product the transforms form, |a b| = 6.25 q^2 (forward values up to 2.5
+// q), at the corners and at random; the result is an integer congruent to a b with |r| <= q/2 + |a
+// b| 2^-52.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "support/testrand.hpp"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <cstring>
 namespace exact {
@@ -25,7 +25,7 @@ namespace gcd6::test {
 namespace {
 
 TEST(NttSelf, ExactProductsAtTheirBounds) {
-  using V = exact::V2E;
+  using V = exact::Exact<exact::V2>;  // the rounding of SSE4.1 gives the same integers
   const std::uint64_t seed = test_seed(143);
   Rng r(seed);
   for (const u64 q : ntt::kExactPrimes) {

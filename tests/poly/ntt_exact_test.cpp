@@ -1,8 +1,8 @@
 // The portable products on up to six primes below 2^25 (ntt/exact.hpp, the
 // portable path on x86-64) against FLINT, on every path (they are products
 // like any other there): each change of the number of primes or of centring
-// at its lengths T - 1, T, T + 1, and the longest transforms these primes
-// have, 3 2^18, with the lengths on both sides of where they give out.
+// at its lengths T - 1, T, T + 1, and the longest transform these primes
+// have, 3 2^18, the longer products in pieces, and where those give out.
 #include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 
@@ -81,18 +81,23 @@ TEST(NttExact, EveryFormAtItsBoundsMatchesFlint) {
   }
 }
 
-// The longest transforms, 3 2^18: products of lengths 2^17 3 + 1 (where
-// crt.hpp's shape would be 2^19), 2^19, 3 2^18 and 3 2^18 + 1 (beyond these
-// primes), p = 2^63 - 25 (six primes); the shorter operand of 2000
-// coefficients, all p - 1, or random.
-TEST(NttExact, LongestShapesMatchFlint) {
+// The longest transform, 3 2^18, and the products beyond it, taken in
+// pieces (each piece transformed once, the pointwise sums of the products of
+// pieces transformed back and their overlaps added) up to length
+// 2^kExactPiecesMaxLog, and one past that (fp.hpp's primes): p = 2^63 - 25
+// (six primes), a short operand (one piece), balanced ones (and the square),
+// unequal long ones; all p - 1 (the largest sums) or random.
+TEST(NttExact, LongestShapeAndPiecesMatchFlint) {
   const std::uint64_t seed = test_seed(142);
   Rng r(seed);
   const std::uint64_t p = 9223372036854775783ULL;
+  const long top = 3L << ntt::kExactTop, most = 1L << ntt::kExactPiecesMaxLog;
+  const long cases[][2] = {
+      {top - 1999, 2000}, {top - 1998, 2000},  {(1L << 18) + 1, (1L << 18) + 1},
+      {300001, 200003},   {most - 1999, 2000}, {most - 1998, 2000}};
   int it = 0;
-  const long top = 3L << ntt::kExactTop;
-  for (const long len : {top / 2 + 1, 1L << (ntt::kExactTop + 1), top, top + 1}) {
-    const int nb = 2000, na = static_cast<int>(len) - nb + 1;
+  for (const auto& c : cases) {
+    const int na = static_cast<int>(c[0]), nb = static_cast<int>(c[1]);
     const bool full = it % 2 == 0;
     Poly a(static_cast<std::size_t>(na), static_cast<long>(p - 1));
     Poly b(static_cast<std::size_t>(nb), static_cast<long>(p - 1));
