@@ -143,10 +143,12 @@ struct Words25 {
 };
 
 // The constants of the primes, computed once: 1/N mod q_i for every
-// transform length, and Garner's inverses 1/q_j mod q_i (j < i), centred.
+// transform length, and those of the mixed radix: h[i][l] = q_0 .. q_{l-1}
+// mod q_i (l < i) and inv[i] = 1 / (q_0 .. q_{i-1}) mod q_i, centred.
 struct Constants25 {
   double ninv[kPrimes][2][kTop + 1];
-  double garner[kPrimes][kPrimes];
+  double h[kPrimes][kPrimes];
+  double inv[kPrimes];
   Constants25() {
     for (int i = 0; i < kPrimes; ++i) {
       const u64 q = kQ[i];
@@ -158,7 +160,12 @@ struct Constants25 {
         ninv[i][1][k] = centred25(t * third % q, q);
         t = t * half % q;
       }
-      for (int j = 0; j < i; ++j) garner[i][j] = centred25(field::inv(kQ[j] % q, Q), q);
+      u64 P = 1;
+      for (int l = 0; l < i; ++l) {
+        h[i][l] = centred25(P, q);
+        P = P * (kQ[l] % q) % q;
+      }
+      inv[i] = centred25(field::inv(P, Q), q);
     }
   }
 };
@@ -171,8 +178,10 @@ const Constants25& constants25() {
 // c[0 .. len - 1] from the inverse transforms r[0 .. k - 1] (each ending on a
 // reducing pass, |y| <= q/2 + 1), kChunk coefficients at a time through
 // buffers in the first-level cache: the digits x_i in vectors of doubles,
-// prime by prime (each prime's loop has no chain from one vector to the next,
-// where a coefficient's digits make one of 15 products), then the digits in
+// prime by prime (each prime's loop has no chain from one vector to the next),
+// each from the exact sum of the digits below it times constants, one
+// reduction and one product (Garner's 15 products in a chain took 1.05 of the
+// time of a product at 4096, 1.04 at 2^16), then the digits in
 // pairs z_h = x_{2h} + x_{2h+1} q_{2h} (below 2^50, exact) as words, then each
 // coefficient from its pairs in words. Centred, each residue first gets
 // (Q_k - 1) / 2 mod q_i = (q_i - 1) / 2, and (Q_k - 1) / 2 mod p comes off.
@@ -202,18 +211,28 @@ void recombine25(u64* c, long len, const double* const* r, field::Mod M) {
   alignas(64) double z[kPairs][kChunk];
   for (long b = 0; b < len; b += kChunk) {
     const long m = len - b < kChunk ? len - b : kChunk;
+#pragma GCC unroll 6
     for (int i = 0; i < k; ++i) {
       const VB::T d = VB::set1(static_cast<double>((kQ[i] - 1) / 2));
-      VB::T g[kPrimes];
-      for (int l = 0; l < i; ++l) g[l] = VB::set1(K.garner[i][l]);
+      const VB::T v = VB::set1(K.inv[i]);
+      VB::T hv[kPrimes];
+      for (int l = 0; l < i; ++l) hv[l] = VB::set1(K.h[i][l]);
       for (long j = 0; j < m; j += VB::L) {
         auto y = VB::load(r[i] + b + j);
         if constexpr (Centred) y = y + d;  // |y| < q + 1
-        // x_i = (..((y - x_0) / q_0 - x_1) / q_1 .. - x_{i-1}) / q_{i-1} mod q_i:
-        // each difference below 2^26, each inverse below q_i / 2 < 2^24; each
-        // product leaves |y| <= q_i / 2 + 1.
-        for (int l = 0; l < i; ++l) y = A[i].mul(y - VB::load(x[l] + j), g[l]);
-        if (i == 0 && Centred) y = A[0].red(y);
+        if (i == 0) {
+          if (Centred) y = A[0].red(y);
+          VB::store(x[0] + j, VB::add_if_negative(y, A[0].p));
+          continue;
+        }
+        // x_i = (y - (x_0 + x_1 q_0 + .. + x_{i-1} q_0 .. q_{i-2})) inv[i] mod q_i:
+        // the sum of at most five products below 2^25 q_i / 2 < 2^49 is
+        // exact, below 2^51.4 with y; one reduction (|r| <= q_i / 2 + 1),
+        // then the product by inv[i].
+        auto t = VB::load(x[0] + j);
+#pragma GCC unroll 6
+        for (int l = 1; l < i; ++l) t = t + VB::load(x[l] + j) * hv[l];
+        y = A[i].mul(A[i].red(y - t), v);
         VB::store(x[i] + j, VB::add_if_negative(y, A[i].p));
       }
     }

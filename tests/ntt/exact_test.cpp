@@ -1,8 +1,8 @@
 // The exact product of the portable transforms without fused multiply-add
-// (ntt/v2e.hpp, rounding by the magic constant), against 128-bit integers, for each of their
-// primes: at the largest product the transforms form, |a b| = 6.25 q^2 (forward values up to 2.5
-// q), at the corners and at random; the result is an integer congruent to a b with |r| <= q/2 + |a
-// b| 2^-52.
+// (ntt/v2e.hpp, rounding by the magic constant) against 128-bit integers, for
+// each of their primes: at the largest product the transforms form,
+// |a b| = 6.25 q^2 (forward values up to 2.5 q), at the corners and at
+// random. The result is an integer congruent to a b, |r| <= q/2 + |a b| 2^-52.
 #include <gtest/gtest.h>
 
 #include <cmath>
