@@ -18,11 +18,11 @@
 // products here against 83 and 44.
 //
 // The primes (ntt/exact_primes.hpp) have roots of unity of orders 2^k and
-// 3 2^k for k <= 18, so transforms run to length 3 2^18; the fewest primes
-// whose product holds the coefficients are taken (uncentred, else centred,
-// as crt.hpp's Form). The coefficient is recombined from its residues by Garner's mixed
-// radix in vectors of doubles (x_i in [0, q_i)) and then in words:
-// sum x_i (Q_{i-1} mod p) 2^s < 2^28 p 2^s, one remainder by the normalised
+// 3 2^k for k <= 18, and a second set those of 2^19, so transforms run to
+// lengths 3 2^18 and 2^19; the fewest primes whose product holds the
+// coefficients are taken (uncentred, else centred, as crt.hpp's Form). The coefficient is
+// recombined from its residues by Garner's mixed radix in vectors of doubles (x_i in [0, q_i)) and
+// then in words: sum x_i (Q_{i-1} mod p) 2^s < 2^28 p 2^s, one remainder by the normalised
 // reciprocal of p.
 
 #pragma GCC diagnostic push
@@ -35,27 +35,30 @@
 #pragma GCC diagnostic pop
 
 constexpr int kPrimes = kExactPrimeCount;
-constexpr const u64* kQ = kExactPrimes;
-constexpr const u64* kG = kExactRoots;
-constexpr int kTop = kExactTop;
+// The two sets of primes: 0 for the radix-3 shapes (and powers of two to
+// 2^kExactTop), 1 for the powers of two to 2^(kExactTop + 1).
+constexpr const u64* kSetQ[2] = {kExactPrimes, kExactPrimes19};
+constexpr const u64* kSetG[2] = {kExactRoots, kExactRoots19};
+constexpr int kTop = kExactTop + 1;  // the longest level of either
+inline int set_of(Shape S) { return S.three || S.K <= kExactTop ? 0 : 1; }
 
 // The tables of roots, as tables.cpp keeps those of the other primes: one
 // slot per (prime, radix 3 or not, direction, level), filled once under a lock.
 // Power-of-two level k holds W_{2^k}^j, j < 2^(k-1); radix-3 level k holds
 // W_{3 2^k}^j, j <= 2^k (the last the cube root of unity). Centred doubles.
-std::atomic<double*> slots[kPrimes][2][2][kTop + 1];
+std::atomic<double*> slots[2][kPrimes][2][2][kTop + 1];
 std::mutex slot_lock;
 
 double centred25(u64 x, u64 q) {
   return x > q / 2 ? -static_cast<double>(q - x) : static_cast<double>(x);
 }
 
-double* build(int i, bool three, bool inv, int k) {
-  const u64 q = kQ[i];
+double* build(int set, int i, bool three, bool inv, int k) {
+  const u64 q = kSetQ[set][i];
   const field::Mod Q = field::mod_prepare(q);
   const u64 order = three ? u64{3} << k : u64{1} << k;
   const long count = three ? (1L << k) + 1 : 1L << (k - 1);
-  u64 w = field::pow(kG[i], (q - 1) / order, Q);
+  u64 w = field::pow(kSetG[set][i], (q - 1) / order, Q);
   if (inv) w = field::inv(w, Q);
   double* t = static_cast<double*>(std::malloc(static_cast<std::size_t>(count) * sizeof(double)));
   if (t == nullptr) return nullptr;
@@ -67,31 +70,32 @@ double* build(int i, bool three, bool inv, int k) {
   return t;
 }
 
-const double* roots(int i, bool three, bool inv, int k) {
-  std::atomic<double*>& s = slots[i][three][inv][k];
+const double* roots(int set, int i, bool three, bool inv, int k) {
+  std::atomic<double*>& s = slots[set][i][three][inv][k];
   if (double* t = s.load(std::memory_order_acquire)) return t;
   std::lock_guard<std::mutex> hold(slot_lock);
   double* t = s.load(std::memory_order_relaxed);
   if (t == nullptr) {
-    t = build(i, three, inv, k);
+    t = build(set, i, three, inv, k);
     s.store(t, std::memory_order_release);
   }
   return t;
 }
 
 bool plans25(Plan* P, Shape S, int k) {
+  const int set = set_of(S);
   for (int i = 0; i < k; ++i) {
-    P[i].q = static_cast<double>(kQ[i]);
+    P[i].q = static_cast<double>(kSetQ[set][i]);
     for (int l = 1; l <= S.K; ++l) {
-      P[i].w[l] = roots(i, false, false, l);
-      P[i].iw[l] = roots(i, false, true, l);
+      P[i].w[l] = roots(set, i, false, false, l);
+      P[i].iw[l] = roots(set, i, false, true, l);
       if (P[i].w[l] == nullptr || P[i].iw[l] == nullptr) return false;
     }
     P[i].w3 = P[i].iw3 = P[i].w3h = P[i].iw3h = nullptr;
     P[i].om3 = P[i].iom3 = 0;
     if (!S.three) continue;
-    P[i].w3 = roots(i, true, false, S.K);
-    P[i].iw3 = roots(i, true, true, S.K);
+    P[i].w3 = roots(set, i, true, false, S.K);
+    P[i].iw3 = roots(set, i, true, true, S.K);
     if (P[i].w3 == nullptr || P[i].iw3 == nullptr) return false;
     P[i].om3 = P[i].w3[1L << S.K];
     P[i].iom3 = P[i].iw3[1L << S.K];
@@ -149,7 +153,7 @@ struct Constants25 {
   double ninv[kPrimes][2][kTop + 1];
   double h[kPrimes][kPrimes];
   double inv[kPrimes];
-  Constants25() {
+  explicit Constants25(const u64* kQ) {
     for (int i = 0; i < kPrimes; ++i) {
       const u64 q = kQ[i];
       const field::Mod Q = field::mod_prepare(q);
@@ -170,9 +174,9 @@ struct Constants25 {
   }
 };
 
-const Constants25& constants25() {
-  static const Constants25 K;
-  return K;
+const Constants25& constants25(int set) {
+  static const Constants25 K[2] = {Constants25(kSetQ[0]), Constants25(kSetQ[1])};
+  return K[set];
 }
 
 // c[0 .. len - 1] from the inverse transforms r[0 .. k - 1] (each ending on a
@@ -186,9 +190,10 @@ const Constants25& constants25() {
 // coefficient from its pairs in words. Centred, each residue first gets
 // (Q_k - 1) / 2 mod q_i = (q_i - 1) / 2, and (Q_k - 1) / 2 mod p comes off.
 template <int k, bool Centred>
-void recombine25(u64* c, long len, const double* const* r, field::Mod M) {
+void recombine25(u64* c, long len, const double* const* r, int set, field::Mod M) {
   constexpr int kPairs = (k + 1) / 2;
-  const Constants25& K = constants25();
+  const Constants25& K = constants25(set);
+  const u64* kQ = kSetQ[set];
   const Ar<VB> A[kPrimes] = {Ar<VB>(kQ[0]), Ar<VB>(kQ[1]), Ar<VB>(kQ[2]),
                              Ar<VB>(kQ[3]), Ar<VB>(kQ[4]), Ar<VB>(kQ[5])};
   // C[h] = (q_0 .. q_{2h-1} mod p) 2^s; C[kPairs] the centring term (p minus
@@ -259,28 +264,30 @@ void recombine25(u64* c, long len, const double* const* r, field::Mod M) {
 }
 
 template <bool Centred>
-void recombine25_k(u64* c, long len, const double* const* r, int k, field::Mod M) {
+void recombine25_k(u64* c, long len, const double* const* r, int k, int set, field::Mod M) {
   switch (k) {
     case 1:
-      return recombine25<1, Centred>(c, len, r, M);
+      return recombine25<1, Centred>(c, len, r, set, M);
     case 2:
-      return recombine25<2, Centred>(c, len, r, M);
+      return recombine25<2, Centred>(c, len, r, set, M);
     case 3:
-      return recombine25<3, Centred>(c, len, r, M);
+      return recombine25<3, Centred>(c, len, r, set, M);
     case 4:
-      return recombine25<4, Centred>(c, len, r, M);
+      return recombine25<4, Centred>(c, len, r, set, M);
     case 5:
-      return recombine25<5, Centred>(c, len, r, M);
+      return recombine25<5, Centred>(c, len, r, set, M);
     default:
-      return recombine25<6, Centred>(c, len, r, M);
+      return recombine25<6, Centred>(c, len, r, set, M);
   }
 }
 
 template <bool Centred>
 bool product25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
                   field::Mod M, bool square, int k) {
-  const Constants25& K = constants25();
   const Shape S = shape_for(na + nb - 1);
+  const int set = set_of(S);
+  const Constants25& K = constants25(set);
+  const u64* kQ = kSetQ[set];
   const long N = S.n();
   Plan P[kPrimes];
   if (!plans25(P, S, k)) return false;
@@ -304,7 +311,7 @@ bool product25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b,
   }
   const double* r[kPrimes];
   for (int i = 0; i < k; ++i) r[i] = x[i] + lo;
-  recombine25_k<Centred>(c, nc, r, k, M);
+  recombine25_k<Centred>(c, nc, r, k, set, M);
   return_block(l);
   return true;
 }
@@ -380,10 +387,12 @@ void forward_words(double* x, const u64* a, long n, Shape S, const Plan& P, u64 
 template <bool Centred>
 bool split25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
                 field::Mod M, bool square, int k) {
-  const Constants25& K = constants25();
   const long len = na + nb - 1;
   const Pieces Pc = pieces_for(na, nb, square);
   const Shape S = Pc.S;
+  const int set = set_of(S);
+  const Constants25& K = constants25(set);
+  const u64* kQ = kSetQ[set];
   const long N = S.n(), m = Pc.m, ra = Pc.ra, rb = Pc.rb, groups = ra + rb - 1;
   const long stored = square ? ra : ra + rb;
   Plan P[kPrimes];
@@ -443,7 +452,7 @@ bool split25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, l
   }
   const double* r[kPrimes];
   for (int i = 0; i < k; ++i) r[i] = out + i * len + lo;
-  recombine25_k<Centred>(c, nc, r, k, M);
+  recombine25_k<Centred>(c, nc, r, k, set, M);
   return_block(l);
   return true;
 }
@@ -452,7 +461,7 @@ bool split25_in(u64* c, long lo, long nc, const u64* a, long na, const u64* b, l
 bool product25(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
                bool square) {
   const Form F = exact_form(na < nb ? na : nb, M.p);
-  if (shape_for(na + nb - 1).K > kTop)
+  if (!exact_shape(shape_for(na + nb - 1)))
     return F.centred ? split25_in<true>(c, lo, nc, a, na, b, nb, M, square, F.k)
                      : split25_in<false>(c, lo, nc, a, na, b, nb, M, square, F.k);
   return F.centred ? product25_in<true>(c, lo, nc, a, na, b, nb, M, square, F.k)

@@ -81,7 +81,8 @@ TEST(NttExact, EveryFormAtItsBoundsMatchesFlint) {
   }
 }
 
-// The longest transform, 3 2^18, and the products beyond it, taken in
+// The longest transforms, 2^19 (the second set of primes) and 3 2^18, and
+// the products beyond them, taken in
 // pieces (each piece transformed once, the pointwise sums of the products of
 // pieces transformed back and their overlaps added) up to length
 // 2^kExactPiecesMaxLog, and one past that (fp.hpp's primes): p = 2^63 - 25
@@ -92,9 +93,10 @@ TEST(NttExact, LongestShapeAndPiecesMatchFlint) {
   Rng r(seed);
   const std::uint64_t p = 9223372036854775783ULL;
   const long top = 3L << ntt::kExactTop, most = 1L << ntt::kExactPiecesMaxLog;
-  const long cases[][2] = {
-      {top - 1999, 2000}, {top - 1998, 2000},  {(1L << 18) + 1, (1L << 18) + 1},
-      {300001, 200003},   {most - 1999, 2000}, {most - 1998, 2000}};
+  const long cases[][2] = {{1L << 18, 1L << 18}, {top - 1999, 2000},
+                           {top - 1998, 2000},   {(1L << 18) + 1, (1L << 18) + 1},
+                           {300001, 200003},     {most - 1999, 2000},
+                           {most - 1998, 2000}};
   int it = 0;
   for (const auto& c : cases) {
     const int na = static_cast<int>(c[0]), nb = static_cast<int>(c[1]);
