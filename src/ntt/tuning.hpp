@@ -51,8 +51,16 @@ constexpr long kSqrMinPortable = 2048;
 constexpr int kVecMinLogPortable = GCD6_TUNE_VEC_MIN_LOG_PORTABLE;
 
 // The exact transforms of x86-64's portable path (ntt/exact.hpp) take products
-// longer than their longest transform, 3 2^18, in pieces, up to length
-// 2^kExactPiecesMaxLog; above, fp.hpp's transforms on 50-bit primes.
+// longer than their longest transforms (2^19, 3 2^18) in pieces, up to length
+// 2^kExactPiecesMaxLog; above, fp.hpp's transforms on 50-bit primes. polmul64s
+// of two operands of n coefficients, ms, GCD6_CPU=portable (SSE4.1), core 6,
+// load 9-12, one build each, medians of 3 (pieces of 2^18 / fp.hpp's): 2^18
+// 58.8 / 81.0 (one transform of 3 2^18: 72.5; of 2^19 on the second set of
+// primes, since: 48.1), 2^19 124 / 163, 2^20 274 / 376 (pieces of 2^19, since:
+// 130 and 287 against 141 and 294 for pieces of 2^18 in one run); at 2^21 and
+// 2^22 (a build at 23) equal, for six primes do not hold those at
+// p = 2^63 - 25 (2^20.6 terms): fp.hpp's primes in both. Not measured for
+// smaller p beyond 2^21.
 #ifndef GCD6_TUNE_EXACT_PIECES_MAX_LOG
 #define GCD6_TUNE_EXACT_PIECES_MAX_LOG 21
 #endif
