@@ -384,6 +384,7 @@ class Reader {
   void product(Terms* dst, bool negative, int depth) {
     skip();
     const std::size_t term_start = pos_;
+    if (dst == nullptr && rows_on_ && !check_only_ && quick_term(negative)) return;
     Coef c;
     c.neg = negative;
     std::vector<Factor>& mono = monos_[static_cast<std::size_t>(depth)];  // unsorted
@@ -515,6 +516,79 @@ class Reader {
       rows_.resize(std::max(need, std::min(rows_.capacity(), rows_.size() + 4096 * width_)));
     return rows_.data() + k * width_;
   }
+  // A term of the whole text in its usual form, read where it stands with local cursors:
+  // [integer '*'] name ['^' digits] { '*' name ['^' digits] } or an integer alone, every name met
+  // before (and held in the cache), with nothing but blanks between it and the next sign or the
+  // end. False, with nothing read, for any other term: product() reads it (and names any fault).
+  bool quick_term(bool negative) {
+    const char* const begin = s_.data();
+    const char* const end = begin + s_.size();
+    const char* p = begin + pos_;
+    u64 mag = 1;
+    bool constant = false;
+    if (p < end && is_digit(*p)) {
+      const char* q = p;
+      mag = 0;
+      while (q < end && is_digit(*q) && q - p < 20) mag = mag * 10 + static_cast<u64>(*q++ - '0');
+      if (q - p > 19 || (q < end && (is_digit(*q) || *q == '.' || *q == '^'))) return false;
+      p = q;
+      if (p + 1 < end && *p == '*' && is_letter(p[1]))
+        ++p;
+      else
+        constant = true;
+    }
+    Factor f[32];
+    int nf = 0;
+    while (!constant) {
+      if (p >= end || !is_letter(*p) || nf == 32) return false;
+      const char* q = p;
+      u64 word = 0;
+      while (q < end && is_class(*q, kLetter | kDigit) && q - p <= 8)
+        word = word << 8 | static_cast<unsigned char>(*q++);
+      if (q - p > 8) return false;
+      CacheSlot& slot = cache_[(word * 0x9e3779b97f4a7c15ULL) >> 56];
+      if (slot.word != word) {
+        const std::string_view name(p, static_cast<std::size_t>(q - p));
+        const long v = index_.find(name, NameTable::hash(name), names_);
+        if (v < 0) return false;  // a new name: product() adds it
+        slot = {word, static_cast<u32>(v)};
+      }
+      p = q;
+      Exp e = 1;
+      if (p < end && *p == '^') {
+        q = ++p;
+        e = 0;
+        while (q < end && is_digit(*q) && q - p < 19) e = e * 10 + static_cast<Exp>(*q++ - '0');
+        if (q == p || q - p > 18 || (q < end && is_digit(*q))) return false;
+        p = q;
+      }
+      if (e > 0) f[nf++] = Factor(slot.var, e);
+      if (p + 1 < end && *p == '*' && is_letter(p[1])) {
+        ++p;
+        continue;
+      }
+      break;
+    }
+    const char* q = p;
+    while (q < end && is_blank(*q)) ++q;
+    if (q < end && *q != '+' && *q != '-') return false;
+    const std::size_t term_start = pos_;
+    pos_ = static_cast<std::size_t>(p - begin);
+    fit_rows();
+    Exp* r = new_row();
+    for (int i = 0; i < nf; ++i) {
+      Exp& x = r[f[i].var];
+      const Exp e = f[i].exp();
+      if (x != 0 && x + e > kMaxExponent) throw TextError(term_start, too_large_exponent());
+      x += e;
+    }
+    mpz_class c;
+    mpz_set_ui(c.get_mpz_t(), mag);
+    if (negative) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
+    out_.coefs.push_back(std::move(c));
+    return true;
+  }
+
   // The term c times mono (unsorted, a variable maybe more than once) as a new row. Pre: as for
   // new_row.
   void add_row(const std::vector<Factor>& mono, mpz_class c, std::size_t term_start) {
