@@ -572,9 +572,10 @@ class Reader {
     const char* q = p;
     while (q < end && is_blank(*q)) ++q;
     if (q < end && *q != '+' && *q != '-') return false;
+    fit_rows();
+    if (!rows_on_) return false;  // the names have passed kRowVars
     const std::size_t term_start = pos_;
     pos_ = static_cast<std::size_t>(p - begin);
-    fit_rows();
     Exp* r = new_row();
     for (int i = 0; i < nf; ++i) {
       Exp& x = r[f[i].var];
