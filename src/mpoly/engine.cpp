@@ -16,6 +16,14 @@
 // primitive part of H times the content, and must divide A and B exactly over Z, or the
 // interpolation is repeated with fresh choices.
 //
+// A second main variable y stays dense in the images too, so each sparse coefficient of H is
+// one in x and y. In many variables of low degree most terms hold neither, and one coefficient
+// holds most of H; some substituted variables are then graded with y: their values are
+// multiplied by y's, so the images' second index is a term's total degree in y and them, and
+// each coefficient splits into its parts of each such degree (its homogeneous components in
+// them), with fewer terms each: fewer evaluations, since Berlekamp-Massey needs twice the
+// largest. The exponent of y comes back as that degree less the others' (Engine::ungrade).
+//
 // The host objects (DAG_POLYs) hold immediate integers, so each prime gets its own layout of
 // A, B and Gamma with the coefficients reduced into the symmetric range of that prime. They are
 // read through read_support (the term values at a point, grouped by degree in x: what
@@ -25,6 +33,7 @@
 #include "mpoly/engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <tuple>
 
@@ -33,6 +42,7 @@
 #include "mpoly/dense.hpp"
 #include "mpoly/early.hpp"
 #include "mpoly/modcheck.hpp"
+#include "mpoly/tuning.hpp"
 #include "mpoly/univariate.hpp"
 
 namespace gcd6::mpoly {
@@ -71,6 +81,77 @@ MPoly divide_coefficients(MPoly f, const mpz_class& c) {
 
 namespace {
 
+// The other variables to grade with y (Problem::graded), by a cost model on a sample of the
+// terms of A and B. Candidates are the variables both hold, those in the most sampled terms
+// first; grading the first k of them splits the sample's largest group of one degree in x and
+// one second index from c_0 terms to c_k. The evaluations of A and B that the interpolation
+// needs follow the largest group of H's terms, which shrinks less than the sample's (it has
+// fewer terms to spread): they are taken as c_k^kGradeShare. Each evaluation reads every term
+// of A, B and Gamma once, and runs a univariate gcd and the images' Horner steps at each value
+// of y, of which there are about half the second index's degree in A. The k of least cost
+// wins when it saves kGradeGain or more; none otherwise (the counts taken with their noise). force
+// >= 0 takes the first force candidates. words: the second indices an image may have.
+std::vector<int> graded_variables(const MPoly& A, const MPoly& B, int x, int y, int da, int db,
+                                  std::size_t gamma_terms, std::uint64_t words, int force) {
+  const std::size_t n = A.vars.size(), total = A.size() + B.size();
+  const std::size_t stride = std::max<std::size_t>(1, total / tuning::kGradeSample);
+  std::vector<const Exp*> sample;
+  for (std::size_t k = 0; k < total; k += stride)
+    sample.push_back(k < A.size() ? A.exp(k) : B.exp(k - A.size()));
+  const auto dA = degrees(A), dB = degrees(B);
+  std::vector<std::size_t> hold(n, 0);
+  for (const Exp* e : sample)
+    for (std::size_t v = 0; v < n; ++v) hold[v] += e[v] != 0;
+  std::vector<int> cands;
+  for (std::size_t v = 0; v < n; ++v)
+    if (static_cast<int>(v) != x && static_cast<int>(v) != y && std::min(dA[v], dB[v]) > 0 &&
+        hold[v] > 0)
+      cands.push_back(static_cast<int>(v));
+  std::stable_sort(cands.begin(), cands.end(), [&](int a, int b) {
+    return hold[static_cast<std::size_t>(a)] > hold[static_cast<std::size_t>(b)];
+  });
+  if (force >= 0) {
+    cands.resize(std::min(cands.size(), static_cast<std::size_t>(force)));
+    return cands;
+  }
+  if (cands.size() > tuning::kGradeCandidates) cands.resize(tuning::kGradeCandidates);
+  const std::size_t xs = static_cast<std::size_t>(std::max(da, db)) + 1;
+  std::vector<std::uint64_t> m(sample.size());
+  for (std::size_t i = 0; i < sample.size(); ++i) m[i] = sample[i][y];
+  std::vector<int> cnt;
+  std::size_t best_k = 0;
+  double best = 0, none = 0;
+  const double lo = std::min(da, db) + 1.0, gcd = tuning::kGradeGcdStep * lo * (da + db + 2.0);
+  for (std::size_t k = 0; k <= cands.size(); ++k) {
+    if (k > 0)
+      for (std::size_t i = 0; i < sample.size(); ++i) m[i] += sample[i][cands[k - 1]];
+    const std::uint64_t top = *std::max_element(m.begin(), m.end());
+    if (top + 1 > words) break;
+    const std::size_t w = static_cast<std::size_t>(top) + 1;
+    cnt.assign(xs * w, 0);
+    int most = 0;
+    for (std::size_t i = 0; i < sample.size(); ++i)
+      most = std::max(
+          most, ++cnt[static_cast<std::size_t>(sample[i][x]) * w + static_cast<std::size_t>(m[i])]);
+    const double values = static_cast<double>(top) / 2 + 1;
+    // The sample's counts carry a noise of about their square root: each k is taken at its
+    // worst and no grading at its best, so that noise alone never grades.
+    const double sure = most + (k == 0 ? -2 : 2) * std::sqrt(static_cast<double>(most));
+    const double cost =
+        std::pow(std::max(1.0, sure), tuning::kGradeShare) *
+        (static_cast<double>(total + gamma_terms) +
+         values * (gcd + static_cast<double>(da + db + 2) * static_cast<double>(w)));
+    if (k == 0) none = best = cost;
+    if (cost < best) {
+      best = cost;
+      best_k = k;
+    }
+  }
+  if (best > tuning::kGradeGain * none) best_k = 0;
+  cands.resize(best_k);
+  return cands;
+}
+
 // f * c * x^(m - s), exactly (m >= s in every variable, c nonzero).
 MPoly times_term(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m,
                  const std::vector<Exp>& s) {
@@ -103,6 +184,20 @@ MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
   }
   normalise(s);
   return s;
+}
+
+bool Engine::ungrade(const Problem& P, std::vector<Coeff>& H) {
+  if (P.graded.empty()) return true;
+  const std::size_t n = static_cast<std::size_t>(P.n);
+  for (Coeff& C : H)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(C.t); ++i) {
+      Exp* e = C.exps.data() + i * n;
+      Exp s = 0;
+      for (int v : P.graded) s += e[v];
+      if (s > e[P.y]) return false;
+      e[P.y] -= s;
+    }
+  return true;
 }
 
 MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m) {
@@ -646,9 +741,32 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       P.ya = static_cast<int>(d2a[yi]);
       P.yb = static_cast<int>(d2b[yi]);
       P.yg = static_cast<int>(dg[yi]);
-      P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
+      const std::uint64_t words =
+          std::min<std::uint64_t>(kMaxDenseImage, dense_words) / xs;  // second indices at most
+      P.graded =
+          graded_variables(*P.A, *P.B, P.x, P.y, P.da, P.db, P.Gamma->size(), words, opt_.graded);
+      // The second index's degrees in A, B and Gamma; a graded variable too many is dropped
+      // (the sample missed a term of higher degree).
+      for (;;) {
+        std::uint64_t top[3] = {0, 0, 0};
+        const MPoly* fs[3] = {P.A, P.B, P.Gamma};
+        for (int q = 0; q < 3; ++q)
+          for (std::size_t k = 0; k < fs[q]->size(); ++k)
+            top[q] = std::max(top[q], P.second(fs[q]->exp(k)));
+        if (P.graded.empty() || std::max(top[0], top[1]) < words) {
+          P.ya = static_cast<int>(top[0]);
+          P.yb = static_cast<int>(top[1]);
+          P.yg = static_cast<int>(top[2]);
+          break;
+        }
+        P.graded.pop_back();
+      }
+      P.nb = std::min(P.ya, P.yb) + P.yg + 1;
     }
-    if (depth == 0) st_.second_var = P.y;
+    if (depth == 0) {
+      st_.second_var = P.y;
+      st_.graded = static_cast<int>(P.graded.size());
+    }
     if (static_cast<std::size_t>(std::max(P.da, P.db) + 1) *
             static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) >
         kMaxDenseImage)

@@ -2,6 +2,8 @@
 // set it (bench/mgcd_bench.hpp, `bench_flint3_mgcd --rows ...`, one thread).
 #pragma once
 
+#include <cstddef>
+
 namespace gcd6::mpoly::tuning {
 
 // The dense method takes inputs in at most this many variables (those of positive degree):
@@ -37,5 +39,15 @@ inline constexpr double kMixedShare = 0.1;
 inline constexpr int kLiftPoints = 4;
 inline constexpr long kLiftPointCost = 24;
 inline constexpr int kLiftBaseBits = 16;
+
+// Grading substituted variables with the second main variable (engine.cpp): the sample of A's
+// and B's terms the choice reads, the candidates it tries, the exponent by which H's largest
+// group follows the sample's, the gain that makes it grade, and the cost of a univariate gcd
+// per (lower degree + 1)(sum of degrees + 2), in term evaluations.
+inline constexpr std::size_t kGradeSample = 16384;
+inline constexpr std::size_t kGradeCandidates = 256;
+inline constexpr double kGradeShare = 0.6;
+inline constexpr double kGradeGain = 0.97;
+inline constexpr double kGradeGcdStep = 4;
 
 }  // namespace gcd6::mpoly::tuning
