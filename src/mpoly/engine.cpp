@@ -94,7 +94,9 @@ namespace {
 std::vector<int> graded_variables(const MPoly& A, const MPoly& B, int x, int y, int da, int db,
                                   std::size_t gamma_terms, std::uint64_t words, int force) {
   const std::size_t n = A.vars.size(), total = A.size() + B.size();
-  const std::size_t stride = std::max<std::size_t>(1, total / tuning::kGradeSample);
+  // The sample reads each of its terms' n exponents a few times: at most kGradeWork in all.
+  const std::size_t stride = std::max<std::size_t>(
+      1, total / std::max<std::size_t>(64, std::min(tuning::kGradeSample, tuning::kGradeWork / n)));
   std::vector<const Exp*> sample;
   for (std::size_t k = 0; k < total; k += stride)
     sample.push_back(k < A.size() ? A.exp(k) : B.exp(k - A.size()));
@@ -105,7 +107,7 @@ std::vector<int> graded_variables(const MPoly& A, const MPoly& B, int x, int y, 
   std::vector<int> cands;
   for (std::size_t v = 0; v < n; ++v)
     if (static_cast<int>(v) != x && static_cast<int>(v) != y && std::min(dA[v], dB[v]) > 0 &&
-        hold[v] > 0)
+        std::max(dA[v], dB[v]) < words && hold[v] > 0)
       cands.push_back(static_cast<int>(v));
   std::stable_sort(cands.begin(), cands.end(), [&](int a, int b) {
     return hold[static_cast<std::size_t>(a)] > hold[static_cast<std::size_t>(b)];
@@ -747,13 +749,13 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
           graded_variables(*P.A, *P.B, P.x, P.y, P.da, P.db, P.Gamma->size(), words, opt_.graded);
       // The second index's degrees in A, B and Gamma; a graded variable too many is dropped
       // (the sample missed a term of higher degree).
-      for (;;) {
+      while (!P.graded.empty()) {
         std::uint64_t top[3] = {0, 0, 0};
         const MPoly* fs[3] = {P.A, P.B, P.Gamma};
         for (int q = 0; q < 3; ++q)
           for (std::size_t k = 0; k < fs[q]->size(); ++k)
             top[q] = std::max(top[q], P.second(fs[q]->exp(k)));
-        if (P.graded.empty() || std::max(top[0], top[1]) < words) {
+        if (std::max(top[0], top[1]) < words) {
           P.ya = static_cast<int>(top[0]);
           P.yb = static_cast<int>(top[1]);
           P.yg = static_cast<int>(top[2]);
