@@ -188,6 +188,20 @@ MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
   return s;
 }
 
+std::vector<Exp> Engine::degrees_of(const MPoly& f) {
+  const std::size_t n = f.vars.size(), t = f.size(), slices = std::max<std::size_t>(1, t / 65536);
+  if (slices == 1 || pool_.threads() == 1) return degrees(f);
+  std::vector<std::vector<Exp>> part(slices, std::vector<Exp>(n, 0));
+  run(slices, t * n, [&](std::size_t s) {
+    std::vector<Exp>& d = part[s];
+    for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k)
+      for (std::size_t i = 0; i < n; ++i) d[i] = std::max(d[i], f.exp(k)[i]);
+  });
+  for (std::size_t s = 1; s < slices; ++s)
+    for (std::size_t i = 0; i < n; ++i) part[0][i] = std::max(part[0][i], part[s][i]);
+  return part[0];
+}
+
 bool Engine::ungrade(const Problem& P, std::vector<Coeff>& H) {
   if (P.graded.empty()) return true;
   const std::size_t n = static_cast<std::size_t>(P.n);
@@ -294,11 +308,11 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
   }
   // The dense method answers the questions below as fast as the tests would (its first image
   // is the test): they are for the sparse method's inputs.
+  const auto dA = degrees_of(A), dB = degrees_of(B);
   if (opt_.force == GcdOptions::Force::kDense ||
-      (opt_.force == GcdOptions::Force::kChosen && choose(A, B).method == Method::kDense))
+      (opt_.force == GcdOptions::Force::kChosen && choose(A, B, dA, dB).method == Method::kDense))
     return std::nullopt;
   // The main variable: the largest degree in both.
-  const auto dA = degrees(A), dB = degrees(B);
   int x = -1;
   Exp best = 0;
   for (std::size_t v = 0; v < dA.size(); ++v)
@@ -320,7 +334,7 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
   for (int side = 0; side < 2; ++side) {
     const MPoly& s = side ? B : A;
     const MPoly& l = side ? A : B;
-    if (!early::may_divide(l, s, x, rng_)) continue;
+    if (!early::may_divide(l, side ? dA : dB, s, side ? dB : dA, x, rng_, pool_)) continue;
     MPoly G = s, ql, qs;
     make_leading_positive(G);
     const modcheck::Result r = modcheck::cofactors(l, s, G, ql, qs, &pool_);
@@ -338,7 +352,7 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
     return G;
   }
   // Coprime images in x, and coprime leading coefficients in x: the gcd of the contents.
-  if (!early::coprime_in(A, ma, B, mb, x, rng_)) return std::nullopt;
+  if (!early::coprime_in(A, ma, dA, B, mb, dB, x, rng_, pool_)) return std::nullopt;
   auto lead = [&](const MPoly& f, const std::vector<Exp>& m) {
     MPoly c = coefficient(f, x, degrees(f)[static_cast<std::size_t>(x)]);
     std::vector<Exp> mx = m;
@@ -351,7 +365,8 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
   const auto dL = degrees(L);
   for (std::size_t v = 0; v < dL.size(); ++v) {
     if (dL[v] == 0 || dA[v] == ma[v] || dB[v] == mb[v]) continue;
-    if (!early::coprime_in(A, ma, B, mb, static_cast<int>(v), rng_)) return std::nullopt;
+    if (!early::coprime_in(A, ma, dA, B, mb, dB, static_cast<int>(v), rng_, pool_))
+      return std::nullopt;
   }
   const bool no_mono = std::all_of(mg.begin(), mg.end(), [](Exp e) { return e == 0; });
   st_.choice = !no_mono ? "early: a monomial gcd (coprime images at one prime)"
@@ -538,7 +553,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   // A and B: no integer content, two terms or more; no monomial content but at the top.
   const std::vector<std::string>& vars = A.vars;
   const int n = A.n();
-  const auto dA = degrees(A), dB = degrees(B);
+  const auto dA = degrees_of(A), dB = degrees_of(B);
   // x: the common variable of largest degree among those that can stay dense (degree at most
   // kDenseDegree, or the terms of A and B when more); when none can, the one of least degree.
   const long dense = std::max<long>(kDenseDegree, static_cast<long>(A.size() + B.size()));
@@ -582,13 +597,26 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       if (std::min(dA[vi], dB[vi]) == best && dense_ok(std::max(dA[vi], dB[vi]))) ties.push_back(v);
     }
     if (ties.size() > 1 && ties.size() * (A.size() + B.size()) <= kTieWork) {
-      std::vector<std::size_t> la(ties.size(), 0), lb(ties.size(), 0);
-      for (const auto& [f, d, l] : {std::tie(A, dA, la), std::tie(B, dB, lb)})
-        for (std::size_t k = 0; k < f.size(); ++k)
+      // Counted in slices of terms on the pool.
+      const std::size_t t = A.size() + B.size(), slices = std::max<std::size_t>(1, t / 65536);
+      std::vector<std::vector<std::size_t>> cnt(slices, std::vector<std::size_t>(2 * ties.size()));
+      run(slices, t * ties.size(), [&](std::size_t s) {
+        for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k) {
+          const bool b = k >= A.size();
+          const Exp* e = b ? B.exp(k - A.size()) : A.exp(k);
+          const std::vector<Exp>& d = b ? dB : dA;
           for (std::size_t i = 0; i < ties.size(); ++i) {
             const std::size_t vi = static_cast<std::size_t>(ties[i]);
-            l[i] += f.exp(k)[vi] == d[vi];
+            cnt[s][2 * i + b] += e[vi] == d[vi];
           }
+        }
+      });
+      std::vector<std::size_t> la(ties.size(), 0), lb(ties.size(), 0);
+      for (const auto& c : cnt)
+        for (std::size_t i = 0; i < ties.size(); ++i) {
+          la[i] += c[2 * i];
+          lb[i] += c[2 * i + 1];
+        }
       std::size_t low = 0;
       for (std::size_t i = 1; i < ties.size(); ++i)
         if (la[i] * lb[i] < la[low] * lb[low]) low = i;
@@ -613,7 +641,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
   // The method for this input: the dense modular method, or the sparse interpolation below.
   {
-    Choice ch = choose(A, B);
+    Choice ch = choose(A, B, dA, dB);
     if (opt_.force == GcdOptions::Force::kSparse) {
       ch = {Method::kSparse, "sparse (forced)"};
     } else if (opt_.force == GcdOptions::Force::kDense && modcheck::fits(A, B)) {
@@ -716,8 +744,8 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
   P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
   {
-    const auto d2a = whole ? dA : degrees(*P.A), d2b = whole ? dB : degrees(*P.B),
-               dg = degrees(*P.Gamma);
+    const auto d2a = whole ? dA : degrees_of(*P.A), d2b = whole ? dB : degrees_of(*P.B),
+               dg = degrees_of(*P.Gamma);
     // y: the other variable of largest degree in both, kept in the images as a second main
     // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
     // evaluations of A and B are needed.

@@ -59,6 +59,8 @@ class Engine {
   MPoly gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
                          bool carried);
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m);
+  // degrees(f), in slices of terms on the pool.
+  std::vector<Exp> degrees_of(const MPoly& f);
   // True when a and b, without content, are shown coprime by their images.
   bool coprime(const MPoly& a, const MPoly& b);
   // The easy questions at the top (early.hpp): A = +-B, A | B or B | A, gcd 1 or an integer or
