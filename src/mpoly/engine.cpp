@@ -202,6 +202,50 @@ std::vector<Exp> Engine::degrees_of(const MPoly& f) {
   return part[0];
 }
 
+MPoly Engine::coefficient_of(const MPoly& f, int x, Exp d) {
+  const std::size_t n = f.vars.size(), t = f.size(), slices = std::max<std::size_t>(1, t / 65536);
+  if (slices == 1 || pool_.threads() == 1) return coefficient(f, x, d);
+  // Each slice counts its terms of degree d, then copies them after those of the slices before.
+  std::vector<std::size_t> at(slices + 1, 0);
+  auto lo = [&](std::size_t s) { return t * s / slices; };
+  run(slices, t, [&](std::size_t s) {
+    for (std::size_t k = lo(s); k < lo(s + 1); ++k) at[s + 1] += f.exp(k)[x] == d;
+  });
+  for (std::size_t s = 0; s < slices; ++s) at[s + 1] += at[s];
+  MPoly c;
+  c.vars = f.vars;
+  c.exps.resize(at[slices] * n);
+  c.coefs.resize(at[slices]);
+  run(slices, t * n, [&](std::size_t s) {
+    std::size_t j = at[s];
+    for (std::size_t k = lo(s); k < lo(s + 1); ++k) {
+      if (f.exp(k)[x] != d) continue;
+      Exp* e = c.exps.data() + j * n;
+      std::copy(f.exp(k), f.exp(k) + n, e);
+      e[x] = 0;
+      c.coefs[j++] = f.coefs[k];
+    }
+  });
+  return c;  // still in order: the terms kept agree in x
+}
+
+std::vector<std::size_t> Engine::degree_counts(const MPoly& f, int x, Exp top) {
+  const std::size_t t = f.size(), w = static_cast<std::size_t>(top) + 1;
+  const std::size_t slices =
+      std::max<std::size_t>(1, std::min({t / 65536, static_cast<std::size_t>(pool_.threads()) * 2,
+                                         (std::size_t{1} << 22) / w}));
+  std::vector<std::vector<std::size_t>> part(slices, std::vector<std::size_t>(w, 0));
+  run(slices, t, [&](std::size_t s) {
+    for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k) {
+      const Exp e = f.exp(k)[x];
+      if (e <= top) ++part[s][static_cast<std::size_t>(e)];
+    }
+  });
+  for (std::size_t s = 1; s < slices; ++s)
+    for (std::size_t i = 0; i < w; ++i) part[0][i] += part[s][i];
+  return part[0];
+}
+
 bool Engine::ungrade(const Problem& P, std::vector<Coeff>& H) {
   if (P.graded.empty()) return true;
   const std::size_t n = static_cast<std::size_t>(P.n);
@@ -353,13 +397,13 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
   }
   // Coprime images in x, and coprime leading coefficients in x: the gcd of the contents.
   if (!early::coprime_in(A, ma, dA, B, mb, dB, x, rng_, pool_)) return std::nullopt;
-  auto lead = [&](const MPoly& f, const std::vector<Exp>& m) {
-    MPoly c = coefficient(f, x, degrees(f)[static_cast<std::size_t>(x)]);
+  auto lead = [&](const MPoly& f, const std::vector<Exp>& d, const std::vector<Exp>& m) {
+    MPoly c = coefficient_of(f, x, d[static_cast<std::size_t>(x)]);
     std::vector<Exp> mx = m;
     mx[static_cast<std::size_t>(x)] = 0;
     return strip(c, 1, mx);
   };
-  const MPoly L = gcd(lead(A, ma), lead(B, mb), 1);
+  const MPoly L = gcd(lead(A, dA, ma), lead(B, dB, mb), 1);
   // D divides L, so D is in L's variables: coprime images in each of them (or a degree 0 in A'
   // or B') leave D of degree 0 in all, an integer.
   const auto dL = degrees(L);
@@ -505,14 +549,13 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
   };
   std::vector<Ref> refs;
   for (const CoeffsOf& cf : from) {
-    std::vector<std::size_t> count(cf.top + 1, 0);
-    for (std::size_t k = 0; k < cf.f->size(); ++k) ++count[cf.f->exp(k)[cf.x]];
+    const std::vector<std::size_t> count = degree_counts(*cf.f, cf.x, cf.top);
     for (Exp d = 0; d < cf.top; ++d)
       if (count[d] > 0) refs.push_back({cf.f, cf.x, d, count[d]});
   }
   if (refs.empty()) return c;
   std::sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) { return a.size < b.size; });
-  c = gcd(c, coefficient(*refs[0].f, refs[0].x, refs[0].d), depth + 1);
+  c = gcd(c, coefficient_of(*refs[0].f, refs[0].x, refs[0].d), depth + 1);
   if (is_constant(c) || refs.size() == 1) return c;
   if (c.size() == 1) {
     // A monomial: its gcd with the rest is the smallest exponents and the integer gcd, in one
@@ -533,7 +576,7 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
   }
   std::vector<MPoly> fs;
   for (std::size_t i = 1; i < refs.size(); ++i)
-    fs.push_back(coefficient(*refs[i].f, refs[i].x, refs[i].d));
+    fs.push_back(coefficient_of(*refs[i].f, refs[i].x, refs[i].d));
   MPoly q;
   {
     MPoly trial = gcd(c, fs.size() == 1 ? fs[0] : combination(fs, rng_), depth + 1);
@@ -718,7 +761,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   {
     Timer t(*this, kStageLeading, depth);
     const Exp da = dA[static_cast<std::size_t>(x)], db = dB[static_cast<std::size_t>(x)];
-    Gamma = gcd(coefficient(A, x, da), coefficient(B, x, db), depth + 1);
+    Gamma = gcd(coefficient_of(A, x, da), coefficient_of(B, x, db), depth + 1);
     C = Gamma;
     if (!is_constant(Gamma)) {
       C = content({{&A, x, da}, {&B, x, db}}, Gamma, depth);

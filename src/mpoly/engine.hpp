@@ -59,8 +59,11 @@ class Engine {
   MPoly gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
                          bool carried);
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m);
-  // degrees(f), in slices of terms on the pool.
+  // degrees(f), coefficient(f, x, d) and the terms of f of each degree in x up to top, in
+  // slices of terms on the pool.
   std::vector<Exp> degrees_of(const MPoly& f);
+  MPoly coefficient_of(const MPoly& f, int x, Exp d);
+  std::vector<std::size_t> degree_counts(const MPoly& f, int x, Exp top);
   // True when a and b, without content, are shown coprime by their images.
   bool coprime(const MPoly& a, const MPoly& b);
   // The easy questions at the top (early.hpp): A = +-B, A | B or B | A, gcd 1 or an integer or

@@ -471,16 +471,20 @@ TEST(NoCaps, GradedImagesAgreeWithFlint) {
   // readers, with coefficients one prime settles and ones that need several (and the images
   // over Z); 1, 2 and 8 threads giving the same gcd. A wrong y exponent, a group read with
   // another's degree or a bound on the second index too low all change the gcd.
+  // The last shape stretches x1 to degree 200 in G, so that the images' second index may
+  // hold only about 20 values: grading every candidate passes that, and the last ones drop.
   struct Shape {
     const char* name;
     int n;
     long deg, gt, ct;
     bool total;
     int bits;
+    Exp stretch = 1;
   };
   const Shape shapes[] = {{"18 variables, total degree 4", 18, 4, 150, 12, true, 20},
-                          {"12 variables, total degree 5, 90-bit", 12, 5, 80, 6, true, 90},
-                          {"5 variables, degree 4 in each", 5, 4, 60, 5, false, 20}};
+                          {"12 variables, total degree 5, G of 150 bits", 12, 5, 80, 6, true, 150},
+                          {"5 variables, degree 4 in each", 5, 4, 60, 5, false, 20},
+                          {"5 variables, x1 to degree 200", 5, 4, 40, 4, false, 20, 50}};
   struct Path {
     const char* name;
     GcdOptions::Reader reader;
@@ -490,9 +494,17 @@ TEST(NoCaps, GradedImagesAgreeWithFlint) {
                         {"term arrays, staged", GcdOptions::Reader::kTerms, true}};
   for (const Shape& s : shapes) {
     SplitMix rng{base_seed() * 104729 + static_cast<std::uint64_t>(s.n)};
-    const MPoly G = draw(s.n, s.deg, s.gt, s.bits, s.total, rng),
-                Ab = draw(s.n, s.deg, s.ct, s.bits, s.total, rng),
-                Bb = draw(s.n, s.deg, s.ct, s.bits, s.total, rng);
+    // Past 30 bits, G's coefficients get two more random words each.
+    const int bits = std::min(s.bits, 30);
+    MPoly G = draw(s.n, s.deg, s.gt, bits, s.total, rng);
+    for (std::size_t k = 0; k < G.size(); ++k) {
+      G.exp(k)[0] *= s.stretch;
+      if (s.bits > 30)
+        G.coefs[k] = G.coefs[k] * ((mpz_class(static_cast<unsigned long>(rng.next())) << 64) +
+                                   static_cast<unsigned long>(rng.next()));
+    }
+    const MPoly Ab = draw(s.n, s.deg, s.ct, bits, s.total, rng),
+                Bb = draw(s.n, s.deg, s.ct, bits, s.total, rng);
     const MPoly A = mul(G, Ab), B = mul(G, Bb);
     const MPoly want = flint_gcd(A, B);
     for (const Path& p : paths)
@@ -511,13 +523,20 @@ TEST(NoCaps, GradedImagesAgreeWithFlint) {
           EXPECT_TRUE(equal(got, want)) << where << show(A, B) << "\n  ours  = " << to_text(got)
                                         << "\n  FLINT = " << to_text(want);
           if (graded >= 0 && graded <= 2) {
-            EXPECT_EQ(st.graded, graded) << where;
+            if (s.stretch == 1) {
+              EXPECT_EQ(st.graded, graded) << where;
+            } else {
+              EXPECT_LE(st.graded, graded) << where;
+            }
           }
-          if (graded == 1000) {
+          if (graded == 1000 && s.stretch == 1) {
             EXPECT_GE(st.graded, s.n - 3) << where;
           }
+          if (graded == 1000 && s.stretch > 1) {
+            EXPECT_LT(st.graded, s.n - 2) << where;
+          }
           if (std::getenv("GCD6_TRACE"))
-            std::fprintf(stderr, "%s: %d graded\n", where.c_str(), st.graded);
+            std::fprintf(stderr, "%s: %d graded, %d primes\n", where.c_str(), st.graded, st.primes);
           if (threads == 1) first = to_text(got);
           EXPECT_EQ(to_text(got), first) << where;
         }
