@@ -11,8 +11,9 @@
 // degree below r_i, so G * unpack(q_p) = A mod p as polynomials.
 //
 // The division modulo p runs by G's terms while #G #Q stays small beside the packed length (each
-// quotient term, found from the top down, subtracts its products with G's other terms), and by
-// the inverse of the reversed divisor and transform products past that.
+// quotient term, found from the top down, subtracts its products with G's other terms; a short
+// packing, where the transforms cost little a word, allows fewer), and by the inverse of the
+// reversed divisor and transform products past that.
 //
 // On a pool, the divisions at the primes of a round (as many as the bound looks to need) run
 // side by side; with fewer divisions than threads, each division by G's terms runs alone, its

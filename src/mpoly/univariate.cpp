@@ -16,8 +16,10 @@
 // not. With Q the Chinese remainder of the Q_q over primes of product M, G Q = A mod M, and
 // each coefficient of G Q is a sum of at most t = min(#G, #Q) products, so
 //   |G Q - A|_inf <= |A|_inf + t |G|_inf |Q|_inf =: bound,
-// and M > bound makes G Q - A, a multiple of M, zero. One prime suffices whenever the quotient's
-// coefficients are small beside it (x^n - 1 over x - 1: all ones). When the quotients ask for
+// and M > bound makes G Q - A, a multiple of M, zero. Once a prime leaves Q unchanged, a later
+// prime q shows G Q = A mod q by one transform product instead of a division (where the product
+// differs, the division decides). One prime suffices whenever the quotient's coefficients are
+// small beside it (x^n - 1 over x - 1: all ones). When the quotients ask for
 // more primes than kCheckPrimes, the method gives up and the caller's general method answers.
 //
 // The modular gcd runs the Euclidean steps itself while each one's remainder falls below half
