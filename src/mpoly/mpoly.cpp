@@ -13,6 +13,8 @@
 #include <queue>
 #include <stdexcept>
 
+#include "mpoly/exact_div.hpp"
+
 namespace gcd6::mpoly {
 
 namespace {
@@ -411,6 +413,15 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
     q = MPoly{};
     q.vars = a.vars;
     return true;
+  }
+  // Word coefficients and monomials: the division in words (exact_div.hpp).
+  switch (exactdiv::divide(a, b, q)) {
+    case exactdiv::Result::kDivides:
+      return true;
+    case exactdiv::Result::kNot:
+      return false;
+    case exactdiv::Result::kUnfit:
+      break;
   }
   std::size_t bb = 0;
   for (const mpz_class& c : b.coefs) bb = std::max(bb, mpz_sizeinbase(c.get_mpz_t(), 2));

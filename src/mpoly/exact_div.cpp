@@ -1,0 +1,504 @@
+// Exact division over Z in word arithmetic.
+//
+// Monomials below the radices r_i = deg_i A + 1 are numbered in mixed radix (the first variable
+// most significant): key(e) = sum_i e_i w_i, w_i the product of the later radices. The numbering
+// is then the Kronecker substitution x_i -> z^(w_i), one to one on such monomials, so A and G
+// become polynomials in z and the division runs on their keys, from the top down: the largest
+// key k still holding a nonzero value c gives the quotient's term c / lc(G) at key k - key(lm G),
+// and that term's products with G's other terms are subtracted below k. If G divides A over Z,
+// the quotient in z is the packing of A / G, whose exponents are at most deg_i A - deg_i G; so a
+// value c that lc(G) does not divide, a quotient key with a digit past that degree, or a nonzero
+// value left below key(lm G) proves that G does not divide A. When none occurs, G * Q has every
+// degree below r_i, so G * Q = A as polynomials: the division is its own certificate.
+//
+// The arithmetic is exact, in 128-bit accumulators, under these bounds (checked before and as it
+// runs): |A|_inf < 2^120, |G|_inf < 2^bg with bg <= 62, every quotient coefficient below 2^62 in
+// absolute value, and bg + 62 + lg <= 125 where 2^lg > #G. A key receives at most #G - 1 products
+// (for each of G's other terms, one quotient key at most lands there), each below 2^(bg + 62):
+//   |accumulator| < 2^120 + 2^(lg + bg + 62) <= 2^120 + 2^125 < 2^127.
+// When the coefficients are smaller, 64-bit values take the same argument: |A|_inf < 2^62 and
+// every quotient coefficient below 2^(62 - bg - lg), so each product is below 2^(62 - lg) and
+//   |accumulator| < 2^62 + 2^lg 2^(62 - lg) = 2^63;
+// a quotient coefficient past that bound starts the division again in 128-bit values. Half the
+// bytes a value: the power rows' quotients (coefficients of 17 bits and less) divide 3-4 times
+// faster so.
+//
+// The values at the keys live in a dense array of the packed length when it is not much longer
+// than A; otherwise in an open-addressing table with the keys not yet reached in a heap (each key
+// enters the heap once, when its first product creates it), so that the work is one probe per
+// product and one heap step per distinct key.
+#include "mpoly/exact_div.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <queue>
+#include <vector>
+
+#include "base/scratch.hpp"
+
+namespace gcd6::mpoly::exactdiv {
+
+namespace {
+
+using u64 = std::uint64_t;
+using i64 = std::int64_t;
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// A dense array takes the values while the packed length is at most kDenseRatio times A's terms
+// plus kDenseSmall, and at most kDenseMax entries (16 bytes each: 128 MiB).
+constexpr u64 kDenseRatio = 256;
+constexpr u64 kDenseSmall = u64{1} << 16;
+constexpr u64 kDenseMax = u64{1} << 24;
+// Leave the check to the packed division modulo primes when the quotient, as dense in its box as
+// A is in A's, has more than kTermWork times the packed length of products with G (there the
+// division by transform products is the faster; the packed check's own rule).
+constexpr double kTermWork = 48;
+
+// The dense division runs in blocks (run_blocks) when G's two leading keys are at least
+// kBlockGap apart; a run of a block's quotient terms spans fewer than kRun keys.
+constexpr u64 kBlockGap = 64;
+constexpr u64 kRun = u64{1} << 14;
+
+// The hashed table starts at the power of two at or above 3 #A slots, and takes the division
+// only while that is at most kHashBytes: past it, its probes miss the caches, and the heap
+// division over Z (mpoly.cpp), which holds one heap entry a quotient term and reads A in order,
+// is the faster (sparse-v8d15g4000c170: #A = 680 000, #Q = 170; the table 2-3 times slower).
+constexpr std::size_t kHashBytes = std::size_t{8} << 20;
+std::size_t table_slots(std::size_t terms) {
+  std::size_t cap = 64;
+  while (cap < 3 * terms) cap *= 2;
+  return cap;
+}
+
+constexpr i128 kDigitMax = i128{1} << 62;
+// 64-bit values are tried first when the bound leaves quotient terms at least this many bits.
+constexpr std::size_t kNarrowBits = 8;
+
+std::size_t bits(const mpz_class& c) { return mpz_sizeinbase(c.get_mpz_t(), 2); }
+
+// The numbering of monomials below a's degrees, and the quotient's degrees.
+struct Keys {
+  std::vector<u64> weight;
+  std::vector<Exp> qdeg;
+  u64 span = 1;  // the product of the radices, below 2^63
+  u64 key(const Exp* e) const {
+    u64 k = 0;
+    for (std::size_t i = 0; i < weight.size(); ++i) k += weight[i] * e[i];
+    return k;
+  }
+  // The digits of quotient key k within the quotient's degrees.
+  bool within(u64 k) const {
+    for (std::size_t i = 0; i < weight.size(); ++i) {
+      if (k / weight[i] > qdeg[i]) return false;
+      k %= weight[i];
+    }
+    return true;
+  }
+};
+
+// 0: b does not divide a (a degree), 1: keys ready, -1: the monomials do not number in a word.
+int numbering(const MPoly& a, const MPoly& b, Keys& K) {
+  const auto da = degrees(a), db = degrees(b);
+  const std::size_t n = da.size();
+  K.weight.assign(n, 0);
+  K.qdeg.assign(n, 0);
+  u128 w = 1;
+  for (std::size_t i = n; i-- > 0;) {
+    if (db[i] > da[i]) return 0;
+    K.qdeg[i] = da[i] - db[i];
+    K.weight[i] = static_cast<u64>(w);
+    w *= u128{da[i]} + 1;  // da[i] < 2^63, w < 2^63 before: the product stays below 2^126
+    if (w >> 63 != 0) return -1;
+  }
+  K.span = static_cast<u64>(w);
+  return 1;
+}
+
+// The sizes the bounds above read: the bits of |A|_inf and |G|_inf, lg with 2^lg > #G.
+struct Sizes {
+  std::size_t abits = 0, bg = 0, lg = 1;
+  bool wide = false;  // the 128-bit bounds hold
+  Sizes(const MPoly& a, const MPoly& b) {
+    for (const mpz_class& c : b.coefs) bg = std::max(bg, bits(c));
+    while ((std::size_t{1} << lg) <= b.size()) ++lg;
+    for (const mpz_class& c : a.coefs) abits = std::max(abits, bits(c));
+    wide = bg <= 62 && bg + 62 + lg <= 125 && abits < 120;
+  }
+  bool narrow() const { return abits < 62 && bg + lg + kNarrowBits <= 62; }
+};
+
+i128 to_i128(const mpz_class& c) {  // |c| < 2^120
+  const mpz_srcptr z = c.get_mpz_t();
+  u128 m = mpz_getlimbn(z, 0);
+  if (mpz_size(z) > 1) m |= static_cast<u128>(mpz_getlimbn(z, 1)) << 64;
+  return mpz_sgn(z) < 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
+}
+
+// A zeroed array of len values, on one of the blocks the thread keeps when it is large
+// (a fresh block of this size costs more in page faults than the division); null when the
+// memory cannot be had. Checked builds take a block of exactly its size.
+template <class Acc>
+class Array {
+ public:
+  explicit Array(u64 len) : len_(len) {
+#if defined(GCD6_CHECKED)
+    l_ = Lease{std::aligned_alloc(16, std::max<std::size_t>(16, len * sizeof(Acc))), 0};
+#else
+    l_ = lease_block(len * sizeof(Acc));
+#endif
+    if (l_.p != nullptr) std::memset(l_.p, 0, len * sizeof(Acc));
+  }
+  ~Array() {
+#if defined(GCD6_CHECKED)
+    std::free(l_.p);
+#else
+    return_block(l_);
+#endif
+  }
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  Acc* data() { return static_cast<Acc*>(l_.p); }
+  u64 size() const { return len_; }
+
+ private:
+  Lease l_;
+  u64 len_;
+};
+
+// The divisor's keys and coefficients, its leading term apart.
+struct Divisor {
+  std::vector<u64> k;  // keys of terms 1..#G-1, descending
+  std::vector<i64> c;  // their coefficients
+  u64 k0 = 0;
+  i64 c0 = 0;
+  Divisor(const MPoly& b, const Keys& K) {
+    k0 = K.key(b.exp(0));
+    c0 = b.coefs[0].get_si();
+    for (std::size_t t = 1; t < b.size(); ++t) {
+      k.push_back(K.key(b.exp(t)));
+      c.push_back(b.coefs[t].get_si());
+    }
+  }
+};
+
+// The values in an array indexed by key.
+template <class Acc>
+class Dense {
+ public:
+  Dense(const MPoly& a, const Keys& K) : a_(K.key(a.exp(0)) + 1), v_(a_.data()) {
+    if (v_ == nullptr) return;
+    for (std::size_t t = 0; t < a.size(); ++t) v_[K.key(a.exp(t))] = static_cast<Acc>(to_i128(a.coefs[t]));
+    pos_ = static_cast<long>(a_.size()) - 1;
+  }
+  bool ok() const { return v_ != nullptr; }
+  // The next key down holding a nonzero value.
+  bool next(u64& k, Acc& c) {
+    while (pos_ >= 0 && v_[static_cast<std::size_t>(pos_)] == 0) --pos_;
+    if (pos_ < 0) return false;
+    k = static_cast<u64>(pos_);
+    c = v_[static_cast<std::size_t>(pos_--)];
+    return true;
+  }
+  // Subtracts q * G's other terms, shifted by key base.
+  void sub(u64 base, i64 q, const Divisor& D) {
+    Acc* v = v_ + base;
+    const u64* k = D.k.data();
+    const i64* c = D.c.data();
+    const std::size_t m = D.k.size();
+    for (std::size_t t = 0; t < m; ++t) v[k[t]] -= static_cast<Acc>(q) * c[t];
+  }
+
+ private:
+  Array<Acc> a_;
+  Acc* v_;
+  long pos_ = -1;
+};
+
+// The values in an open-addressing table, each key beside its value; the keys below the current
+// one that A does not hold wait in a heap, each once.
+template <class Acc>
+class Hashed {
+ public:
+  Hashed(const MPoly& a, const Keys& K) : ka_(a.size()) {
+    for (std::size_t t = 0; t < a.size(); ++t) ka_[t] = K.key(a.exp(t));
+    grow(table_slots(a.size()));
+    for (std::size_t t = 0; t < a.size(); ++t)
+      s_[slot(ka_[t])].v = static_cast<Acc>(to_i128(a.coefs[t]));
+  }
+  bool ok() const { return true; }
+  bool next(u64& k, Acc& c) {
+    const bool from_a = ai_ < ka_.size();
+    if (!from_a && heap_.empty()) return false;
+    if (from_a && (heap_.empty() || ka_[ai_] > heap_.top())) {
+      k = ka_[ai_++];
+    } else {
+      k = heap_.top();
+      heap_.pop();
+    }
+    cur_ = k;
+    std::size_t s = hash(k);
+    while (s_[s].k != k) s = (s + 1) & mask_;
+    c = s_[s].v;
+    return true;
+  }
+  void sub(u64 base, i64 q, const Divisor& D) {
+    const u64* k = D.k.data();
+    const i64* c = D.c.data();
+    const std::size_t m = D.k.size();
+    for (std::size_t t = 0; t < m; ++t) {
+      const u64 key = base + k[t];
+      std::size_t s = hash(key);
+      while (s_[s].k != key && s_[s].k != kEmpty) s = (s + 1) & mask_;
+      if (s_[s].k == kEmpty) {
+        if (2 * (used_ + 1) > s_.size()) {
+          grow(s_.size());  // keeps only the keys still to come
+          s = slot(key);
+        } else {
+          s_[s] = {key, 0};
+          ++used_;
+        }
+        heap_.push(key);
+      }
+      s_[s].v -= static_cast<Acc>(q) * c[t];
+    }
+  }
+
+ private:
+  struct Slot {
+    u64 k;
+    Acc v;
+  };
+  static constexpr u64 kEmpty = ~u64{0};  // no key: keys are below 2^63
+  std::size_t hash(u64 k) const {
+    return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  // The slot of key k, which the table may not hold yet.
+  std::size_t slot(u64 k) {
+    std::size_t s = hash(k);
+    while (s_[s].k != k && s_[s].k != kEmpty) s = (s + 1) & mask_;
+    if (s_[s].k == kEmpty) {
+      s_[s] = {k, 0};
+      ++used_;
+    }
+    return s;
+  }
+  // A table of at least want slots and 4 per live key, holding the keys below the current one
+  // (the keys at and above it are never read again).
+  void grow(std::size_t want) {
+    std::vector<Slot> old = std::move(s_);
+    std::size_t live = 0;
+    for (const Slot& x : old) live += x.k != kEmpty && x.k < cur_;
+    std::size_t cap = 64;
+    while (cap < want || cap < 4 * live) cap *= 2;
+    s_.assign(cap, Slot{kEmpty, 0});
+    mask_ = cap - 1;
+    shift_ = 64 - __builtin_ctzll(cap);
+    used_ = 0;
+    for (const Slot& x : old)
+      if (x.k != kEmpty && x.k < cur_) s_[slot(x.k)].v = x.v;
+  }
+
+  std::vector<u64> ka_;  // A's keys, descending
+  std::size_t ai_ = 0;
+  std::priority_queue<u64> heap_;
+  std::vector<Slot> s_;
+  std::size_t mask_ = 0, used_ = 0;
+  int shift_ = 64;
+  u64 cur_ = kEmpty;
+};
+
+// The quotient's term from value c at key k: kDivides with its key and coefficient, or why not.
+Result digit(u64 k, i128 c, const Divisor& D, const Keys& K, i128 qmax, u64& key, i64& coef) {
+  if (k < D.k0) return Result::kNot;  // a nonzero remainder
+  key = k - D.k0;
+  if (!K.within(key)) return Result::kNot;
+  i128 v = c;
+  if (D.c0 == -1) {
+    v = -c;
+  } else if (D.c0 != 1) {
+    if (c % D.c0 != 0) return Result::kNot;
+    v = c / D.c0;
+  }
+  if (v >= qmax || v <= -qmax) return Result::kUnfit;
+  coef = static_cast<i64>(v);
+  return Result::kDivides;
+}
+
+MPoly quotient(const MPoly& a, const Keys& K, const std::vector<u64>& qk,
+               const std::vector<i64>& qc) {
+  const std::size_t n = a.vars.size();
+  MPoly q;
+  q.vars = a.vars;
+  q.exps.resize(qk.size() * n);
+  q.coefs.reserve(qk.size());
+  for (std::size_t j = 0; j < qk.size(); ++j) {
+    u64 key = qk[j];
+    Exp* e = q.exps.data() + j * n;
+    for (std::size_t i = 0; i < n; ++i) {
+      e[i] = static_cast<Exp>(key / K.weight[i]);
+      key %= K.weight[i];
+    }
+    q.coefs.emplace_back(static_cast<long>(qc[j]));
+  }
+  return q;
+}
+
+// One term at a time: each subtracts its products with G's other terms.
+template <class Acc, template <class> class Values>
+Result run(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPoly& q) {
+  const Divisor D(b, K);
+  Values<Acc> vals(a, K);
+  if (!vals.ok()) return Result::kUnfit;
+  std::vector<u64> qk;
+  std::vector<i64> qc;
+  u64 k, key;
+  Acc c;
+  i64 coef;
+  while (vals.next(k, c)) {
+    if (c == 0) continue;
+    if (const Result r = digit(k, c, D, K, qmax, key, coef); r != Result::kDivides) return r;
+    qk.push_back(key);
+    qc.push_back(coef);
+    vals.sub(key, coef, D);
+  }
+  q = quotient(a, K, qk, qc);
+  return Result::kDivides;
+}
+
+// In blocks, on the dense array: a quotient term at key k sends G's other terms to keys at most
+// k - gap, gap = key(lm G) - key(G's second term), so the terms of a block of gap keys do not
+// feed one another. Each block's terms are read off first; their products are then subtracted
+// G's term by G's term over runs of the block's terms whose targets span at most kRun keys, so
+// that one run's targets stay in cache while G's terms pass over them.
+template <class Acc>
+Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPoly& q) {
+  const Divisor D(b, K);
+  Array<Acc> arr(K.key(a.exp(0)) + 1);
+  Acc* v = arr.data();
+  if (v == nullptr) return Result::kUnfit;
+  for (std::size_t t = 0; t < a.size(); ++t)
+    v[K.key(a.exp(t))] = static_cast<Acc>(to_i128(a.coefs[t]));
+  const u64 gap = D.k0 - D.k[0];
+  std::vector<u64> qk;
+  std::vector<i64> qc;
+  const std::size_t m = D.k.size();
+  for (u64 top = arr.size(); top > D.k0;) {
+    const u64 lo = top - std::min(gap, top - D.k0);  // the block is [lo, top)
+    const std::size_t first = qk.size();
+    for (u64 k = top; k-- > lo;) {
+      if (v[k] == 0) continue;
+      u64 key;
+      i64 coef;
+      if (const Result r = digit(k, v[k], D, K, qmax, key, coef); r != Result::kDivides) return r;
+      qk.push_back(key);
+      qc.push_back(coef);
+    }
+    top = lo;
+    for (std::size_t r0 = first; r0 < qk.size();) {
+      std::size_t r1 = r0 + 1;
+      while (r1 < qk.size() && qk[r0] - qk[r1] < kRun) ++r1;
+      const u64* rk = qk.data() + r0;
+      const i64* rc = qc.data() + r0;
+      const std::size_t len = r1 - r0;
+      for (std::size_t t = 0; t < m; ++t) {
+        Acc* w = v + D.k[t];
+        const i64 c = D.c[t];
+        for (std::size_t j = 0; j < len; ++j) w[rk[j]] -= static_cast<Acc>(rc[j]) * c;
+      }
+      r0 = r1;
+    }
+  }
+  for (u64 k = 0; k < D.k0; ++k)
+    if (v[k] != 0) return Result::kNot;  // a nonzero remainder
+  q = quotient(a, K, qk, qc);
+  return Result::kDivides;
+}
+
+bool dense(const MPoly& a, const Keys& K);
+
+template <class Acc>
+Result with(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPoly& q) {
+  if (!dense(a, K)) {
+    if (table_slots(a.size()) * 2 * sizeof(Acc) > kHashBytes) return Result::kUnfit;
+    return run<Acc, Hashed>(a, b, K, qmax, q);
+  }
+  if (b.size() > 1 && K.key(b.exp(0)) - K.key(b.exp(1)) >= kBlockGap)
+    return run_blocks<Acc>(a, b, K, qmax, q);
+  return run<Acc, Dense>(a, b, K, qmax, q);
+}
+
+bool dense(const MPoly& a, const Keys& K) {
+  const u64 len = K.key(a.exp(0)) + 1;
+  return len <= kDenseMax && len <= kDenseRatio * a.size() + kDenseSmall;
+}
+
+}  // namespace
+
+Result divide(const MPoly& a, const MPoly& b, MPoly& q) {
+  if (a.is_zero()) {
+    q = MPoly{};
+    q.vars = a.vars;
+    return Result::kDivides;
+  }
+  const Sizes s(a, b);
+  if (!s.wide && !s.narrow()) return Result::kUnfit;
+  Keys K;
+  const int r = numbering(a, b, K);
+  if (r == 0) return Result::kNot;
+  if (r < 0) return Result::kUnfit;
+  // In words while the bound allows quotient terms of kNarrowBits: 64-bit values then.
+  const int qbits = 62 - static_cast<int>(s.bg + s.lg);
+  if (s.narrow()) {
+    const Result r = with<i64>(a, b, K, i128{1} << qbits, q);
+    if (r != Result::kUnfit) return r;
+  }
+  if (!s.wide) return Result::kUnfit;
+  return with<i128>(a, b, K, kDigitMax, q);
+}
+
+Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MPoly& bbar,
+                 Pool* pool) {
+  const MPoly* f[2] = {&A, &B};
+  MPoly* out[2] = {&abar, &bbar};
+  const auto dg = degrees(G);
+  for (int j = 0; j < 2; ++j) {
+    if (f[j]->is_zero()) continue;
+    if (const Sizes s(*f[j], G); !s.wide && !s.narrow()) return Result::kUnfit;
+    // The estimate of the packed check's rule: past it, its transform division is the faster.
+    const auto d = degrees(*f[j]);
+    double qbox = 1, box = 1;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      if (dg[i] > d[i]) return Result::kNot;
+      qbox *= 1.0 + static_cast<double>(d[i] - dg[i]);
+      box *= 1.0 + static_cast<double>(d[i]);
+    }
+    Keys K;
+    if (numbering(*f[j], G, K) < 0) return Result::kUnfit;
+    const double q = qbox * static_cast<double>(f[j]->size()) / box;
+    if (dense(*f[j], K) && static_cast<double>(G.size()) * q >
+                               kTermWork * static_cast<double>(K.key(f[j]->exp(0)) + 1))
+      return Result::kUnfit;
+  }
+  Result r[2] = {Result::kDivides, Result::kDivides};
+  auto one = [&](std::size_t j) {
+    if (f[j]->is_zero()) {
+      *out[j] = MPoly{};
+      out[j]->vars = f[j]->vars;
+    } else {
+      r[j] = divide(*f[j], G, *out[j]);
+    }
+  };
+  if (pool && pool->threads() > 1 && !A.is_zero() && !B.is_zero())
+    pool->run(2, one);
+  else
+    for (std::size_t j = 0; j < 2; ++j) one(j);
+  for (Result x : r)
+    if (x == Result::kNot) return Result::kNot;
+  for (Result x : r)
+    if (x == Result::kUnfit) return Result::kUnfit;
+  return Result::kDivides;
+}
+
+}  // namespace gcd6::mpoly::exactdiv
