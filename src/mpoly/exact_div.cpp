@@ -27,6 +27,11 @@
 // than A; otherwise in an open-addressing table with the keys not yet reached in a heap (each key
 // enters the heap once, when its first product creates it), so that the work is one probe per
 // product and one heap step per distinct key.
+//
+// On a pool, a block's products are spread over it, each task owning a range of target keys;
+// the arithmetic is exact, so the result does not depend on the order of the subtractions or on
+// the number of threads. cofactors() runs such divisions one after the other over the whole
+// pool, and other divisions of A and B side by side.
 #include "mpoly/exact_div.hpp"
 
 #include <algorithm>
@@ -57,9 +62,12 @@ constexpr u64 kDenseMax = u64{1} << 24;
 constexpr double kTermWork = 48;
 
 // The dense division runs in blocks (run_blocks) when G's two leading keys are at least
-// kBlockGap apart; a run of a block's quotient terms spans fewer than kRun keys.
+// kBlockGap apart; a run of a block's quotient terms spans fewer than kRun keys (power-v4-k20's
+// certificate on one thread: 2^10 131 ms, 2^12 129, 2^14 141), and a block's products go to
+// the pool from kBlockWork.
 constexpr u64 kBlockGap = 64;
-constexpr u64 kRun = u64{1} << 14;
+constexpr u64 kRun = u64{1} << 12;
+constexpr std::size_t kBlockWork = std::size_t{1} << 16;
 
 // The hashed table starts at the power of two at or above 3 #A slots, and takes the division
 // only while that is at most kHashBytes: past it, its probes miss the caches, and the heap
@@ -142,13 +150,25 @@ i128 to_i128(const mpz_class& c) {  // |c| < 2^120
 template <class Acc>
 class Array {
  public:
-  explicit Array(u64 len) : len_(len) {
+  // With a pool, the zeroing (which faults a fresh block in) is spread over it.
+  explicit Array(u64 len, Pool* pool = nullptr) : len_(len) {
 #if defined(GCD6_CHECKED)
     l_ = Lease{std::aligned_alloc(16, std::max<std::size_t>(16, len * sizeof(Acc))), 0};
 #else
     l_ = lease_block(len * sizeof(Acc));
 #endif
-    if (l_.p != nullptr) std::memset(l_.p, 0, len * sizeof(Acc));
+    if (l_.p == nullptr) return;
+    char* p = static_cast<char*>(l_.p);
+    const std::size_t bytes = len * sizeof(Acc);
+    if (pool == nullptr || pool->threads() < 2 || bytes < kHuge) {
+      std::memset(p, 0, bytes);
+      return;
+    }
+    // Pieces of whole 2 MiB pages.
+    const std::size_t pages = (bytes + kHuge - 1) / kHuge;
+    pool->run(pages, [&](std::size_t i) {
+      std::memset(p + i * kHuge, 0, std::min(kHuge, bytes - i * kHuge));
+    });
   }
   ~Array() {
 #if defined(GCD6_CHECKED)
@@ -189,7 +209,8 @@ class Dense {
  public:
   Dense(const MPoly& a, const Keys& K) : a_(K.key(a.exp(0)) + 1), v_(a_.data()) {
     if (v_ == nullptr) return;
-    for (std::size_t t = 0; t < a.size(); ++t) v_[K.key(a.exp(t))] = static_cast<Acc>(to_i128(a.coefs[t]));
+    for (std::size_t t = 0; t < a.size(); ++t)
+      v_[K.key(a.exp(t))] = static_cast<Acc>(to_i128(a.coefs[t]));
     pos_ = static_cast<long>(a_.size()) - 1;
   }
   bool ok() const { return v_ != nullptr; }
@@ -373,9 +394,9 @@ Result run(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPoly& q) {
 // G's term by G's term over runs of the block's terms whose targets span at most kRun keys, so
 // that one run's targets stay in cache while G's terms pass over them.
 template <class Acc>
-Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPoly& q) {
+Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, Pool* pool, MPoly& q) {
   const Divisor D(b, K);
-  Array<Acc> arr(K.key(a.exp(0)) + 1);
+  Array<Acc> arr(K.key(a.exp(0)) + 1, pool);
   Acc* v = arr.data();
   if (v == nullptr) return Result::kUnfit;
   for (std::size_t t = 0; t < a.size(); ++t)
@@ -383,7 +404,34 @@ Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPol
   const u64 gap = D.k0 - D.k[0];
   std::vector<u64> qk;
   std::vector<i64> qc;
+  std::vector<std::size_t> runs;
   const std::size_t m = D.k.size();
+  // Subtracts the products of the block's runs with G's other terms whose keys lie in [lo, hi).
+  // In a run the keys descend; so do G's, so the terms t that reach the range are consecutive.
+  auto apply = [&](u64 lo, u64 hi) {
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+      const u64* rk = qk.data() + runs[r];
+      const i64* rc = qc.data() + runs[r];
+      const std::size_t len = runs[r + 1] - runs[r];
+      const u64 top_k = rk[0], low_k = rk[len - 1];
+      // The first t with low_k + k[t] < hi.
+      std::size_t t = static_cast<std::size_t>(
+          std::partition_point(D.k.begin(), D.k.end(), [&](u64 x) { return low_k + x >= hi; }) -
+          D.k.begin());
+      for (; t < m && top_k + D.k[t] >= lo; ++t) {
+        Acc* w = v + D.k[t];
+        const i64 c = D.c[t];
+        if (top_k + D.k[t] < hi && low_k + D.k[t] >= lo) {
+          for (std::size_t j = 0; j < len; ++j) w[rk[j]] -= static_cast<Acc>(rc[j]) * c;
+        } else {
+          for (std::size_t j = 0; j < len; ++j) {
+            const u64 x = rk[j] + D.k[t];
+            if (x >= lo && x < hi) w[rk[j]] -= static_cast<Acc>(rc[j]) * c;
+          }
+        }
+      }
+    }
+  };
   for (u64 top = arr.size(); top > D.k0;) {
     const u64 lo = top - std::min(gap, top - D.k0);  // the block is [lo, top)
     const std::size_t first = qk.size();
@@ -396,19 +444,27 @@ Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPol
       qc.push_back(coef);
     }
     top = lo;
+    if (qk.size() == first) continue;
+    // The runs of the block's terms: [runs[i], runs[i + 1]).
+    runs.clear();
     for (std::size_t r0 = first; r0 < qk.size();) {
+      runs.push_back(r0);
       std::size_t r1 = r0 + 1;
       while (r1 < qk.size() && qk[r0] - qk[r1] < kRun) ++r1;
-      const u64* rk = qk.data() + r0;
-      const i64* rc = qc.data() + r0;
-      const std::size_t len = r1 - r0;
-      for (std::size_t t = 0; t < m; ++t) {
-        Acc* w = v + D.k[t];
-        const i64 c = D.c[t];
-        for (std::size_t j = 0; j < len; ++j) w[rk[j]] -= static_cast<Acc>(rc[j]) * c;
-      }
       r0 = r1;
     }
+    runs.push_back(qk.size());
+    const std::size_t work = (qk.size() - first) * m;
+    if (pool == nullptr || pool->threads() < 2 || work < kBlockWork) {
+      apply(0, ~u64{0});
+      continue;
+    }
+    // On the pool, each task owns a range of target keys, so no two write the same value.
+    const u64 t0 = qk.back() + (m ? D.k.back() : 0), t1 = qk[first] + (m ? D.k[0] : 0) + 1;
+    const std::size_t pieces = 4 * static_cast<std::size_t>(pool->threads());
+    pool->run(pieces, [&](std::size_t c) {
+      apply(t0 + (t1 - t0) * c / pieces, t0 + (t1 - t0) * (c + 1) / pieces);
+    });
   }
   for (u64 k = 0; k < D.k0; ++k)
     if (v[k] != 0) return Result::kNot;  // a nonzero remainder
@@ -419,13 +475,13 @@ Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPol
 bool dense(const MPoly& a, const Keys& K);
 
 template <class Acc>
-Result with(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, MPoly& q) {
+Result with(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, Pool* pool, MPoly& q) {
   if (!dense(a, K)) {
     if (table_slots(a.size()) * 2 * sizeof(Acc) > kHashBytes) return Result::kUnfit;
     return run<Acc, Hashed>(a, b, K, qmax, q);
   }
   if (b.size() > 1 && K.key(b.exp(0)) - K.key(b.exp(1)) >= kBlockGap)
-    return run_blocks<Acc>(a, b, K, qmax, q);
+    return run_blocks<Acc>(a, b, K, qmax, pool, q);
   return run<Acc, Dense>(a, b, K, qmax, q);
 }
 
@@ -436,7 +492,7 @@ bool dense(const MPoly& a, const Keys& K) {
 
 }  // namespace
 
-Result divide(const MPoly& a, const MPoly& b, MPoly& q) {
+Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool) {
   if (a.is_zero()) {
     q = MPoly{};
     q.vars = a.vars;
@@ -451,11 +507,11 @@ Result divide(const MPoly& a, const MPoly& b, MPoly& q) {
   // In words while the bound allows quotient terms of kNarrowBits: 64-bit values then.
   const int qbits = 62 - static_cast<int>(s.bg + s.lg);
   if (s.narrow()) {
-    const Result r = with<i64>(a, b, K, i128{1} << qbits, q);
+    const Result r = with<i64>(a, b, K, i128{1} << qbits, pool, q);
     if (r != Result::kUnfit) return r;
   }
   if (!s.wide) return Result::kUnfit;
-  return with<i128>(a, b, K, kDigitMax, q);
+  return with<i128>(a, b, K, kDigitMax, pool, q);
 }
 
 Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MPoly& bbar,
@@ -463,6 +519,7 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
   const MPoly* f[2] = {&A, &B};
   MPoly* out[2] = {&abar, &bbar};
   const auto dg = degrees(G);
+  bool blocks = true;  // each division runs in blocks, which can spread over the pool
   for (int j = 0; j < 2; ++j) {
     if (f[j]->is_zero()) continue;
     if (const Sizes s(*f[j], G); !s.wide && !s.narrow()) return Result::kUnfit;
@@ -480,17 +537,23 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
     if (dense(*f[j], K) && static_cast<double>(G.size()) * q >
                                kTermWork * static_cast<double>(K.key(f[j]->exp(0)) + 1))
       return Result::kUnfit;
+    blocks =
+        blocks && dense(*f[j], K) && G.size() > 1 && K.key(G.exp(0)) - K.key(G.exp(1)) >= kBlockGap;
   }
+  // With more threads than the two divisions, divisions in blocks run one after the other,
+  // each over the whole pool; otherwise side by side.
+  const int threads = pool ? pool->threads() : 1;
+  const bool spread = threads > 2 && blocks;
   Result r[2] = {Result::kDivides, Result::kDivides};
   auto one = [&](std::size_t j) {
     if (f[j]->is_zero()) {
       *out[j] = MPoly{};
       out[j]->vars = f[j]->vars;
     } else {
-      r[j] = divide(*f[j], G, *out[j]);
+      r[j] = divide(*f[j], G, *out[j], spread ? pool : nullptr);
     }
   };
-  if (pool && pool->threads() > 1 && !A.is_zero() && !B.is_zero())
+  if (threads > 1 && !spread && !A.is_zero() && !B.is_zero())
     pool->run(2, one);
   else
     for (std::size_t j = 0; j < 2; ++j) one(j);

@@ -14,10 +14,12 @@ enum class Result {
 };
 
 // q = a / b over Z when b divides a. Pre: b nonzero; a, b normalised over the same variables.
+// With a pool, the products of a block of quotient terms are spread over it (the result is the
+// same at every thread count); the caller runs no other loop on the pool meanwhile.
 // kUnfit when |a|_inf >= 2^120, when b's coefficients do not leave room for every sum of products
 // in 127 bits, when a quotient coefficient reaches 2^62, or when the monomials of a do not
 // number in a word; the caller then divides by other means.
-Result divide(const MPoly& a, const MPoly& b, MPoly& q);
+Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool = nullptr);
 
 // abar = A / G and bbar = B / G over Z, the two divisions side by side on the pool. kUnfit as
 // for divide, and also when the packed division modulo primes (modcheck.hpp) is likely the

@@ -46,11 +46,11 @@ bool flint_divides(const MPoly& a, const MPoly& g, MPoly& q) {
 
 MPoly product(const MPoly& f, const MPoly& g) {
   MPoly p;
-  flint(f, g, p, [](fmpz_mpoly_t R, const fmpz_mpoly_t F, const fmpz_mpoly_t G,
-                    const fmpz_mpoly_ctx_t ctx) {
-    fmpz_mpoly_mul(R, F, G, ctx);
-    return 0;
-  });
+  flint(f, g, p,
+        [](fmpz_mpoly_t R, const fmpz_mpoly_t F, const fmpz_mpoly_t G, const fmpz_mpoly_ctx_t ctx) {
+          fmpz_mpoly_mul(R, F, G, ctx);
+          return 0;
+        });
   return p;
 }
 
@@ -69,8 +69,8 @@ void expect_flint(const MPoly& a, const MPoly& g, const std::string& what, bool 
   if (r == exactdiv::Result::kUnfit) {
     EXPECT_TRUE(unfit_ok) << what << ": unfit";
   } else {
-    ASSERT_EQ(r == exactdiv::Result::kDivides, divides) << what << "\n  a = " << to_text(a)
-                                                       << "\n  g = " << to_text(g);
+    ASSERT_EQ(r == exactdiv::Result::kDivides, divides)
+        << what << "\n  a = " << to_text(a) << "\n  g = " << to_text(g);
     if (divides) {
       EXPECT_TRUE(equal(got, want)) << what << "\n  ours  = " << to_text(got);
     }
@@ -144,7 +144,8 @@ TEST(ExactDiv, Thresholds) {
   for (int qb : {39, 40, 41}) {
     const std::string c = mpz_class(mpz_class(1) << 19).get_str();
     const std::string q = mpz_class(mpz_class(1) << qb).get_str();
-    auto [G, Q2] = texts((c + "*x^3*y + x*y^2 - 7").c_str(), (q + "*x^2 - x*y + 5*y^3 + 1").c_str());
+    auto [G, Q2] =
+        texts((c + "*x^3*y + x*y^2 - 7").c_str(), (q + "*x^2 - x*y + 5*y^3 + 1").c_str());
     expect_all(G, Q2, "quotient coefficient 2^" + std::to_string(qb));
   }
   // A quotient coefficient of 2^62 (and one below): past the 128-bit bound, divide_exact's
@@ -188,24 +189,36 @@ TEST(ExactDiv, HashedTableGrows) {
 }
 
 TEST(ExactDiv, CofactorsAtEveryThreadCount) {
+  // A random input (side by side), and G = (1 + x + y + z)^16 + 1 with cofactors of the same
+  // shape, whose quotient terms of one degree in x form blocks of more than 10^5 products: at 8
+  // threads each division spreads its blocks over the pool.
   RandomShape s{4, 8, 200, 60, 30, base_seed()};
-  const RandomInput in = random_input(s);
-  for (int threads : {1, 2, 8}) {
-    Pool pool(threads);
-    MPoly qa, qb;
-    ASSERT_EQ(exactdiv::cofactors(in.A, in.B, in.G, qa, qb, &pool), exactdiv::Result::kDivides)
-        << threads;
-    EXPECT_TRUE(equal(qa, in.Abar)) << threads << " threads";
-    EXPECT_TRUE(equal(qb, in.Bbar)) << threads << " threads";
-    EXPECT_EQ(exactdiv::cofactors(plus_one(in.A), in.B, in.G, qa, qb, &pool),
-              exactdiv::Result::kNot)
-        << threads;
-    MPoly zero;
-    zero.vars = in.A.vars;
-    ASSERT_EQ(exactdiv::cofactors(zero, in.B, in.G, qa, qb, &pool), exactdiv::Result::kDivides);
-    EXPECT_TRUE(qa.is_zero());
-    EXPECT_TRUE(equal(qb, in.Bbar));
-  }
+  const RandomInput rnd = random_input(s);
+  auto [P, unused] = texts("(1 + x + y + z)^16", "1");
+  (void)unused;
+  RandomInput pw;
+  pw.G = plus_one(P);
+  pw.Abar = plus_one(pw.G);
+  pw.Bbar = plus_one(pw.Abar);
+  pw.A = product(pw.G, pw.Abar);
+  pw.B = product(pw.G, pw.Bbar);
+  for (const RandomInput& in : {rnd, pw})
+    for (int threads : {1, 2, 8}) {
+      Pool pool(threads);
+      MPoly qa, qb;
+      ASSERT_EQ(exactdiv::cofactors(in.A, in.B, in.G, qa, qb, &pool), exactdiv::Result::kDivides)
+          << threads;
+      EXPECT_TRUE(equal(qa, in.Abar)) << threads << " threads";
+      EXPECT_TRUE(equal(qb, in.Bbar)) << threads << " threads";
+      EXPECT_EQ(exactdiv::cofactors(plus_one(in.A), in.B, in.G, qa, qb, &pool),
+                exactdiv::Result::kNot)
+          << threads;
+      MPoly zero;
+      zero.vars = in.A.vars;
+      ASSERT_EQ(exactdiv::cofactors(zero, in.B, in.G, qa, qb, &pool), exactdiv::Result::kDivides);
+      EXPECT_TRUE(qa.is_zero());
+      EXPECT_TRUE(equal(qb, in.Bbar));
+    }
 }
 
 TEST(ExactDiv, PowersOfSumsAgainstFlint) {
