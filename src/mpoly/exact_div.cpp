@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -74,6 +75,11 @@ constexpr std::size_t kBlockWork = std::size_t{1} << 16;
 // division over Z (mpoly.cpp), which holds one heap entry a quotient term and reads A in order,
 // is the faster (sparse-v8d15g4000c170: #A = 680 000, #Q = 170; the table 2-3 times slower).
 constexpr std::size_t kHashBytes = std::size_t{8} << 20;
+// And only while the products, estimated, are at least kHashReuse times A's terms: each of A's
+// terms costs the table an insertion and a probe, but the heap little (sparse-v6d10g100c500:
+// two products a term, the table 11.6 ms, the heap 5.9; power-v7-k5: 64 a term, the table 5 ms,
+// the heap 40).
+constexpr double kHashReuse = 8;
 std::size_t table_slots(std::size_t terms) {
   std::size_t cap = 64;
   while (cap < 3 * terms) cap *= 2;
@@ -107,8 +113,7 @@ struct Keys {
 };
 
 // 0: b does not divide a (a degree), 1: keys ready, -1: the monomials do not number in a word.
-int numbering(const MPoly& a, const MPoly& b, Keys& K) {
-  const auto da = degrees(a), db = degrees(b);
+int numbering(const std::vector<Exp>& da, const std::vector<Exp>& db, Keys& K) {
   const std::size_t n = da.size();
   K.weight.assign(n, 0);
   K.qdeg.assign(n, 0);
@@ -485,10 +490,64 @@ Result with(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, Pool* pool
   return run<Acc, Dense>(a, b, K, qmax, q);
 }
 
+// Whether the hashed table takes a / b: its size, and the products against A's terms, with the
+// quotient's terms estimated as dense in its box as A's are in A's.
+bool hashed(const MPoly& a, const MPoly& b, const Keys& K) {
+  if (table_slots(a.size()) * 2 * sizeof(i64) > kHashBytes) return false;
+  double qbox = 1;
+  for (Exp d : K.qdeg) qbox *= 1.0 + static_cast<double>(d);
+  const double q =
+      std::max(1.0, qbox * static_cast<double>(a.size()) / static_cast<double>(K.span));
+  return static_cast<double>(b.size()) * q >= kHashReuse * static_cast<double>(a.size());
+}
+
 bool dense(const MPoly& a, const Keys& K) {
   const u64 len = K.key(a.exp(0)) + 1;
   return len <= kDenseMax && len <= kDenseRatio * a.size() + kDenseSmall;
 }
+
+}  // namespace
+
+namespace {
+
+// How a / b divides: the keys, the sizes and the way, each found once.
+struct Plan {
+  Result r = Result::kDivides;  // kDivides: divide as below; else the answer already
+  Keys K;
+  std::size_t abits = 0, bg = 0, lg = 1;
+  bool narrow = false, wide = false, blocks = false;
+  Plan(const MPoly& a, const MPoly& b, const std::vector<Exp>& db) {
+    // The degrees and the table's size first, from the exponents alone.
+    if (const int n = numbering(degrees(a), db, K); n <= 0) {
+      r = n == 0 ? Result::kNot : Result::kUnfit;
+      return;
+    }
+    const bool is_dense = dense(a, K);
+    if (!is_dense && !hashed(a, b, K)) {
+      r = Result::kUnfit;
+      return;
+    }
+    const Sizes s(a, b);
+    abits = s.abits;
+    bg = s.bg;
+    lg = s.lg;
+    narrow = s.narrow();
+    wide = s.wide && (is_dense || table_slots(a.size()) * 2 * sizeof(i128) <= kHashBytes);
+    if (!narrow && !wide) r = Result::kUnfit;
+    blocks = is_dense && b.size() > 1 && K.key(b.exp(0)) - K.key(b.exp(1)) >= kBlockGap;
+  }
+  Result run(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool) const {
+    if (r != Result::kDivides) return r;
+    // In words while the bound allows quotient terms of kNarrowBits: 64-bit values then.
+    if (narrow) {
+      const int qbits = 62 - static_cast<int>(bg + lg);
+      const Result x = with<i64>(a, b, K, i128{1} << qbits, pool, q);
+      if (x != Result::kUnfit) return x;
+    }
+    if (!wide) return Result::kUnfit;
+    return with<i128>(a, b, K, kDigitMax, pool, q);
+  }
+};
 
 }  // namespace
 
@@ -498,20 +557,7 @@ Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool) {
     q.vars = a.vars;
     return Result::kDivides;
   }
-  const Sizes s(a, b);
-  if (!s.wide && !s.narrow()) return Result::kUnfit;
-  Keys K;
-  const int r = numbering(a, b, K);
-  if (r == 0) return Result::kNot;
-  if (r < 0) return Result::kUnfit;
-  // In words while the bound allows quotient terms of kNarrowBits: 64-bit values then.
-  const int qbits = 62 - static_cast<int>(s.bg + s.lg);
-  if (s.narrow()) {
-    const Result r = with<i64>(a, b, K, i128{1} << qbits, pool, q);
-    if (r != Result::kUnfit) return r;
-  }
-  if (!s.wide) return Result::kUnfit;
-  return with<i128>(a, b, K, kDigitMax, pool, q);
+  return Plan(a, b, degrees(b)).run(a, b, q, pool);
 }
 
 Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MPoly& bbar,
@@ -519,26 +565,23 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
   const MPoly* f[2] = {&A, &B};
   MPoly* out[2] = {&abar, &bbar};
   const auto dg = degrees(G);
+  std::optional<Plan> plans[2];
   bool blocks = true;  // each division runs in blocks, which can spread over the pool
   for (int j = 0; j < 2; ++j) {
     if (f[j]->is_zero()) continue;
-    if (const Sizes s(*f[j], G); !s.wide && !s.narrow()) return Result::kUnfit;
+    const Plan& P = plans[j].emplace(*f[j], G, dg);
+    if (P.r != Result::kDivides) return P.r;
     // The estimate of the packed check's rule: past it, its transform division is the faster.
-    const auto d = degrees(*f[j]);
     double qbox = 1, box = 1;
-    for (std::size_t i = 0; i < d.size(); ++i) {
-      if (dg[i] > d[i]) return Result::kNot;
-      qbox *= 1.0 + static_cast<double>(d[i] - dg[i]);
-      box *= 1.0 + static_cast<double>(d[i]);
+    for (std::size_t i = 0; i < dg.size(); ++i) {
+      qbox *= 1.0 + static_cast<double>(P.K.qdeg[i]);
+      box *= 1.0 + static_cast<double>(P.K.qdeg[i] + dg[i]);
     }
-    Keys K;
-    if (numbering(*f[j], G, K) < 0) return Result::kUnfit;
     const double q = qbox * static_cast<double>(f[j]->size()) / box;
-    if (dense(*f[j], K) && static_cast<double>(G.size()) * q >
-                               kTermWork * static_cast<double>(K.key(f[j]->exp(0)) + 1))
+    if (dense(*f[j], P.K) && static_cast<double>(G.size()) * q >
+                                 kTermWork * static_cast<double>(P.K.key(f[j]->exp(0)) + 1))
       return Result::kUnfit;
-    blocks =
-        blocks && dense(*f[j], K) && G.size() > 1 && K.key(G.exp(0)) - K.key(G.exp(1)) >= kBlockGap;
+    blocks = blocks && P.blocks;
   }
   // With more threads than the two divisions, divisions in blocks run one after the other,
   // each over the whole pool; otherwise side by side.
@@ -550,7 +593,7 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
       *out[j] = MPoly{};
       out[j]->vars = f[j]->vars;
     } else {
-      r[j] = divide(*f[j], G, *out[j], spread ? pool : nullptr);
+      r[j] = plans[j]->run(*f[j], G, *out[j], spread ? pool : nullptr);
     }
   };
   if (threads > 1 && !spread && !A.is_zero() && !B.is_zero())

@@ -97,18 +97,18 @@ void expect_all(const MPoly& G, const MPoly& Q, const std::string& what, bool un
 
 TEST(ExactDiv, RandomAgainstFlint) {
   // vars, degree, #G, #Q, coefficient bits: small boxes (the dense array, in blocks and term by
-  // term), large ones (the hashed table), 64-bit values, 128-bit values, and coefficients too
-  // large for words (divide_exact's own division).
+  // term), large ones (few products a term of A: left to divide_exact's heap), 64-bit values,
+  // 128-bit values, and coefficients too large for words (divide_exact's own division).
   struct Case {
     RandomShape s;
     bool unfit_ok;
   };
   const std::uint64_t seed = base_seed();
   const Case cases[] = {
-      {{1, 40, 12, 15, 20, seed}, false},  {{2, 12, 30, 25, 10, seed}, false},
-      {{3, 8, 60, 40, 30, seed}, false},   {{3, 8, 60, 40, 48, seed}, false},
-      {{6, 12, 80, 50, 12, seed}, false},  {{6, 12, 80, 50, 40, seed}, false},
-      {{9, 20, 100, 30, 25, seed}, false}, {{3, 6, 30, 20, 70, seed}, true},
+      {{1, 40, 12, 15, 20, seed}, false}, {{2, 12, 30, 25, 10, seed}, false},
+      {{3, 8, 60, 40, 30, seed}, false},  {{3, 8, 60, 40, 48, seed}, false},
+      {{6, 12, 80, 50, 12, seed}, true},  {{6, 12, 80, 50, 40, seed}, true},
+      {{9, 20, 100, 30, 25, seed}, true}, {{3, 6, 30, 20, 70, seed}, true},
       {{6, 10, 30, 20, 70, seed}, true},
   };
   for (const Case& c : cases)
@@ -175,17 +175,24 @@ TEST(ExactDiv, FixturesThatDoNotDivide) {
   }
 }
 
-TEST(ExactDiv, HashedTableGrows) {
-  // (x - y) (x^(N-1) + x^(N-2) y + ... + y^(N-1)) = x^N - y^N: A has two terms, the division
-  // creates N keys in a box of (N + 1)^2, far past the dense array: the table grows from its
-  // first size many times over.
-  const int N = 1000;
-  auto [G, A] = texts("x - y", ("x^" + std::to_string(N) + " - y^" + std::to_string(N)).c_str());
+TEST(ExactDiv, HashedTable) {
+  // (x - y) (1 + z)^9 into (x^N - y^N) (1 + z)^18: A has 38 terms in a box of 19 (N + 1)^2, the
+  // products look many (400 against 38 terms), and the division passes N keys in each of 19
+  // degrees in z that A does not hold, so the table grows from its first size many times over.
+  const int N = 300;
+  const std::string xn = "(x^" + std::to_string(N) + " - y^" + std::to_string(N) + ")";
+  auto [G, A] = texts("(x - y)*(1 + z)^9", (xn + "*(1 + z)^18").c_str());
   expect_flint(A, G, "x^N - y^N");
   expect_flint(plus_one(A), G, "x^N - y^N + 1");
   MPoly q;
   ASSERT_EQ(exactdiv::divide(A, G, q), exactdiv::Result::kDivides);
-  EXPECT_EQ(q.size(), static_cast<std::size_t>(N));
+  EXPECT_EQ(q.size(), static_cast<std::size_t>(10 * N));
+  // G = (1 + x1 + ... + x7)^5 + 1 and Q = G + 1: 19 448 terms of A in a box of 11^7.
+  auto [P, unused] = texts("(1 + x1 + x2 + x3 + x4 + x5 + x6 + x7)^5", "1");
+  (void)unused;
+  const MPoly G7 = plus_one(P);
+  ASSERT_EQ(exactdiv::divide(product(G7, plus_one(G7)), G7, q), exactdiv::Result::kDivides);
+  expect_all(G7, plus_one(G7), "power 7, 5");
 }
 
 TEST(ExactDiv, CofactorsAtEveryThreadCount) {
