@@ -34,14 +34,16 @@
 // pool, and other divisions of A and B side by side.
 #include "mpoly/exact_div.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <queue>
 #include <vector>
-
-#include "base/scratch.hpp"
 
 namespace gcd6::mpoly::exactdiv {
 
@@ -57,6 +59,9 @@ using u128 = unsigned __int128;
 constexpr u64 kDenseRatio = 256;
 constexpr u64 kDenseSmall = u64{1} << 16;
 constexpr u64 kDenseMax = u64{1} << 24;
+// (mixed-v5-g2000c10-cofactor5000: a quotient of about 10 terms, 4 * 10^6 keys: the array
+// 2.5 ms, the heap well under 1.)
+constexpr double kDenseWork = 4;
 // Leave the check to the packed division modulo primes when the quotient, as dense in its box as
 // A is in A's, has more than kTermWork times the packed length of products with G (there the
 // division by transform products is the faster; the packed check's own rule).
@@ -77,9 +82,13 @@ constexpr std::size_t kBlockWork = std::size_t{1} << 16;
 constexpr std::size_t kHashBytes = std::size_t{8} << 20;
 // And only while the products, estimated, are at least kHashReuse times A's terms: each of A's
 // terms costs the table an insertion and a probe, but the heap little (sparse-v6d10g100c500:
-// two products a term, the table 11.6 ms, the heap 5.9; power-v7-k5: 64 a term, the table 5 ms,
-// the heap 40).
+// two products a term, the table 11.6 ms, the heap 5.9; sparse-v6d12g1000c50: one a term, 14.1
+// against 5.3; power-v7-k5: 32 a term, the table 5 ms, the heap 40).
 constexpr double kHashReuse = 8;
+// And only where G's shifts overlap (overlap() below) at least kHashOverlap times: where they do
+// not, each product lands on a key of its own, one a term of A (sparse-v6d12g1000c50: the
+// estimate above gives 650 quotient terms for its 50; G's overlap 1.0, power-v7-k5's 3.4).
+constexpr double kHashOverlap = 2;
 std::size_t table_slots(std::size_t terms) {
   std::size_t cap = 64;
   while (cap < 3 * terms) cap *= 2;
@@ -149,46 +158,94 @@ i128 to_i128(const mpz_class& c) {  // |c| < 2^120
   return mpz_sgn(z) < 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
 }
 
-// A zeroed array of len values, on one of the blocks the thread keeps when it is large
-// (a fresh block of this size costs more in page faults than the division); null when the
-// memory cannot be had. Checked builds take a block of exactly its size.
+// The block a thread keeps between divisions: a fresh block of tens of megabytes costs more in
+// page faults than the division that fills it (power-v5-k10's certificate: 12 ms kept, 40 ms
+// fresh, on a loaded machine). One block a thread, of kKeepMin to kKeepMax bytes, the larger
+// kept; past kKeepLazy the kernel may take its pages back meanwhile (MADV_FREE); freed when
+// the thread ends. Checked builds keep nothing, so that AddressSanitizer sees exact sizes.
+constexpr std::size_t kKeepMin = std::size_t{2} << 20, kKeepMax = std::size_t{1} << 30,
+                      kKeepLazy = std::size_t{64} << 20;
+struct Kept {
+  void* p = nullptr;
+  std::size_t bytes = 0;
+  Kept() = default;
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  ~Kept() { std::free(p); }
+};
+Kept& kept() {
+  thread_local Kept k;
+  return k;
+}
+void* take(std::size_t& bytes) {
+#if !defined(GCD6_CHECKED)
+  if (bytes >= kKeepMin) {
+    bytes = (bytes + kKeepMin - 1) / kKeepMin * kKeepMin;
+    Kept& k = kept();
+    if (k.p != nullptr && k.bytes >= bytes) {
+      void* p = k.p;
+      bytes = k.bytes;
+      k.p = nullptr;
+      k.bytes = 0;
+      return p;
+    }
+    void* p = std::aligned_alloc(kKeepMin, bytes);
+#if defined(MADV_HUGEPAGE)
+    if (p != nullptr) (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
+  }
+#endif
+  return std::aligned_alloc(64, bytes);
+}
+void give(void* p, std::size_t bytes) {
+#if !defined(GCD6_CHECKED)
+  if (p != nullptr && bytes >= kKeepMin && bytes <= kKeepMax) {
+    Kept& k = kept();
+    if (k.bytes < bytes) {
+#if defined(MADV_FREE)
+      if (bytes > kKeepLazy) (void)madvise(p, bytes, MADV_FREE);
+#endif
+      std::free(k.p);
+      k.p = p;
+      k.bytes = bytes;
+      return;
+    }
+  }
+#endif
+  std::free(p);
+}
+
+// A zeroed array of len values; null when the memory cannot be had. With a pool, the zeroing
+// (which faults a fresh block in) is spread over it in pieces of 2 MiB.
 template <class Acc>
 class Array {
  public:
-  // With a pool, the zeroing (which faults a fresh block in) is spread over it.
   explicit Array(u64 len, Pool* pool = nullptr) : len_(len) {
-#if defined(GCD6_CHECKED)
-    l_ = Lease{std::aligned_alloc(16, std::max<std::size_t>(16, len * sizeof(Acc))), 0};
-#else
-    l_ = lease_block(len * sizeof(Acc));
-#endif
-    if (l_.p == nullptr) return;
-    char* p = static_cast<char*>(l_.p);
+    bytes_ = std::max<std::size_t>(64, (len * sizeof(Acc) + 63) / 64 * 64);
+    p_ = static_cast<Acc*>(take(bytes_));
+    if (p_ == nullptr) return;
+    char* c = reinterpret_cast<char*>(p_);
     const std::size_t bytes = len * sizeof(Acc);
-    if (pool == nullptr || pool->threads() < 2 || bytes < kHuge) {
-      std::memset(p, 0, bytes);
+    constexpr std::size_t kPiece = std::size_t{1} << 21;
+    if (pool == nullptr || pool->threads() < 2 || bytes < 2 * kPiece) {
+      std::memset(c, 0, bytes);
       return;
     }
-    // Pieces of whole 2 MiB pages.
-    const std::size_t pages = (bytes + kHuge - 1) / kHuge;
-    pool->run(pages, [&](std::size_t i) {
-      std::memset(p + i * kHuge, 0, std::min(kHuge, bytes - i * kHuge));
+    const std::size_t pieces = (bytes + kPiece - 1) / kPiece;
+    pool->run(pieces, [&](std::size_t i) {
+      std::memset(c + i * kPiece, 0, std::min(kPiece, bytes - i * kPiece));
     });
   }
-  ~Array() {
-#if defined(GCD6_CHECKED)
-    std::free(l_.p);
-#else
-    return_block(l_);
-#endif
-  }
+  ~Array() { give(p_, bytes_); }
   Array(const Array&) = delete;
   Array& operator=(const Array&) = delete;
-  Acc* data() { return static_cast<Acc*>(l_.p); }
+  Acc* data() { return p_; }
   u64 size() const { return len_; }
 
  private:
-  Lease l_;
+  Acc* p_ = nullptr;
+  std::size_t bytes_ = 0;
   u64 len_;
 };
 
@@ -478,10 +535,12 @@ Result run_blocks(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, Pool
 }
 
 bool dense(const MPoly& a, const Keys& K);
+bool dense(const MPoly& a, const MPoly& b, const Keys& K);
 
 template <class Acc>
-Result with(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, Pool* pool, MPoly& q) {
-  if (!dense(a, K)) {
+Result with(const MPoly& a, const MPoly& b, const Keys& K, bool is_dense, i128 qmax, Pool* pool,
+            MPoly& q) {
+  if (!is_dense) {
     if (table_slots(a.size()) * 2 * sizeof(Acc) > kHashBytes) return Result::kUnfit;
     return run<Acc, Hashed>(a, b, K, qmax, q);
   }
@@ -492,18 +551,64 @@ Result with(const MPoly& a, const MPoly& b, const Keys& K, i128 qmax, Pool* pool
 
 // Whether the hashed table takes a / b: its size, and the products against A's terms, with the
 // quotient's terms estimated as dense in its box as A's are in A's.
-bool hashed(const MPoly& a, const MPoly& b, const Keys& K) {
-  if (table_slots(a.size()) * 2 * sizeof(i64) > kHashBytes) return false;
+// The quotient's terms, estimated as dense among the monomials of its total degree as A's are
+// among those of A's (for n variables and total degree d there are C(d + n, n)), and in its box
+// as A's in A's box: the smaller of the two, and at least one.
+double quotient_terms(const MPoly& a, const MPoly& b, const Keys& K) {
   double qbox = 1;
-  for (Exp d : K.qdeg) qbox *= 1.0 + static_cast<double>(d);
-  const double q =
-      std::max(1.0, qbox * static_cast<double>(a.size()) / static_cast<double>(K.span));
-  return static_cast<double>(b.size()) * q >= kHashReuse * static_cast<double>(a.size());
+  for (Exp e : K.qdeg) qbox *= 1.0 + static_cast<double>(e);
+  double q = qbox * static_cast<double>(a.size()) / static_cast<double>(K.span);
+  auto total = [](const MPoly& f) {
+    Exp d = 0;
+    for (std::size_t t = 0; t < f.size(); ++t) {
+      Exp s = 0;
+      for (int i = 0; i < f.n(); ++i) s += f.exp(t)[i];  // the key fits a word: no wrap
+      d = std::max(d, s);
+    }
+    return static_cast<double>(d);
+  };
+  const double n = static_cast<double>(a.n()), da = total(a), dq = da - total(b);
+  // log C(d + n, n) = lgamma(d + n + 1) - lgamma(d + 1) - lgamma(n + 1).
+  auto lc = [n](double d) { return std::lgamma(d + n + 1) - std::lgamma(d + 1); };
+  q = std::min(q, static_cast<double>(a.size()) * std::exp(lc(dq) - lc(da)));
+  return std::max(1.0, q);
+}
+
+// How much G's shifts overlap: the sums of G's kOverlapLead leading keys with its first
+// kOverlapSample keys, against the distinct ones among them. About 1 for G's terms in general
+// position, towards kOverlapLead where G fills a simplex or a box.
+constexpr std::size_t kOverlapLead = 8, kOverlapSample = 512;
+double overlap(const MPoly& b, const Keys& K) {
+  const std::size_t lead = std::min(kOverlapLead, b.size());
+  std::vector<u64> sums;
+  for (std::size_t t = 0; t < std::min(b.size(), kOverlapSample); ++t) {
+    const u64 kt = K.key(b.exp(t));
+    for (std::size_t s = 0; s < lead; ++s) sums.push_back(kt + K.key(b.exp(s)));
+  }
+  std::sort(sums.begin(), sums.end());
+  const std::size_t distinct =
+      static_cast<std::size_t>(std::unique(sums.begin(), sums.end()) - sums.begin());
+  return static_cast<double>(sums.size()) / static_cast<double>(distinct);
+}
+
+bool hashed(const MPoly& a, const MPoly& b, const Keys& K) {
+  if (table_slots(a.size()) * 2 * sizeof(i64) > kHashBytes || overlap(b, K) < kHashOverlap)
+    return false;
+  return static_cast<double>(b.size()) * quotient_terms(a, b, K) >=
+         kHashReuse * static_cast<double>(a.size());
 }
 
 bool dense(const MPoly& a, const Keys& K) {
   const u64 len = K.key(a.exp(0)) + 1;
   return len <= kDenseMax && len <= kDenseRatio * a.size() + kDenseSmall;
+}
+
+// The dense array when it suits A, and the products, estimated, are at least a kDenseWork-th of
+// its length: it is zeroed and passed over once, which the heap does not pay.
+bool dense(const MPoly& a, const MPoly& b, const Keys& K) {
+  if (!dense(a, K)) return false;
+  const double len = static_cast<double>(K.key(a.exp(0)) + 1);
+  return static_cast<double>(b.size()) * quotient_terms(a, b, K) * kDenseWork >= len;
 }
 
 }  // namespace
@@ -515,14 +620,14 @@ struct Plan {
   Result r = Result::kDivides;  // kDivides: divide as below; else the answer already
   Keys K;
   std::size_t abits = 0, bg = 0, lg = 1;
-  bool narrow = false, wide = false, blocks = false;
+  bool narrow = false, wide = false, blocks = false, is_dense = false;
   Plan(const MPoly& a, const MPoly& b, const std::vector<Exp>& db) {
     // The degrees and the table's size first, from the exponents alone.
     if (const int n = numbering(degrees(a), db, K); n <= 0) {
       r = n == 0 ? Result::kNot : Result::kUnfit;
       return;
     }
-    const bool is_dense = dense(a, K);
+    is_dense = dense(a, b, K);
     if (!is_dense && !hashed(a, b, K)) {
       r = Result::kUnfit;
       return;
@@ -531,7 +636,8 @@ struct Plan {
     abits = s.abits;
     bg = s.bg;
     lg = s.lg;
-    narrow = s.narrow();
+    // 64-bit values unless the quotient's leading coefficient already passes their bound.
+    narrow = s.narrow() && bits(mpz_class(a.coefs[0] / b.coefs[0])) < 62 - bg - lg;
     wide = s.wide && (is_dense || table_slots(a.size()) * 2 * sizeof(i128) <= kHashBytes);
     if (!narrow && !wide) r = Result::kUnfit;
     blocks = is_dense && b.size() > 1 && K.key(b.exp(0)) - K.key(b.exp(1)) >= kBlockGap;
@@ -541,11 +647,11 @@ struct Plan {
     // In words while the bound allows quotient terms of kNarrowBits: 64-bit values then.
     if (narrow) {
       const int qbits = 62 - static_cast<int>(bg + lg);
-      const Result x = with<i64>(a, b, K, i128{1} << qbits, pool, q);
+      const Result x = with<i64>(a, b, K, is_dense, i128{1} << qbits, pool, q);
       if (x != Result::kUnfit) return x;
     }
     if (!wide) return Result::kUnfit;
-    return with<i128>(a, b, K, kDigitMax, pool, q);
+    return with<i128>(a, b, K, is_dense, kDigitMax, pool, q);
   }
 };
 
@@ -578,8 +684,8 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
       box *= 1.0 + static_cast<double>(P.K.qdeg[i] + dg[i]);
     }
     const double q = qbox * static_cast<double>(f[j]->size()) / box;
-    if (dense(*f[j], P.K) && static_cast<double>(G.size()) * q >
-                                 kTermWork * static_cast<double>(P.K.key(f[j]->exp(0)) + 1))
+    if (P.is_dense && static_cast<double>(G.size()) * q >
+                          kTermWork * static_cast<double>(P.K.key(f[j]->exp(0)) + 1))
       return Result::kUnfit;
     blocks = blocks && P.blocks;
   }

@@ -125,8 +125,11 @@ TEST(ExactDiv, RandomAgainstFlint) {
 
 TEST(ExactDiv, Thresholds) {
   // G = x y^g + x + 1: its two leading keys are g apart, so the dense division runs term by
-  // term at g = 63 and in blocks from 64.
-  auto [Q, R] = texts("3*x^2*y^3 - 5*x*y^70 + 7*y^2 - x - 11", "1");
+  // term at g = 63 and in blocks from 64. The quotient (x + 2)(1 + y + ... + y^70) - 3 has
+  // products enough for the dense array.
+  std::string sum = "1";
+  for (int i = 1; i <= 70; ++i) sum += " + y^" + std::to_string(i);
+  auto [Q, R] = texts(("(x + 2)*(" + sum + ") - 3").c_str(), "1");
   (void)R;
   for (int g : {63, 64, 65}) {
     auto [G, unused] = texts(("x*y^" + std::to_string(g) + " + x + 1").c_str(), "x*y");
