@@ -142,13 +142,16 @@ int numbering(const std::vector<Exp>& da, const std::vector<Exp>& db, Keys& K) {
 struct Sizes {
   std::size_t abits = 0, bg = 0, lg = 1;
   bool wide = false;  // the 128-bit bounds hold
+  // G first, then A, each left as soon as a coefficient rules words out.
   Sizes(const MPoly& a, const MPoly& b) {
-    for (const mpz_class& c : b.coefs) bg = std::max(bg, bits(c));
+    for (const mpz_class& c : b.coefs)
+      if ((bg = std::max(bg, bits(c))) > 62) return;
     while ((std::size_t{1} << lg) <= b.size()) ++lg;
-    for (const mpz_class& c : a.coefs) abits = std::max(abits, bits(c));
-    wide = bg <= 62 && bg + 62 + lg <= 125 && abits < 120;
+    for (const mpz_class& c : a.coefs)
+      if ((abits = std::max(abits, bits(c))) >= 120) return;
+    wide = bg <= 62 && bg + 62 + lg <= 125;
   }
-  bool narrow() const { return abits < 62 && bg + lg + kNarrowBits <= 62; }
+  bool narrow() const { return abits < 62 && bg <= 62 && bg + lg + kNarrowBits <= 62; }
 };
 
 i128 to_i128(const mpz_class& c) {  // |c| < 2^120
@@ -622,7 +625,12 @@ struct Plan {
   std::size_t abits = 0, bg = 0, lg = 1;
   bool narrow = false, wide = false, blocks = false, is_dense = false;
   Plan(const MPoly& a, const MPoly& b, const std::vector<Exp>& db) {
-    // The degrees and the table's size first, from the exponents alone.
+    // The coefficients' sizes first, then the degrees and the way, from the exponents alone.
+    const Sizes s(a, b);
+    if (!s.wide && !s.narrow()) {
+      r = Result::kUnfit;
+      return;
+    }
     if (const int n = numbering(degrees(a), db, K); n <= 0) {
       r = n == 0 ? Result::kNot : Result::kUnfit;
       return;
@@ -632,7 +640,6 @@ struct Plan {
       r = Result::kUnfit;
       return;
     }
-    const Sizes s(a, b);
     abits = s.abits;
     bg = s.bg;
     lg = s.lg;
