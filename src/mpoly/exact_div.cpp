@@ -138,20 +138,24 @@ int numbering(const std::vector<Exp>& da, const std::vector<Exp>& db, Keys& K) {
   return 1;
 }
 
-// The sizes the bounds above read: the bits of |A|_inf and |G|_inf, lg with 2^lg > #G.
+// The sizes the bounds above read: the bits of |A|_inf and |G|_inf, lg with 2^lg > #G. G's
+// first (divisor(): false when they rule words out), then A's, each pass left as soon as a
+// coefficient rules words out.
 struct Sizes {
   std::size_t abits = 0, bg = 0, lg = 1;
   bool wide = false;  // the 128-bit bounds hold
-  // G first, then A, each left as soon as a coefficient rules words out.
-  Sizes(const MPoly& a, const MPoly& b) {
+  bool divisor(const MPoly& b) {
     for (const mpz_class& c : b.coefs)
-      if ((bg = std::max(bg, bits(c))) > 62) return;
+      if ((bg = std::max(bg, bits(c))) > 62) return false;
     while ((std::size_t{1} << lg) <= b.size()) ++lg;
+    return bg + 62 + lg <= 125 || bg + lg + kNarrowBits <= 62;
+  }
+  void dividend(const MPoly& a) {
     for (const mpz_class& c : a.coefs)
       if ((abits = std::max(abits, bits(c))) >= 120) return;
-    wide = bg <= 62 && bg + 62 + lg <= 125;
+    wide = bg + 62 + lg <= 125;
   }
-  bool narrow() const { return abits < 62 && bg <= 62 && bg + lg + kNarrowBits <= 62; }
+  bool narrow() const { return abits < 62 && bg + lg + kNarrowBits <= 62; }
 };
 
 i128 to_i128(const mpz_class& c) {  // |c| < 2^120
@@ -624,14 +628,15 @@ struct Plan {
   Keys K;
   std::size_t abits = 0, bg = 0, lg = 1;
   bool narrow = false, wide = false, blocks = false, is_dense = false;
-  Plan(const MPoly& a, const MPoly& b, const std::vector<Exp>& db) {
-    // The coefficients' sizes first, then the degrees and the way, from the exponents alone.
-    const Sizes s(a, b);
-    if (!s.wide && !s.narrow()) {
+  // da: a's degrees when the caller has them.
+  Plan(const MPoly& a, const MPoly& b, const std::vector<Exp>& db, const std::vector<Exp>* da) {
+    // G's sizes first, then the degrees and the way from the exponents alone, then A's sizes.
+    Sizes s;
+    if (!s.divisor(b)) {
       r = Result::kUnfit;
       return;
     }
-    if (const int n = numbering(degrees(a), db, K); n <= 0) {
+    if (const int n = numbering(da ? *da : degrees(a), db, K); n <= 0) {
       r = n == 0 ? Result::kNot : Result::kUnfit;
       return;
     }
@@ -640,6 +645,7 @@ struct Plan {
       r = Result::kUnfit;
       return;
     }
+    s.dividend(a);
     abits = s.abits;
     bg = s.bg;
     lg = s.lg;
@@ -664,13 +670,13 @@ struct Plan {
 
 }  // namespace
 
-Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool) {
+Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool, const std::vector<Exp>* da) {
   if (a.is_zero()) {
     q = MPoly{};
     q.vars = a.vars;
     return Result::kDivides;
   }
-  return Plan(a, b, degrees(b)).run(a, b, q, pool);
+  return Plan(a, b, degrees(b), da).run(a, b, q, pool);
 }
 
 Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MPoly& bbar,
@@ -680,10 +686,19 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
   const auto dg = degrees(G);
   std::optional<Plan> plans[2];
   bool blocks = true;  // each division runs in blocks, which can spread over the pool
+  // The two plans side by side: each reads its dividend's exponents and coefficients once.
+  auto plan = [&](std::size_t j) {
+    if (!f[j]->is_zero()) plans[j].emplace(*f[j], G, dg, nullptr);
+  };
+  if (pool && pool->threads() > 1)
+    pool->run(2, plan);
+  else
+    for (std::size_t j = 0; j < 2; ++j) plan(j);
+  for (const auto& P : plans)
+    if (P && P->r != Result::kDivides) return P->r;
   for (int j = 0; j < 2; ++j) {
     if (f[j]->is_zero()) continue;
-    const Plan& P = plans[j].emplace(*f[j], G, dg);
-    if (P.r != Result::kDivides) return P.r;
+    const Plan& P = *plans[j];
     // The estimate of the packed check's rule: past it, its transform division is the faster.
     double qbox = 1, box = 1;
     for (std::size_t i = 0; i < dg.size(); ++i) {

@@ -19,7 +19,9 @@ enum class Result {
 // kUnfit when |a|_inf >= 2^120, when b's coefficients do not leave room for every sum of products
 // in 127 bits, when a quotient coefficient reaches 2^62, or when the monomials of a do not
 // number in a word; the caller then divides by other means.
-Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool = nullptr);
+// da: a's degrees, when the caller has them (read from a otherwise).
+Result divide(const MPoly& a, const MPoly& b, MPoly& q, Pool* pool = nullptr,
+              const std::vector<Exp>* da = nullptr);
 
 // abar = A / G and bbar = B / G over Z, the two divisions side by side on the pool. kUnfit as
 // for divide, and also when the packed division modulo primes (modcheck.hpp) is likely the
