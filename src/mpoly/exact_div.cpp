@@ -575,8 +575,12 @@ double quotient_terms(const MPoly& a, const MPoly& b, const Keys& K) {
     return static_cast<double>(d);
   };
   const double n = static_cast<double>(a.n()), da = total(a), dq = da - total(b);
-  // log C(d + n, n) = lgamma(d + n + 1) - lgamma(d + 1) - lgamma(n + 1).
-  auto lc = [n](double d) { return std::lgamma(d + n + 1) - std::lgamma(d + 1); };
+  // log C(d + n, n) = sum over i = 1 .. n of log((d + i) / i); lgamma is not thread-safe.
+  auto lc = [n](double d) {
+    double l = 0;
+    for (double i = 1; i <= n; ++i) l += std::log((d + i) / i);
+    return l;
+  };
   q = std::min(q, static_cast<double>(a.size()) * std::exp(lc(dq) - lc(da)));
   return std::max(1.0, q);
 }
