@@ -170,6 +170,7 @@ i128 to_i128(const mpz_class& c) {  // |c| < 2^120
 // fresh, on a loaded machine). One block a thread, of kKeepMin to kKeepMax bytes, the larger
 // kept; past kKeepLazy the kernel may take its pages back meanwhile (MADV_FREE); freed when
 // the thread ends. Checked builds keep nothing, so that AddressSanitizer sees exact sizes.
+#if !defined(GCD6_CHECKED)
 constexpr std::size_t kKeepMin = std::size_t{2} << 20, kKeepMax = std::size_t{1} << 30,
                       kKeepLazy = std::size_t{64} << 20;
 struct Kept {
@@ -184,6 +185,7 @@ Kept& kept() {
   thread_local Kept k;
   return k;
 }
+#endif
 void* take(std::size_t& bytes) {
 #if !defined(GCD6_CHECKED)
   if (bytes >= kKeepMin) {
@@ -206,6 +208,7 @@ void* take(std::size_t& bytes) {
   return std::aligned_alloc(64, bytes);
 }
 void give(void* p, std::size_t bytes) {
+  (void)bytes;
 #if !defined(GCD6_CHECKED)
   if (p != nullptr && bytes >= kKeepMin && bytes <= kKeepMax) {
     Kept& k = kept();
