@@ -166,9 +166,10 @@ i128 to_i128(const mpz_class& c) {  // |c| < 2^120
 }
 
 // The block a thread keeps between divisions: a fresh block of tens of megabytes costs more in
-// page faults than the division that fills it. One block a thread, of kKeepMin to kKeepMax bytes,
-// the larger kept; past kKeepLazy the kernel may take its pages back meanwhile (MADV_FREE); freed
-// when the thread ends. Checked builds keep nothing, so that AddressSanitizer sees exact sizes.
+// page faults than the division that fills it (power-v5-k10's certificate: 12 ms kept, 40 ms
+// fresh, on a loaded machine). One block a thread, of kKeepMin to kKeepMax bytes, the larger
+// kept; past kKeepLazy the kernel may take its pages back meanwhile (MADV_FREE); freed when
+// the thread ends. Checked builds keep nothing, so that AddressSanitizer sees exact sizes.
 #if !defined(GCD6_CHECKED)
 constexpr std::size_t kKeepMin = std::size_t{2} << 20, kKeepMax = std::size_t{1} << 30,
                       kKeepLazy = std::size_t{64} << 20;
@@ -197,10 +198,11 @@ void* take(std::size_t& bytes) {
       k.bytes = 0;
       return p;
     }
-    // No huge pages asked for: the kernel's compaction for them stalls a fresh block of tens of
-    // megabytes by 40-70 ms at times on a busy machine (power-v5-k10: 15 ms or 56-88), while
-    // small pages cost a steady few milliseconds.
-    return std::aligned_alloc(kKeepMin, bytes);
+    void* p = std::aligned_alloc(kKeepMin, bytes);
+#if defined(MADV_HUGEPAGE)
+    if (p != nullptr) (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
   }
 #endif
   return std::aligned_alloc(64, bytes);
