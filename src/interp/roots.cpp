@@ -71,13 +71,14 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, Mod M) {
   return trim(R, d - 1);
 }
 
-// W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
-// W has room for 2d - 1 words: each square is formed in place and reduced in
-// place, its remainder staying at the front. From degree kPowModInverseMin on
-// the squares are reduced by the inverse of rev(f) (poly/polymod.hpp), whose
-// memory is internal: on the stack, or one heap block freed before return.
-int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
-  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+// W[0..k] = (x + r)^e mod f with k returned, f = F.modulus() monic of degree
+// d >= 2, e >= 1. W has room for 2d - 1 words: each square is formed in place
+// and reduced in place, its remainder staying at the front. From degree
+// kPowModInverseMin on the squares are reduced by the inverse of rev(f)
+// (poly/polymod.hpp) that F holds.
+int powmod_lin(u64 r, u64 e, poly::PowerModulus& F, u64* W, Mod M) {
+  const u64* f = F.modulus().m;
+  const int d = F.modulus().dm;
   int top = 63 - field::clz(e);
   int dr = 1;
   W[0] = r;
@@ -173,7 +174,11 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
     }
     int g;
     for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = kNoPower) {
-      const int k = k0 != kNoPower ? k0 : powmod_lin(shift, e, f, d, work, M);
+      int k = k0;
+      if (k == kNoPower) {
+        poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+        k = powmod_lin(shift, e, F, work, M);
+      }
       if (k <= 0) continue;  // one class: no split
       work[0] = field::sub(work[0], 1, M);
       poly::copy(f, d, work + d);
@@ -402,14 +407,13 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
   } else if (d == 1) {
     g = 1;  // x + c with c != 0 divides x^(p-1) - 1
   } else {
-    kh = powmod_lin(0, (M.p - 1) / 2, f, d, work, M);
     u64* h2 = work + d;
     int k;
-    if (kh < 0) {
-      k = -1;
-    } else {
+    {
+      poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+      kh = powmod_lin(0, (M.p - 1) / 2, F, work, M);
       poly::copy(work, kh, h2);
-      k = poly::square_mod(h2, kh, poly::polymod_prepare(f, d, M));
+      k = F.square(h2, kh);  // -1 when kh is
     }
     if (k == 0 && h2[0] == 1) {
       g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
