@@ -220,6 +220,39 @@ TEST(NttMul, LazyReductionsAtTheirBoundsMatchFlint) {
       }
 }
 
+// The window below the AVX2 path's crossovers: a product that fits
+// kShortTransformAvx2 points takes the transforms from kMulMinShortAvx2 on (a
+// square from kSqrMinShortAvx2). Each bound at k - 1, k and k + 1: the shorter
+// operand's length, the product's length (unbalanced products of 255, 256
+// and 257 coefficients, balanced ones of 255 and 257), on every path.
+TEST(NttMul, ShortTransformWindowMatchesFlint) {
+  const std::uint64_t seed = test_seed(128);
+  Rng r(seed);
+  const long lo = ntt::kMulMinShortAvx2, slo = ntt::kSqrMinShortAvx2, T = ntt::kShortTransformAvx2;
+  const long pairs[][2] = {
+      {lo - 1, lo - 1}, {lo, lo},         {lo + 1, lo + 1}, {lo, T - lo},
+      {lo, T + 1 - lo}, {lo, T + 2 - lo}, {T / 2, T / 2},   {T / 2 + 1, T / 2 + 1}};
+  const long squares[] = {slo - 1, slo, slo + 1, T / 2, T / 2 + 1};
+  int it = 0;
+  for (const std::uint64_t p : {largest_prime(63), random_prime(r, 40), largest_prime(20)})
+    for (const bool full : {true, false}) {
+      const auto operand = [&](long n) {
+        return full ? Poly(static_cast<std::size_t>(n), static_cast<long>(p - 1))
+                    : rand_poly(r, static_cast<int>(n - 1), p);
+      };
+      for (const auto& nn : pairs) {
+        const Poly a = operand(nn[0]), b = operand(nn[1]);
+        check_mul(a, b, p, context(seed, it++, p, a, b));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      for (const long n : squares) {
+        const Poly a = operand(n);
+        check_sqr(a, p, context(seed, it++, p, a, a));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+}
+
 // The largest lengths: 2^17 by default, 2^20 from GCD6_TEST_SCALE=4 on, every
 // coefficient p - 1 (the largest sums the recombination must hold), and a
 // random product of unequal lengths.
