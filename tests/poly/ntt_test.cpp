@@ -97,6 +97,23 @@ void check_sqr(const Poly& a, std::uint64_t p, const std::string& ctx) {
   ASSERT_TRUE(c.intact()) << ctx;
 }
 
+// The product of operands of na and nb coefficients, all p - 1 (the largest
+// sums), then random; and the square when na = nb.
+void check_full_and_random(Rng& r, std::uint64_t seed, int& it, std::uint64_t p, int na, int nb) {
+  for (const bool full : {true, false}) {
+    Poly a = rand_poly(r, na - 1, p), b = rand_poly(r, nb - 1, p);
+    if (full) {
+      std::fill(a.begin(), a.end(), static_cast<long>(p - 1));
+      std::fill(b.begin(), b.end(), static_cast<long>(p - 1));
+    }
+    const std::string ctx = context(seed, it++, p, a, b);
+    check_mul(a, b, p, ctx);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (na == nb) check_sqr(a, p, ctx);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Primes of every bit size from 2 to 63 (the largest of each size and a
 // random one), lengths at the edges, balanced and not.
 TEST(NttMul, EveryBitSizeMatchesFlint) {
@@ -136,18 +153,7 @@ TEST(NttMul, EveryFormAtItsBoundsMatchesFlint) {
   Rng r(seed);
   int it = 0;
   const auto run = [&](std::uint64_t p, int na, int nb) {
-    for (const bool full : {true, false}) {
-      Poly a = rand_poly(r, na - 1, p), b = rand_poly(r, nb - 1, p);
-      if (full) {
-        std::fill(a.begin(), a.end(), static_cast<long>(p - 1));
-        std::fill(b.begin(), b.end(), static_cast<long>(p - 1));
-      }
-      const std::string ctx = context(seed, it++, p, a, b);
-      check_mul(a, b, p, ctx);
-      if (::testing::Test::HasFatalFailure()) return;
-      if (na == nb) check_sqr(a, p, ctx);
-      if (::testing::Test::HasFatalFailure()) return;
-    }
+    check_full_and_random(r, seed, it, p, na, nb);
   };
   const std::uint64_t above50 = n_nextprime(std::uint64_t{1} << 50, 1);
   for (const std::uint64_t p : {largest_prime(20), largest_prime(45), largest_prime(50), above50}) {
@@ -187,7 +193,7 @@ TEST(NttMul, EveryFormAtItsBoundsMatchesFlint) {
 // and at 2^16 (three radix-4 passes above the leaf); an operand of more than
 // half the length as well (no zero half). Against FLINT.
 TEST(NttMul, LazyReductionsAtTheirBoundsMatchFlint) {
-  const std::uint64_t seed = test_seed(127);
+  const std::uint64_t seed = test_seed(129);
   Rng r(seed);
   int it = 0;
   // The words of residue +-t modulo q below p (t itself for p <= q).
@@ -226,7 +232,7 @@ TEST(NttMul, LazyReductionsAtTheirBoundsMatchFlint) {
 // operand's length, the product's length (unbalanced products of 255, 256
 // and 257 coefficients, balanced ones of 255 and 257), on every path.
 TEST(NttMul, ShortTransformWindowMatchesFlint) {
-  const std::uint64_t seed = test_seed(128);
+  const std::uint64_t seed = test_seed(130);
   Rng r(seed);
   const long lo = ntt::kMulMinShortAvx2, slo = ntt::kSqrMinShortAvx2, T = ntt::kShortTransformAvx2;
   const long pairs[][2] = {
@@ -250,6 +256,54 @@ TEST(NttMul, ShortTransformWindowMatchesFlint) {
         check_sqr(a, p, context(seed, it++, p, a, a));
         if (::testing::Test::HasFatalFailure()) return;
       }
+    }
+}
+
+// The AVX2 path's word transforms (two or three primes below 2^30, ntt/primes.hpp
+// kW32Primes), chosen by the bound terms (p - 1)^2 on the coefficients and by
+// the transform length: the lengths n - 1, n, n + 1 wherever the primes'
+// count or the kind of transform changes (the bounds of one and two primes
+// of each kind) for primes of 2 to 30 bits where they fall below 8192; the
+// largest transform lengths of two primes (20-bit p) and three (30-bit p) and
+// the ones on both sides of them; a leaf and one to three passes above it.
+// All coefficients p - 1 and random ones. On the other paths the same
+// products go through the double-precision transforms.
+TEST(NttMul, WordTransformsAtTheirBoundsMatchFlint) {
+  const std::uint64_t seed = test_seed(127);
+  Rng r(seed);
+  int it = 0;
+  const auto run = [&](std::uint64_t p, int na, int nb) {
+    check_full_and_random(r, seed, it, p, na, nb);
+  };
+  const unsigned __int128 q01 =
+      static_cast<unsigned __int128>(ntt::kW32Primes[0]) * ntt::kW32Primes[1];
+  for (int bits = 2; bits <= 30; ++bits)
+    for (const std::uint64_t p : {largest_prime(bits), random_prime(r, bits)}) {
+      const unsigned __int128 m = p - 1;
+      const auto route = [&](long n) {
+        const unsigned __int128 b = m * m * static_cast<unsigned __int128>(n);
+        return 4 * ntt::form_for(n, p, ntt::kFpPrimes, true).k + (b < q01 ? 2 : 3);
+      };
+      for (long n = ntt::kMulMinAvx2; n <= 8192; ++n)
+        if (route(n) != route(n - 1))
+          for (long k = n - 1; k <= n + 1; ++k) {
+            run(p, static_cast<int>(k), static_cast<int>(k));
+            if (::testing::Test::HasFatalFailure()) return;
+          }
+    }
+  for (const std::uint64_t p : {largest_prime(20), largest_prime(30)}) {
+    const int top = p < (1u << 20) ? ntt::kWords32MaxLog2 : ntt::kWords32MaxLog3;
+    for (int K = top - 1; K <= top + 1; ++K) {
+      run(p, 1 << (K - 1), 1 << (K - 1));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    run(p, 1 << (top - 1), (1 << (top - 1)) + 2);  // 2^top + 1: the next shape, 3 * 2^(top - 1)
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  for (int K = 9; K <= 15; ++K)
+    for (const int na : {(1 << (K - 1)) - 3, 1 << (K - 1)}) {
+      run(largest_prime(25), na, (1 << (K - 1)) - 1);
+      if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
