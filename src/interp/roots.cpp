@@ -102,6 +102,23 @@ int powmod_lin(u64 r, u64 e, poly::PowerModulus& F, u64* W, Mod M) {
   return dr;
 }
 
+// powmod_lin on f's own PowerModulus, whose record (with its stack block) lives
+// in this frame only, not in the recursive frames of the callers.
+[[gnu::noinline]] int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
+  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+  return powmod_lin(r, e, F, W, M);
+}
+
+// H[0..kh] = x^e mod f (e = (p - 1) / 2) with kh in *kh, and S = H^2 mod f with
+// its degree returned (-1 with *kh = -1 for a zero power), on one prepared
+// modulus. f monic of degree d >= 2; H has room for 2d - 1 words, S for 2d - 1.
+[[gnu::noinline]] int power_and_square(const u64* f, int d, u64* H, u64* S, int* kh, Mod M) {
+  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+  *kh = powmod_lin(0, (M.p - 1) / 2, F, H, M);
+  poly::copy(H, *kh, S);
+  return F.square(S, *kh);
+}
+
 // sqrt(x) mod p for a nonzero square x (Tonelli-Shanks).
 u64 sqrt_mod(u64 x, Mod M) {
   const u64 p = M.p;
@@ -174,11 +191,7 @@ void find_set(u64* f, int d, u64* out, u64* work, u64 shift, int k0, Mod M) {
     }
     int g;
     for (;; shift = shift + 1 == p ? 0 : shift + 1, k0 = kNoPower) {
-      int k = k0;
-      if (k == kNoPower) {
-        poly::PowerModulus F(poly::polymod_prepare(f, d, M));
-        k = powmod_lin(shift, e, F, work, M);
-      }
+      const int k = k0 != kNoPower ? k0 : powmod_lin(shift, e, f, d, work, M);
       if (k <= 0) continue;  // one class: no split
       work[0] = field::sub(work[0], 1, M);
       poly::copy(f, d, work + d);
@@ -408,13 +421,7 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
     g = 1;  // x + c with c != 0 divides x^(p-1) - 1
   } else {
     u64* h2 = work + d;
-    int k;
-    {
-      poly::PowerModulus F(poly::polymod_prepare(f, d, M));
-      kh = powmod_lin(0, (M.p - 1) / 2, F, work, M);
-      poly::copy(work, kh, h2);
-      k = F.square(h2, kh);  // -1 when kh is
-    }
+    const int k = power_and_square(f, d, work, h2, &kh, M);
     if (k == 0 && h2[0] == 1) {
       g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
     } else if (k < 0) {
