@@ -415,8 +415,7 @@ int takes(long terms, u64 p, int K, const Form& F) {
 // x1 + x2 (q0 mod p) + x3 (q0 q1 mod p) in doubles modulo p.
 template <int k>
 bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
-             bool square) {
-  const int K = shape_for(na + nb - 1).K;
+             bool square, int K) {
   const long N = 1L << K;
   Tables T[k];
   for (int i = 0; i < k; ++i)
@@ -453,8 +452,10 @@ bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long
     }
     alignas(32) u64 t[8];
     for (int h = 0; h < 2; ++h) {
-      auto s = VB::add(half_to_double(y0, h), A.mul(A.red(half_to_double(d1, h)), c1));  // K 0.26
-      if constexpr (k > 2) s = VB::add(s, A.mul(A.red(half_to_double(d2, h)), c2));
+      // The digits below 2^30 and |c| <= p/2: each product splits exactly
+      // (|l| <= 2^6), and its remainder is within p/2 + 2^7.
+      auto s = VB::add(half_to_double(y0, h), A.mul(half_to_double(d1, h), c1));
+      if constexpr (k > 2) s = VB::add(s, A.mul(half_to_double(d2, h), c2));
       VB::store_word(reinterpret_cast<double*>(nc - i >= 8 ? c + i + 4 * h : t + 4 * h),
                      A.canon(s));
     }
@@ -472,9 +473,13 @@ bool product_avx2(u64* c, long lo, long nc, const u64* a, long na, const u64* b,
                   field::Mod M, bool square) {
   const long terms = na < nb ? na : nb;
   const Shape S = shape_for(na + nb - 1);
-  const int k = S.three ? 0 : w32::takes(terms, M.p, S.K, form_for(terms, M.p, kFpPrimes, true));
-  if (k == 2) return w32::product<2>(c, lo, nc, a, na, b, nb, M, square);
-  if (k == 3) return w32::product<3>(c, lo, nc, a, na, b, nb, M, square);
+  // A length 3 * 2^K takes the word transforms at 2^(K + 2) (ntt/tuning.hpp).
+  const int K = S.three ? S.K + 2 : S.K;
+  const int k = w32::takes(terms, M.p, K, form_for(terms, M.p, kFpPrimes, true));
+  if (k == 2 && (!S.three || kWords32Shape3Two))
+    return w32::product<2>(c, lo, nc, a, na, b, nb, M, square, K);
+  if (k == 3 && (!S.three || kWords32Shape3Three))
+    return w32::product<3>(c, lo, nc, a, na, b, nb, M, square, K);
   return product(c, lo, nc, a, na, b, nb, M, square);
 }
 

@@ -98,6 +98,20 @@ constexpr int kRadix16MinLog = GCD6_TUNE_RADIX16_MIN_LOG;
 #define GCD6_TUNE_WORDS32_MAX_LOG3 18
 #endif
 constexpr int kWords32MaxLog2 = 20;
+// Where the double-precision transforms would take a length 3 * 2^K, the
+// word transforms take 2^(K + 2), on two primes (three: not). Same bench,
+// operand n = 3 * 2^j (transform 3 * 2^(j+1)), load 5-16, ours / FLINT 3 with
+// the words at 2^(K + 2) (the doubles at 3 * 2^K): 20-bit p mul 3072 0.71
+// (1.04), 24576 0.75 (1.03), 98304 0.76 (1.02), 393216 0.83 (0.95); 30-bit p,
+// three primes: mul 768 1.09 (1.02), 12288 1.13 (1.04), 98304 1.16 (1.02).
+#ifndef GCD6_TUNE_WORDS32_SHAPE3_TWO
+#define GCD6_TUNE_WORDS32_SHAPE3_TWO true
+#endif
+constexpr bool kWords32Shape3Two = GCD6_TUNE_WORDS32_SHAPE3_TWO;
+#ifndef GCD6_TUNE_WORDS32_SHAPE3_THREE
+#define GCD6_TUNE_WORDS32_SHAPE3_THREE false
+#endif
+constexpr bool kWords32Shape3Three = GCD6_TUNE_WORDS32_SHAPE3_THREE;
 constexpr int kWords32MaxLog3 = GCD6_TUNE_WORDS32_MAX_LOG3;
 
 // The blocks that a thread keeps for its next products and steps: base/scratch.hpp

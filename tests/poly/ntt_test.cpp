@@ -228,6 +228,14 @@ TEST(NttMul, WordTransformsAtTheirBoundsMatchFlint) {
       run(largest_prime(25), na, (1 << (K - 1)) - 1);
       if (::testing::Test::HasFatalFailure()) return;
     }
+  // Products whose double-precision transforms would be of length 3 * 2^j:
+  // on two primes at 2^(j + 2), on three not.
+  for (const std::uint64_t p : {largest_prime(20), largest_prime(30)})
+    for (int K = 12; K <= 15; ++K)
+      for (const int n : {(1 << (K - 1)) + 1, 3 << (K - 2)}) {
+        run(p, n, n);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
 }
 
 // The largest lengths: 2^17 by default, 2^20 from GCD6_TEST_SCALE=4 on, every
