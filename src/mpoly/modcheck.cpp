@@ -57,6 +57,17 @@ constexpr u64 kSparse = 256;
 // 40 x the length, the check 0.3 s by terms, 1.6 s by transforms; dense-v3-g50c20: 115 x, the
 // transforms faster).
 constexpr u64 kTermWork = 48;
+// Below kShortPacking words the transforms cost less a word (the division of a packed length
+// of 2601 by one of 1300 takes 106 us, of 10 201 by 5 100 456 us: some 40 ns a word, against
+// 2.5 ns a product by terms), and the budget is kTermWorkShort times the length
+// (dense-v2-g25c25: #G #Q = 47 x the length; by terms, then by transforms past the budget,
+// 0.46 ms; by transforms at once 0.33 ms).
+constexpr u64 kShortPacking = u64{1} << 15;
+constexpr u64 kTermWorkShort = 16;
+// The budget of the division by terms for a packed dividend of `length` words.
+u64 term_budget(u64 length) {
+  return (length < kShortPacking ? kTermWorkShort : kTermWork) * length;
+}
 // Up to this many primes the packed check runs whatever the heap division would cost.
 constexpr double kFewPrimes = 4;
 constexpr u64 kSmall = u64{1} << 16;
@@ -160,6 +171,18 @@ struct Divisor {
   }
 };
 
+// One quotient digit of the division by terms: the value v = a[i] != 0 at packed index i >= dg
+// (G's packed degree) gives the quotient's term of key qk = i - dg and coefficient q = v / lc G,
+// left in a[i]. False when qk has a digit past the quotient's degrees (G does not divide A).
+bool digit(const Side& s, const Packing& P, const modp::Fixed& linv, u64 p, long i, long dg,
+           std::vector<long>& a, u64& qk, u64& q) {
+  qk = static_cast<u64>(i - dg);
+  if (!within(qk, s, P)) return false;
+  q = linv.mul(static_cast<u64>(a[static_cast<std::size_t>(i)]), p);
+  a[static_cast<std::size_t>(i)] = static_cast<long>(q);
+  return true;
+}
+
 // The packed division of A by G modulo p in a: on return a[dg + k] holds the quotient's
 // coefficient of z^k (dg = G's packed degree), a[0 .. dg - 1] the remainder. False when the
 // remainder is nonzero or a digit exceeds its degree. First by G's terms: the quotient's terms
@@ -180,7 +203,7 @@ bool divide_at(const Side& s, Divisor& D, const Packing& P, std::vector<long>& a
   // digit, the terms of G that land in the range are a run of kg, which descends).
   if (D.by_terms && pool && kg.size() > 1 && static_cast<u64>(dg) - kg[1] >= kBlockGap) {
     const modp::Fixed linv(modular::inverse(D.res[0], p), p);
-    const u64 budget = kTermWork * static_cast<u64>(a.size());
+    const u64 budget = term_budget(a.size());
     const long gap = dg - static_cast<long>(kg[1]);
     const std::size_t pieces = 4 * static_cast<std::size_t>(pool->threads());
     u64 work = 0;
@@ -189,12 +212,9 @@ bool divide_at(const Side& s, Divisor& D, const Packing& P, std::vector<long>& a
       const long lo = std::max(dg, k - gap + 1);
       digits.clear();
       for (long i = k; i >= lo; --i) {
-        const u64 v = static_cast<u64>(a[static_cast<std::size_t>(i)]);
-        if (v == 0) continue;
-        const u64 qk = static_cast<u64>(i - dg);
-        if (!within(qk, s, P)) return false;
-        const u64 q = linv.mul(v, p);
-        a[static_cast<std::size_t>(i)] = static_cast<long>(q);
+        if (a[static_cast<std::size_t>(i)] == 0) continue;
+        u64 qk, q;
+        if (!digit(s, P, linv, p, i, dg, a, qk, q)) return false;
         digits.push_back({qk, modp::Fixed(p - q, p)});
       }
       k = lo - 1;
@@ -236,16 +256,13 @@ bool divide_at(const Side& s, Divisor& D, const Packing& P, std::vector<long>& a
   }
   if (D.by_terms) {
     const modp::Fixed linv(modular::inverse(D.res[0], p), p);
-    const u64 budget = kTermWork * static_cast<u64>(a.size());
+    const u64 budget = term_budget(a.size());
     u64 work = 0;
     bool over = false;
     for (long k = da; k >= dg && !over; --k) {
-      const u64 v = static_cast<u64>(a[static_cast<std::size_t>(k)]);
-      if (v == 0) continue;
-      const u64 qk = static_cast<u64>(k - dg);
-      if (!within(qk, s, P)) return false;
-      const u64 q = linv.mul(v, p);
-      a[static_cast<std::size_t>(k)] = static_cast<long>(q);
+      if (a[static_cast<std::size_t>(k)] == 0) continue;
+      u64 qk, q;
+      if (!digit(s, P, linv, p, k, dg, a, qk, q)) return false;
       const modp::Fixed Q(p - q, p);  // -q
       for (std::size_t t = 1; t < kg.size(); ++t) {
         long& c = a[static_cast<std::size_t>(qk + kg[t])];  // below k: kg[t] < dg
@@ -271,6 +288,10 @@ bool divide_at(const Side& s, Divisor& D, const Packing& P, std::vector<long>& a
   return true;
 }
 
+bool suits(const Packing& P, const MPoly& A, const MPoly& B) {
+  return P.ok && P.length <= kSparse * (A.size() + B.size()) + kSmall;
+}
+
 MPoly unpack(const Side& s, const Packing& P, const std::vector<std::string>& vars) {
   MPoly q;
   q.vars = vars;
@@ -290,10 +311,7 @@ MPoly unpack(const Side& s, const Packing& P, const std::vector<std::string>& va
 
 }  // namespace
 
-bool fits(const MPoly& A, const MPoly& B) {
-  const Packing P(degrees(A), degrees(B));
-  return P.ok && P.length <= kSparse * (A.size() + B.size()) + kSmall;
-}
+bool fits(const MPoly& A, const MPoly& B) { return suits(Packing(degrees(A), degrees(B)), A, B); }
 
 bool may_divide(const MPoly& A, const MPoly& G) {
   const auto da = degrees(A), dg = degrees(G);
@@ -318,8 +336,8 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
                  Pool* pool) {
   const auto da = degrees(A), db = degrees(B), dg = degrees(G);
   const std::size_t n = dg.size();
-  if (!fits(A, B)) return Result::kUnfit;
   const Packing P(da, db);
+  if (!suits(P, A, B)) return Result::kUnfit;
   Side sides[2] = {{&A, {}, {}, {}, {}, 0, 0, A.is_zero()},
                    {&B, {}, {}, {}, {}, 0, 0, B.is_zero()}};
   const std::vector<Exp>* degs[2] = {&da, &db};
@@ -381,8 +399,7 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
       box *= 1.0 + static_cast<double>(d[i]);
     }
     const double q = qbox * static_cast<double>(s.f->size()) / box;
-    if (static_cast<double>(G.size()) * q >
-        static_cast<double>(kTermWork) * static_cast<double>(s.k[0] + 1))
+    if (static_cast<double>(G.size()) * q > static_cast<double>(term_budget(s.k[0] + 1)))
       start_by_terms = false;
   }
   std::atomic<bool> by_terms{start_by_terms};

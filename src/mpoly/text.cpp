@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 namespace gcd6::mpoly {
@@ -90,28 +90,187 @@ u64 sat_mul(u64 a, u64 b) {
 }
 u64 sat_add(u64 a, u64 b) { return a + b < a ? ~u64{0} : a + b; }
 
-// Names looked up by their text where they stand, with no string made.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The names met so far, looked up by their text where they stand (no string made): open
+// addressing on a hash taken while the name is scanned.
+class NameTable {
+ public:
+  static u64 mix(u64 h, unsigned char c) { return (h ^ c) * 0x100000001b3ULL; }
+  static constexpr u64 kSeed = 0xcbf29ce484222325ULL;
+
+  // The index of the name s (hash h) in names, or -1.
+  long find(std::string_view s, u64 h, const std::vector<std::string>& names) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const u32 k = slots_[i];
+      if (k == 0) return -1;
+      const std::string& t = names[k - 1];
+      if (t.size() == s.size() && std::memcmp(t.data(), s.data(), s.size()) == 0) return k - 1;
+    }
+  }
+  void add(u64 h, u32 index, const std::vector<std::string>& names) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<u32>(std::max<std::size_t>(64, 4 * slots_.size())).swap(slots_);
+      mask_ = slots_.size() - 1;
+      count_ = 0;
+      for (u32 k = 0; k < index; ++k) put(hash(names[k]), k);
+    }
+    put(h, index);
+  }
+  static u64 hash(std::string_view s) {
+    u64 h = kSeed;
+    for (const char c : s) h = mix(h, static_cast<unsigned char>(c));
+    return h;
+  }
+
+ private:
+  void put(u64 h, u32 index) {
+    std::size_t i = h & mask_;
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = index + 1;
+    ++count_;
+  }
+  std::vector<u32> slots_;  // index + 1 of a name, 0 for an empty slot
+  std::size_t mask_ = 0, count_ = 0;
 };
+
+// A term's coefficient while its product is read: a sign and a magnitude, in a word while it
+// fits one.
+struct Coef {
+  bool neg = false, big = false;
+  u64 mag = 1;
+  mpz_class z;  // the magnitude when big
+
+  void mul(u64 v) {
+    if (!big) {
+      const unsigned __int128 p = static_cast<unsigned __int128>(mag) * v;
+      if ((p >> 64) == 0) {
+        mag = static_cast<u64>(p);
+        return;
+      }
+      big = true;
+      mpz_set_ui(z.get_mpz_t(), mag);
+    }
+    mpz_mul_ui(z.get_mpz_t(), z.get_mpz_t(), v);
+  }
+  void mul(const mpz_class& v) {  // v >= 0
+    if (!big) {
+      big = true;
+      mpz_set_ui(z.get_mpz_t(), mag);
+    }
+    z *= v;
+  }
+  mpz_class take() {
+    mpz_class r;
+    if (big)
+      r = std::move(z);
+    else
+      mpz_set_ui(r.get_mpz_t(), mag);
+    if (neg) mpz_neg(r.get_mpz_t(), r.get_mpz_t());
+    return r;
+  }
+};
+
+// Sorts a monomial's few factors (insertion sort: most are in order already).
+void sort_factors(std::vector<Factor>& m) {
+  for (std::size_t i = 1; i < m.size(); ++i) {
+    if (!(m[i] < m[i - 1])) continue;
+    const Factor f = m[i];
+    std::size_t j = i;
+    for (; j > 0 && f < m[j - 1]; --j) m[j] = m[j - 1];
+    m[j] = f;
+  }
+}
+
+// f's terms in descending lexicographic order, like terms merged and zeros dropped, sorted by
+// keys that pack each term's exponents (the first variable in the top bits, each in as many bits
+// as its largest exponent needs). Pre: the keys fit a Key.
+template <typename Key>
+void sort_by_keys(MPoly& f, const std::vector<int>& bits) {
+  const std::size_t n = f.vars.size(), t = f.size();
+  std::vector<std::pair<Key, u32>> keys(t);
+  for (std::size_t k = 0; k < t; ++k) {
+    const Exp* e = f.exp(k);
+    Key key = 0;
+    for (std::size_t v = 0; v < n; ++v) key = (key << bits[v]) | e[v];
+    keys[k] = {key, static_cast<u32>(k)};
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  MPoly g;
+  g.vars = f.vars;
+  g.exps.reserve(f.exps.size());
+  g.coefs.reserve(t);
+  for (std::size_t i = 0; i < t;) {
+    const u32 k = keys[i].second;
+    mpz_class c = std::move(f.coefs[k]);
+    std::size_t j = i + 1;
+    for (; j < t && keys[j].first == keys[i].first; ++j) c += f.coefs[keys[j].second];
+    if (c != 0) {
+      g.exps.insert(g.exps.end(), f.exp(k), f.exp(k) + n);
+      g.coefs.push_back(std::move(c));
+    }
+    i = j;
+  }
+  f = std::move(g);
+}
+
+void sort_terms(MPoly& f) {
+  const std::size_t n = f.vars.size(), t = f.size();
+  if (t < 2 || t > ~u32{0}) return normalise(f);
+  bool in_order = f.coefs[0] != 0;
+  for (std::size_t k = 1; k < t && in_order; ++k)
+    in_order = f.coefs[k] != 0 &&
+               std::lexicographical_compare(f.exp(k), f.exp(k) + n, f.exp(k - 1), f.exp(k - 1) + n);
+  if (in_order) return;  // as a text written in order is
+  std::vector<Exp> top(n, 0);
+  for (std::size_t k = 0; k < t; ++k) {
+    const Exp* e = f.exp(k);
+    for (std::size_t v = 0; v < n; ++v) top[v] = std::max(top[v], e[v]);
+  }
+  std::vector<int> bits(n);
+  int total = 0;
+  for (std::size_t v = 0; v < n; ++v) {
+    bits[v] = top[v] == 0 ? 0 : 64 - __builtin_clzll(top[v]);
+    total += bits[v];
+  }
+  if (total <= 64)
+    sort_by_keys<u64>(f, bits);
+  else if (total <= 128)
+    sort_by_keys<unsigned __int128>(f, bits);
+  else
+    normalise(f);
+}
+
+// The terms of the whole text are kept as rows of exponents, one word per variable, while there
+// are at most this many variables (the result's own form); past it, as runs of factors.
+constexpr std::size_t kRowVars = 64;
 
 class Reader {
  public:
-  Reader(std::string_view s, std::vector<std::string>& names, std::size_t max_vars)
-      : s_(s), names_(names), max_vars_(max_vars) {
-    index_.reserve(names_.size());
-    for (std::size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], static_cast<u32>(i));
+  // check_only: the text's syntax alone, with no product multiplied out and no limit of the
+  // expansions (the first pass over a text whose parentheses do not balance).
+  Reader(std::string_view s, std::vector<std::string>& names, std::size_t max_vars,
+         bool check_only = false)
+      : s_(s), names_(names), max_vars_(max_vars), check_only_(check_only) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      index_.add(NameTable::hash(names_[i]), static_cast<u32>(i), names_);
+    monos_.resize(static_cast<std::size_t>(kMaxNesting) + 2);
   }
 
   MPoly read() {
+    if (!check_only_ && !balanced()) {
+      // A parenthesis is missing: the syntax pass finds where, before any product is formed.
+      std::vector<std::string> scratch = names_;
+      Reader(s_, scratch, max_vars_, true).read();
+    }
     skip();
     if (at_end()) throw TextError(pos_, "empty polynomial");
-    sum(out_, 0);
+    sum(nullptr, 0);
     if (!at_end()) {
       if (peek() == ')') throw TextError(pos_, "a ')' with no '(' before it");
       throw TextError(pos_, "expected '+', '-', '*' or the end");
     }
+    if (check_only_) return MPoly{};
     return build();
   }
 
@@ -129,8 +288,20 @@ class Reader {
     return 0;
   }
 
-  // sum := [sign] product { sign product }, into dst.
-  void sum(Terms& dst, int depth) {
+  // True when every ')' closes an earlier '(' and every '(' is closed.
+  bool balanced() const {
+    if (s_.find('(') == std::string_view::npos && s_.find(')') == std::string_view::npos)
+      return true;
+    long depth = 0, low = 0;
+    for (const char c : s_) {
+      depth += (c == '(') - (c == ')');
+      low = std::min(low, depth);
+    }
+    return depth == 0 && low == 0;
+  }
+
+  // sum := [sign] product { sign product }, into dst (the whole text's terms when null).
+  void sum(Terms* dst, int depth) {
     bool first = true;
     for (;;) {
       skip();
@@ -170,16 +341,18 @@ class Reader {
 
   // product := factor { '*' factor }, where factor := { sign } power; one term of dst, or the
   // terms of its expansion when a factor is a parenthesised sum.
-  void product(Terms& dst, bool negative, int depth) {
+  void product(Terms* dst, bool negative, int depth) {
     skip();
     const std::size_t term_start = pos_;
-    mpz_class c = negative ? -1 : 1;
-    std::vector<Factor> mono;       // unsorted; merged at the end
+    Coef c;
+    c.neg = negative;
+    std::vector<Factor>& mono = monos_[static_cast<std::size_t>(depth)];  // unsorted
+    mono.clear();
     std::optional<Terms> expanded;  // the product of the parenthesised factors
     for (;;) {
       skip();
       while (at('+') || at('-')) {
-        if (peek() == '-') c = -c;
+        if (peek() == '-') c.neg = !c.neg;
         ++pos_;
         skip();
       }
@@ -204,8 +377,14 @@ class Reader {
       if (!at('*')) break;
       ++pos_;
     }
+    if (check_only_) return;
+    if (dst == nullptr && rows_on_) fit_rows();  // to the names this term met
+    if (dst == nullptr && !expanded && rows_on_) {
+      add_row(mono, c.take(), term_start);
+      return;
+    }
     // The monomial: sorted by variable, exponents of one variable added.
-    std::sort(mono.begin(), mono.end());
+    sort_factors(mono);
     std::size_t w = 0;
     for (std::size_t r = 0; r < mono.size(); ++r) {
       if (w > 0 && mono[w - 1].var == mono[r].var) {
@@ -218,13 +397,15 @@ class Reader {
     }
     mono.resize(w);
     if (!expanded) {
-      dst.factors.insert(dst.factors.end(), mono.begin(), mono.end());
-      dst.starts.push_back(dst.factors.size());
-      dst.coefs.push_back(std::move(c));
+      Terms& d = dst ? *dst : out_;
+      d.factors.insert(d.factors.end(), mono.begin(), mono.end());
+      d.starts.push_back(d.factors.size());
+      d.coefs.push_back(c.take());
       return;
     }
     // The expansion times the term's own coefficient and monomial, in place.
     Terms& t = *expanded;
+    const mpz_class cz = c.take();
     std::vector<Factor> runs;
     runs.reserve(t.factors.size() + t.size() * mono.size());
     std::vector<std::size_t> starts{0};
@@ -232,22 +413,86 @@ class Reader {
     for (std::size_t k = 0; k < t.size(); ++k) {
       merge_runs(t.begin(k), t.end(k), mono.data(), mono.data() + mono.size(), runs, term_start);
       starts.push_back(runs.size());
-      if (c != 1) t.coefs[k] *= c;
+      if (cz != 1) t.coefs[k] *= cz;
     }
     t.factors = std::move(runs);
     t.starts = std::move(starts);
     if (!mono.empty()) combine(t);
-    dst.append(std::move(t));
+    if (dst) {
+      dst->append(std::move(t));
+      return;
+    }
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      if (rows_on_) {
+        Exp* r = new_row();
+        for (const Factor* f = t.begin(k); f != t.end(k); ++f) r[f->var] = f->exp();
+      } else {
+        out_.factors.insert(out_.factors.end(), t.begin(k), t.end(k));
+        out_.starts.push_back(out_.factors.size());
+      }
+      out_.coefs.push_back(std::move(t.coefs[k]));
+    }
+  }
+
+  // Rows: the width follows the names met, growing by half again (so that a text meeting its
+  // names late copies its rows a few times only); past kRowVars names the rows become runs.
+  void fit_rows() {
+    const std::size_t n = names_.size();
+    if (n <= width_) return;
+    if (n > kRowVars) {
+      for (std::size_t k = 0; k < out_.coefs.size(); ++k) {
+        const Exp* r = rows_.data() + k * width_;
+        for (std::size_t v = 0; v < width_; ++v)
+          if (r[v] != 0) out_.factors.push_back({static_cast<u32>(v), r[v]});
+        out_.starts.push_back(out_.factors.size());
+      }
+      std::vector<Exp>().swap(rows_);
+      rows_on_ = false;
+      return;
+    }
+    const std::size_t t = out_.coefs.size();
+    const std::size_t w = t < 64 ? n : std::min(kRowVars, std::max(n, width_ + width_ / 2 + 1));
+    std::vector<Exp> wider;
+    wider.reserve(std::max(t * w, rows_.capacity() / std::max<std::size_t>(1, width_) * w));
+    wider.resize(t * w);
+    for (std::size_t k = 0; k < t; ++k)
+      std::copy(rows_.data() + k * width_, rows_.data() + (k + 1) * width_, wider.data() + k * w);
+    rows_ = std::move(wider);
+    width_ = w;
+  }
+  // A new row of zeros for the next term. Pre: fit_rows() has run since the last name was met,
+  // and the rows are on.
+  Exp* new_row() {
+    const std::size_t k = out_.coefs.size();
+    rows_.resize((k + 1) * width_, 0);
+    return rows_.data() + k * width_;
+  }
+  // The term c times mono (unsorted, a variable maybe more than once) as a new row. Pre: as for
+  // new_row.
+  void add_row(const std::vector<Factor>& mono, mpz_class c, std::size_t term_start) {
+    Exp* r = new_row();
+    for (const Factor& f : mono) {
+      const Exp e = f.exp();
+      Exp& x = r[f.var];
+      if (x != 0 && x + e > kMaxExponent) throw TextError(term_start, too_large_exponent());
+      x += e;
+    }
+    out_.coefs.push_back(std::move(c));
   }
 
   // factor: an integer, a name or a parenthesised sum, with an optional power.
-  void factor(mpz_class& c, std::vector<Factor>& mono, std::optional<Terms>& expanded,
+  void factor(Coef& c, std::vector<Factor>& mono, std::optional<Terms>& expanded,
               std::size_t term_start, int depth) {
     if (at_end()) throw TextError(pos_, "expected a number or a variable after the operator");
     const std::size_t start = pos_;
-    if (is_digit(peek())) {
-      while (!at_end() && is_digit(peek())) ++pos_;
-      const std::string digits(s_.substr(start, pos_ - start));
+    const char first = peek();
+    if (is_digit(first)) {
+      u64 word = 0;
+      while (!at_end() && is_digit(peek())) {
+        if (pos_ - start < 19) word = word * 10 + static_cast<u64>(peek() - '0');
+        ++pos_;
+      }
+      const std::size_t len = pos_ - start;
       if (at('.') && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) {
         std::size_t e = pos_ + 1;
         while (e < s_.size() && is_digit(s_[e])) ++e;
@@ -255,8 +500,13 @@ class Reader {
                                    " has the denominator 1" + std::string(e - pos_ - 1, '0') +
                                    " (multiply the polynomial through by it)");
       }
-      mpz_class v(digits, 10);
       const Exp e = exponent();
+      if (check_only_) return;
+      if (e == 1 && len <= 19) {
+        c.mul(word);
+        return;
+      }
+      mpz_class v = len <= 19 ? mpz_class(static_cast<unsigned long>(word)) : digits(start, len);
       if (e != 1) {
         // |v|^e has at most e * log2|v| + 1 bits.
         const u64 cb = sat_mul(e, mpz_sizeinbase(v.get_mpz_t(), 2) - 1);
@@ -264,17 +514,21 @@ class Reader {
         budget_bits_ -= cb;
         mpz_pow_ui(v.get_mpz_t(), v.get_mpz_t(), static_cast<unsigned long>(e));
       }
-      c *= v;
+      c.mul(v);
       return;
     }
-    if (is_letter(peek())) {
-      while (!at_end() && (is_letter(peek()) || is_digit(peek()))) ++pos_;
-      const u32 v = variable(s_.substr(start, pos_ - start), start);
+    if (is_letter(first)) {
+      u64 h = NameTable::kSeed;
+      while (!at_end() && (is_letter(peek()) || is_digit(peek()))) {
+        h = NameTable::mix(h, static_cast<unsigned char>(peek()));
+        ++pos_;
+      }
+      const u32 v = variable(s_.substr(start, pos_ - start), h, start);
       const Exp e = exponent();
       if (e > 0) mono.push_back({v, e});
       return;
     }
-    if (peek() == '(') {
+    if (first == '(') {
       if (depth >= kMaxNesting)
         throw TextError(pos_,
                         "parentheses nested more than " + std::to_string(kMaxNesting) + " deep");
@@ -282,21 +536,47 @@ class Reader {
       Terms inner;
       skip();
       if (at(')')) throw TextError(pos_, "expected a number or a variable");
-      sum(inner, depth + 1);
+      sum(&inner, depth + 1);
       skip();
       if (!at(')'))
         throw TextError(pos_, at_end() ? "expected ')' to close the '(' at position " +
                                              std::to_string(start + 1)
                                        : "expected '+', '-', '*' or ')'");
       ++pos_;
-      combine(inner);
       const Exp e = exponent();
+      if (check_only_) return;
+      combine(inner);
       Terms p = power(inner, e, start);
       expanded = expanded ? multiply(*expanded, p, term_start) : std::move(p);
       return;
     }
-    if (peek() == ')') throw TextError(pos_, "expected a number or a variable before ')'");
+    if (first == ')') throw TextError(pos_, "expected a number or a variable before ')'");
     throw TextError(pos_, "expected a number or a variable");
+  }
+
+  // The integer of len digits at start (more than a word holds): 19 digits at a time, or GMP's
+  // own conversion for long ones.
+  mpz_class digits(std::size_t start, std::size_t len) const {
+    mpz_class v;
+    if (len > 400) {
+      const std::string d(s_.substr(start, len));
+      mpz_set_str(v.get_mpz_t(), d.c_str(), 10);
+      return v;
+    }
+    const char* p = s_.data() + start;
+    std::size_t i = 0;
+    while (i < len) {
+      const std::size_t m = std::min<std::size_t>(19, len - i);
+      u64 chunk = 0, scale = 1;
+      for (std::size_t j = 0; j < m; ++j) {
+        chunk = chunk * 10 + static_cast<u64>(p[i + j] - '0');
+        scale *= 10;
+      }
+      if (i > 0) mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), scale);
+      mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(), chunk);
+      i += m;
+    }
+    return v;
   }
 
   // The exponent after a power operator (blanks allowed around it), or 1 without one.
@@ -324,15 +604,15 @@ class Reader {
     return e;
   }
 
-  u32 variable(std::string_view name, std::size_t at) {
-    auto it = index_.find(name);
-    if (it != index_.end()) return it->second;
+  u32 variable(std::string_view name, u64 h, std::size_t at) {
+    const long found = index_.find(name, h, names_);
+    if (found >= 0) return static_cast<u32>(found);
     if (names_.size() >= max_vars_)
       throw TextError(at, "too many variables: " + std::to_string(names_.size() + 1) +
                               " (at most " + std::to_string(max_vars_) + ")");
     const auto v = static_cast<u32>(names_.size());
     names_.emplace_back(name);
-    index_.emplace(names_.back(), v);
+    index_.add(h, v, names_);
     return v;
   }
 
@@ -437,23 +717,41 @@ class Reader {
   MPoly build() {
     MPoly f;
     f.vars = names_;
-    const std::size_t n = names_.size();
-    f.exps.assign(out_.size() * n, 0);
-    for (std::size_t k = 0; k < out_.size(); ++k)
-      for (const auto* x = out_.begin(k); x != out_.end(k); ++x) f.exps[k * n + x->var] = x->exp();
-    std::vector<Factor>().swap(out_.factors);
-    std::vector<std::size_t>().swap(out_.starts);
+    const std::size_t n = names_.size(), t = out_.coefs.size();
+    if (rows_on_) fit_rows();  // names met after the last row widen it, or make runs of it
+    if (rows_on_) {
+      // Rows wider than the names (grown ahead of them) close up to n words each.
+      if (width_ != n)
+        for (std::size_t k = 1; k < t; ++k)
+          std::copy(rows_.data() + k * width_, rows_.data() + k * width_ + n, rows_.data() + k * n);
+      rows_.resize(t * n);
+      f.exps = std::move(rows_);
+    } else {
+      f.exps.assign(t * n, 0);
+      for (std::size_t k = 0; k < t; ++k)
+        for (const auto* x = out_.begin(k); x != out_.end(k); ++x)
+          f.exps[k * n + x->var] = x->exp();
+      std::vector<Factor>().swap(out_.factors);
+      std::vector<std::size_t>().swap(out_.starts);
+    }
     f.coefs = std::move(out_.coefs);
-    normalise(f);
+    sort_terms(f);
     return f;
   }
 
   std::string_view s_;
   std::vector<std::string>& names_;
   std::size_t max_vars_;
-  std::unordered_map<std::string, u32, NameHash, std::equal_to<>> index_;
+  bool check_only_;
+  NameTable index_;
   std::size_t pos_ = 0;
+  // The whole text's terms: their coefficients in out_.coefs, their monomials as rows_ (width_
+  // words a term) while rows_on_, else as out_'s runs.
   Terms out_;
+  std::vector<Exp> rows_;
+  std::size_t width_ = 0;
+  bool rows_on_ = true;
+  std::vector<std::vector<Factor>> monos_;  // each nesting depth's monomial, reused
   u64 budget_work_ = kMaxExpansionWork;
   u64 budget_bits_ = kMaxPowerBits;
 };

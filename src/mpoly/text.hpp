@@ -16,7 +16,9 @@
 // needs parentheses. Products of parenthesised sums and their powers are multiplied out; like terms
 // are merged. Refused with a message: a product without '*' ("write 3*x"), a division or a decimal
 // fraction (the message names the denominator), parentheses nested deeper than kMaxNesting, and an
-// expansion past the limits below, each checked before the multiplication it would take.
+// expansion past the limits below, each checked before the multiplication it would take. In a
+// text whose parentheses do not balance, the first fault of its syntax is named before any product
+// is multiplied out (so before any limit of the expansions).
 #pragma once
 
 #include <cstddef>
@@ -54,8 +56,10 @@ class TextError : public std::runtime_error {
 // Reads text into a polynomial over `names`, appending the names it meets that are not there yet;
 // the result has every name of `names` (as extended) as its variables. A name that would make
 // `names` longer than max_vars is refused where it stands ("too many variables: N"). Memory: the
-// text is read once, holding about 24 bytes per term and 8 per factor of the text (plus each
-// term's integer) beside the result. Throws TextError.
+// text is read once into the result's own form (a word per variable and term, up to half as many
+// again while names are still being met) while it has at most 64 names, and past that into about
+// 24 bytes per term and 12 per factor of the text beside the result; plus each term's integer.
+// Throws TextError.
 MPoly parse_poly(std::string_view text, std::vector<std::string>& names,
                  std::size_t max_vars = static_cast<std::size_t>(-1));
 

@@ -225,28 +225,36 @@ Proof prove(const MPoly& F, int x, const std::vector<mpz_class>& g, bool want, M
             std::vector<long>& a) {
   const int df = degree(F, x), dg = static_cast<int>(g.size()) - 1;
   if (df < dg) return Proof::kNot;
-  mpz_class fmax = 0, gmax = 0, norm2 = 0;
-  for (const mpz_class& c : F.coefs) {
+  mpz_class fmax = 0, gmax = 0;
+  for (const mpz_class& c : F.coefs)
     if (mpz_cmpabs(c.get_mpz_t(), fmax.get_mpz_t()) > 0) fmax = abs(c);
-    norm2 += c * c;
-  }
   std::size_t tg = 0;
   for (const mpz_class& c : g) {
     if (mpz_cmpabs(c.get_mpz_t(), gmax.get_mpz_t()) > 0) gmax = abs(c);
     tg += c != 0;
   }
   const std::size_t lq = static_cast<std::size_t>(df - dg) + 1;
-  // Past M > 2 (|F| + tg 2^df ||F||_2) the remainders would give the true quotient.
-  mpz_class cap;
-  mpz_sqrt(cap.get_mpz_t(), norm2.get_mpz_t());
-  cap += 1;
-  cap <<= static_cast<mp_bitcnt_t>(df);
-  cap = 2 * (fmax + cap * static_cast<unsigned long>(tg));
   std::vector<long> q1;       // the first prime's quotient (its residues), once a second is needed
   std::vector<mpz_class> qz;  // from the second prime on
   std::vector<long> gq(static_cast<std::size_t>(dg) + 1);
   mpz_class M = 1;
   u64 p1 = 0;
+  // Past M > cap = 2 (|F| + tg 2^df ||F||_2) the remainders would give the true quotient. It is
+  // formed only once a prime leaves the bound unmet: most proofs end at their first prime, and
+  // the squares of F's coefficients cost as much as the image.
+  mpz_class cap = 0;
+  auto past_cap = [&] {
+    if (cap == 0) {
+      mpz_class norm2 = 0;
+      for (const mpz_class& c : F.coefs)
+        mpz_addmul(norm2.get_mpz_t(), c.get_mpz_t(), c.get_mpz_t());
+      mpz_sqrt(cap.get_mpz_t(), norm2.get_mpz_t());
+      cap += 1;
+      cap <<= static_cast<mp_bitcnt_t>(df);
+      cap = 2 * (fmax + cap * static_cast<unsigned long>(tg));
+    }
+    return M > cap;
+  };
   const int budget = kCheckPrimes + 2 * static_cast<int>(mpz_sizeinbase(fmax.get_mpz_t(), 2) / 61);
   for (int k = 0, i = 0; k < budget; ++i) {
     const u64 p = prime(static_cast<std::size_t>(i));
@@ -296,7 +304,7 @@ Proof prove(const MPoly& F, int x, const std::vector<mpz_class>& g, bool want, M
       }
       return Proof::kDivides;
     }
-    if (M > cap) return Proof::kNot;
+    if (past_cap()) return Proof::kNot;
     if (k == 1) {  // keep the residues; the next prime's image goes to fresh words
       q1.assign(qp, qp + lq);
     }

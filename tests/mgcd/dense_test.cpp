@@ -215,12 +215,13 @@ TEST(Certificate, DivisionByTermsAndByTransforms) {
     normalise(A1);
     EXPECT_EQ(modcheck::cofactors(A1, in.B, in.G, qa, qb), modcheck::Result::kNot) << s.vars;
   }
-  // G = (1 + x)^150, A = (1 - x^2)^150: A fills half its box, so the quotient (1 - x)^150 looks
-  // within the budget of the division by terms (11 400 products against 14 448) and is not
-  // (22 801): the division by terms gives up and the transforms finish, on one thread and on 8.
+  // G = (1 + x)^50, A = (1 - x^2)^50: A fills half its box, so the quotient (1 - x)^50 looks
+  // within the budget of the division by terms (1 313 products against 16 x 101 = 1 616) and is
+  // not (2 601): the division by terms gives up and the transforms finish, on one thread and
+  // on 8.
   auto [G, S] = texts("1 + x", "1 - x^2");
   MPoly P = G, A = S;
-  for (int k = 1; k < 150; ++k) {
+  for (int k = 1; k < 50; ++k) {
     P = mul(P, G);
     A = mul(A, S);
   }
@@ -233,6 +234,38 @@ TEST(Certificate, DivisionByTermsAndByTransforms) {
     ASSERT_EQ(modcheck::cofactors(A, B, P, qa, qb, &pool), modcheck::Result::kDivides) << threads;
     EXPECT_TRUE(equal(mul(P, qa), A)) << threads << " threads";
     EXPECT_TRUE(equal(qb, Q)) << threads << " threads";
+  }
+}
+
+TEST(Certificate, ShortPackingsStartByTransforms) {
+  // G of 100 terms up to x^8000 and Q of 130 up to the rest of a packed length L just below, at
+  // and just above 2^15 words: the division by terms looks like some 30 L products, past the
+  // budget of a short packing (16 L) and within that of a long one (48 L), so the division
+  // starts by transforms below the bound and by terms from it. Each way the true cofactors, and
+  // "does not divide" for A + 1.
+  SplitMix rng{base_seed() * 7 + 3};
+  auto sparse = [&](Exp deg, int terms) {
+    MPoly f;
+    f.vars = {"x"};
+    f.push(&deg, mpz_class(static_cast<long>(rng.below(1000)) + 1));
+    for (int t = 1; t < terms; ++t) {
+      const Exp e = static_cast<Exp>(rng.below(deg));
+      f.push(&e, mpz_class((static_cast<long>(rng.below(1000)) + 1) * (rng.below(2) ? 1 : -1)));
+    }
+    normalise(f);
+    return f;
+  };
+  for (const Exp length : {Exp{32767}, Exp{32768}, Exp{32769}}) {
+    const MPoly G = sparse(8000, 100), Q = sparse(length - 1 - 8000, 130);
+    const MPoly A = mul(G, Q), B = mul(G, sparse(100, 20));
+    MPoly qa, qb;
+    ASSERT_EQ(modcheck::cofactors(A, B, G, qa, qb), modcheck::Result::kDivides) << length;
+    EXPECT_TRUE(equal(qa, Q)) << length;
+    MPoly A1 = A;
+    const Exp zero = 0;
+    A1.push(&zero, 1);
+    normalise(A1);
+    EXPECT_EQ(modcheck::cofactors(A1, B, G, qa, qb), modcheck::Result::kNot) << length;
   }
 }
 

@@ -146,6 +146,12 @@ TEST(TextReader, RefusalsAndLimits) {
       {"(x^4611686018427387904 + 1)^2", 1, "exponent too large"},
       {"(x + y)*(x^9223372036854775807 - 1)", 1, "exponent too large"},
       {"2^9223372036854775807*x", 1, "the powers make coefficients of more than"},
+      // A parenthesis left open, or closed twice, is found before any product is multiplied out
+      // (and before the limits of the expansions are looked at).
+      {"(x+y+z+w+1)^9*(x+y+z+w+1)^9*(x+y+z+w+1)^9*(x - 1", 49,
+       "expected ')' to close the '(' at position 43"},
+      {"(x+y+z+w+1)^50*(x-1))", 21, "a ')' with no '(' before it"},
+      {"(x+y+1)^9*(x+1)^9 + 3x*(y", 22, "a product needs '*': write 3*x"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> names;
@@ -199,6 +205,55 @@ TEST(TextReader, RefusalsAndLimits) {
     EXPECT_EQ(e.pos(), 6u);
     EXPECT_STREQ(e.what(), "too many variables: 3 (at most 2)");
   }
+}
+
+// Texts of many names met late and in any order, with like terms (some cancelling) and
+// exponents that pack into one word, two words, or neither, read as FLINT's parser reads them
+// over the same names.
+TEST(TextReader, ManyNamesAnyOrderMatchFlint) {
+  const char* env = std::getenv("GCD6_SEED");
+  const std::uint64_t seed = env ? std::strtoull(env, nullptr, 10) : 20270105;
+  Rng r{seed};
+  for (const int vars : {3, 40, 64, 65, 150})
+    for (const Exp top : {Exp{3}, Exp{1} << 20, Exp{1} << 40})
+      for (int rep = 0; rep < 3; ++rep) {
+        std::string s;
+        const int terms = 1 + r.below(400);
+        for (int t = 0; t < terms; ++t) {
+          const bool minus = r.below(2) == 0;
+          if (t > 0 || minus) s += minus ? " - " : " + ";
+          s += std::to_string(r.below(4) == 0 ? 0 : 1 + r.below(1000));
+          for (int f = r.below(6); f > 0; --f) {
+            // Names from the whole range late in the text, from a few at its start.
+            const int v = r.below(t < terms / 2 ? std::min(vars, 4) : vars);
+            s += "*v" + std::to_string(v);
+            if (r.below(2)) s += "^" + std::to_string(r.next() % (top + 1));
+          }
+          if (r.below(8) == 0) s += " - " + s.substr(s.rfind(minus ? '-' : '+') + 1);
+        }
+        std::vector<std::string> names;
+        MPoly got;
+        try {
+          got = parse_poly(s, names);
+        } catch (const TextError& e) {
+          FAIL() << "seed " << seed << ": '" << s << "' refused at " << e.pos() + 1 << ": "
+                 << e.what();
+        }
+        if (names.empty()) continue;  // FLINT wants a variable
+        std::string flat = s;
+        flat.erase(std::remove(flat.begin(), flat.end(), ' '), flat.end());
+        gcd6::test::FlintCtx ctx(static_cast<int>(names.size()));
+        fmpz_mpoly_t f;
+        fmpz_mpoly_init(f, ctx.ctx);
+        std::vector<const char*> cn;
+        for (const std::string& n : names) cn.push_back(n.c_str());
+        ASSERT_EQ(fmpz_mpoly_set_str_pretty(f, flat.c_str(), cn.data(), ctx.ctx), 0) << flat;
+        const MPoly want = gcd6::test::from_flint(f, names, ctx.ctx);
+        fmpz_mpoly_clear(f, ctx.ctx);
+        ASSERT_TRUE(equal(got, want))
+            << "seed " << seed << ", " << vars << " names, exponents to " << top << ": " << s
+            << "\n ours:  " << to_text(got) << "\n FLINT: " << to_text(want);
+      }
 }
 
 }  // namespace
