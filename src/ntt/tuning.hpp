@@ -88,16 +88,18 @@ constexpr int kRadix16MinLog = GCD6_TUNE_RADIX16_MIN_LOG;
 // hold take word transforms of eight lanes of 32 bits (avx2.cpp w32) in place
 // of the double-precision ones on two primes, at power-of-two transform
 // lengths up to 2^kWords32MaxLog2 (2^kWords32MaxLog3; the primes' roots reach
-// 2^20). bench_flint3_poly, GCD6_CPU=avx2, core 8, load 3-5, medians of 3,
+// 2^21; two primes hold a 20-bit p's 2^20 terms centred, not 2^21).
+// bench_flint3_poly, GCD6_CPU=avx2, core 8, load 3-5, medians of 3,
 // ours / FLINT 3 (the double-precision transforms in brackets, same hour):
 // 20-bit p (two primes) mul 2048 0.52 (0.88), 2^16 0.56 (0.92), 2^19 0.63
 // (0.95); 30-bit p (three primes) mul 1024 0.81 (0.89), 2^16 0.86 (0.92),
 // 2^17 0.89 (0.92), 2^18 0.94 (0.95), 2^19 0.97 (0.95); sqr 2^17 0.92 (0.93),
-// 2^18 0.99 (0.95), 2^19 0.99 (0.94). Operand n, transform 2n.
+// 2^18 0.99 (0.95), 2^19 0.99 (0.94); at load 14, 20-bit p at 2^20 (2^21,
+// centred): mul 0.64 (0.98), sqr 0.65 (0.97). Operand n, transform 2n.
 #ifndef GCD6_TUNE_WORDS32_MAX_LOG3
 #define GCD6_TUNE_WORDS32_MAX_LOG3 18
 #endif
-constexpr int kWords32MaxLog2 = 20;
+constexpr int kWords32MaxLog2 = 21;
 // Where the double-precision transforms would take a length 3 * 2^K, the
 // word transforms take 2^(K + 2), on two primes (three: not). Same bench,
 // operand n = 3 * 2^j (transform 3 * 2^(j+1)), load 5-16, ours / FLINT 3 with
