@@ -391,6 +391,11 @@ int gcd_main(int argc, char** argv) {
                    "           staged: the others in %d groups, each read back by one more "
                    "sequence\n",
                    st.groups);
+    if (st.graded > 0)
+      std::fprintf(rep,
+                   "           graded: %d of the others with %s, the images split by their total "
+                   "degree\n",
+                   st.graded, A.vars[static_cast<std::size_t>(st.second_var)].c_str());
     std::fprintf(rep, "reading    %s\n",
                  st.terms
                      ? "term arrays (evalinit64s, evalnext64s, evaladd64s): no DAG_POLY holds A, B"

@@ -4,7 +4,8 @@
 # summary block of README.md from their JSON output.
 #   scripts/bench-report.sh [options]
 #     --flint3 PREFIX   also build and run bench/flint3 beside the FLINT 3 installed in PREFIX
-#     --core N          the core to pin to (default: the least busy over one second)
+#     --core N          the core to pin to (default: the least busy over one second); with
+#                       --mgcd, also the core of its one-thread runs (it must be in CORES)
 #     --build DIR       build directory (default: build-bench)
 #     --filter REGEX    only the benchmarks whose names match (Google Benchmark's filter)
 #     --min-time S      minimum time per repetition in seconds (default 0.02)
@@ -18,7 +19,8 @@
 #                       runs on three paths and this report appends)
 #     --no-readme       leave README.md as it is
 #     --mgcd CORES      also run bench_flint3_mgcd (the multivariate gcd beside FLINT 3, from
-#                       text, one thread on the first of CORES and all of them; needs --flint3)
+#                       text, one thread on the first of CORES or on --core, and all of them;
+#                       needs --flint3)
 #                       under taskset -c CORES, and write its section of doc/benchmarks.md and
 #                       doc/benchmarks/mgcd-ratio.png (a few minutes on 15 cores)
 #     --mgcd-only       only that: no other binary, the rest of the page kept
@@ -31,12 +33,12 @@ die() { echo "bench-report: $*" >&2; exit 2; }
 
 flint3=${GCD6_FLINT3_PREFIX:-} core=auto build=build-bench filter=
 min_time=0.02 reps=3 readme=README.md max_size=4096 skip='mgcd$|builds$|scaling$'
-mgcd= mgcd_only=0
+mgcd= mgcd_only=0 core_given=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --flint3) [ $# -ge 2 ] || die "--flint3 needs a prefix"; flint3=$2; shift ;;
-    --core) [ $# -ge 2 ] || die "--core needs a number"; core=$2; shift ;;
+    --core) [ $# -ge 2 ] || die "--core needs a number"; core=$2; core_given=1; shift ;;
     --build) [ $# -ge 2 ] || die "--build needs a directory"; build=$2; shift ;;
     --filter) [ $# -ge 2 ] || die "--filter needs a regular expression"; filter=$2; shift ;;
     --min-time) [ $# -ge 2 ] || die "--min-time needs seconds"; min_time=$2; shift ;;
@@ -155,10 +157,13 @@ machine=$json/machine.txt
 status=0
 if [ -n "$mgcd" ]; then
   echo "bench-report: bench_flint3_mgcd on cores $mgcd" >&2
-  if taskset -c "$mgcd" "$build/bench/flint3/bench_flint3_mgcd" --tsv "$json/mgcd.tsv" \
+  one=() where="the first of cores $mgcd"
+  # On a shared machine the first core of the set is often the busiest: --core names another.
+  [ "$core_given" = 1 ] && one=(--one "$core") where="core $core of cores $mgcd"
+  if taskset -c "$mgcd" "$build/bench/flint3/bench_flint3_mgcd" --tsv "$json/mgcd.tsv" "${one[@]}" \
       >/dev/null 2>"$json/mgcd.txt"; then
     cat "$json/mgcd.txt" >&2
-    sed -i "s/every binary pinned to core $core with taskset/the one-thread runs pinned to the first of cores $mgcd, the all-core runs on all of them/" "$machine"
+    sed -i "s/every binary pinned to core $core with taskset/the one-thread runs pinned to $where, the all-core runs on all of them/" "$machine"
     "$python" scripts/bench/mgcd_report.py --tsv "$json/mgcd.tsv" --doc doc --machine "$machine" ||
       status=$?
   else

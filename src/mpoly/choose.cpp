@@ -36,9 +36,18 @@ double mixed_ratio(const MPoly& A, const MPoly& B, int k) {
 
 }  // namespace
 
-Choice choose(const MPoly& A, const MPoly& B) {
+Choice choose(const MPoly& A, const MPoly& B) { return choose(A, B, degrees(A), degrees(B)); }
+
+Choice choose(const MPoly& A, const MPoly& B, const std::vector<Exp>& dA,
+              const std::vector<Exp>& dB) {
+  // The dense box: the product of (max(deg A, deg B) + 1) over the k variables of A and B.
   int k = 0;
-  const double box = dense::box_size(A, B, &k);
+  double box = 1;
+  for (std::size_t v = 0; v < dA.size(); ++v)
+    if (const Exp d = std::max(dA[v], dB[v]); d > 0) {
+      ++k;
+      box *= static_cast<double>(d) + 1;
+    }
   const double terms = static_cast<double>(A.size() + B.size());
   char buf[200];
   Choice c;

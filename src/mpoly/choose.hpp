@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "mpoly/mpoly.hpp"
 
@@ -19,5 +20,8 @@ struct Choice {
 // dense box is at most tuning::kDenseBoxPerTerm times their terms (and the packed certificate
 // takes them); sparse otherwise. Pre: A, B nonzero, over the same variables.
 Choice choose(const MPoly& A, const MPoly& B);
+// The same, with the degrees of A and B in each variable given.
+Choice choose(const MPoly& A, const MPoly& B, const std::vector<Exp>& dA,
+              const std::vector<Exp>& dB);
 
 }  // namespace gcd6::mpoly

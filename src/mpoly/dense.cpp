@@ -212,18 +212,29 @@ void evaluate(const Box& f, const std::vector<int>& len, std::size_t nonzero, co
   }
 }
 
+// The exponents of a box's indices in order: e holds those of index i, step() moves to i + 1
+// (the last variable fastest).
+struct Odometer {
+  const std::vector<int>& r;
+  std::vector<int> e;
+  explicit Odometer(const std::vector<int>& radices) : r(radices), e(radices.size(), 0) {}
+  void step() {
+    for (std::size_t v = r.size(); v-- > 0;) {
+      if (++e[v] < r[v]) return;
+      e[v] = 0;
+    }
+  }
+};
+
 // For each nonzero coefficient of f, fn(index in the box of radices r, coefficient); false
 // (and fn no further) when an exponent reaches its radix in r. Pre: r has f's variables.
 template <class Fn>
 bool scatter(const Box& f, const std::vector<int>& r, Fn fn) {
   const std::size_t k = f.r.size();
-  std::vector<int> e(k, 0);
+  Odometer o(f.r);
+  const std::vector<int>& e = o.e;
   for (std::size_t i = 0; i < f.c.size(); ++i) {
-    if (i > 0)
-      for (std::size_t v = k; v-- > 0;) {
-        if (++e[v] < f.r[v]) break;
-        e[v] = 0;
-      }
+    if (i > 0) o.step();
     if (f.c[i] == 0) continue;
     std::size_t j = 0;
     for (std::size_t v = 0; v < k; ++v) {
@@ -238,14 +249,12 @@ bool scatter(const Box& f, const std::vector<int>& r, Fn fn) {
 // The box cut to the degrees f has.
 void trim(Box& f) {
   const std::size_t k = f.r.size();
-  std::vector<int> d(k, 0), e(k, 0);
+  std::vector<int> d(k, 0);
+  Odometer o(f.r);
+  const std::vector<int>& e = o.e;
   bool any = false;
   for (std::size_t i = 0; i < f.c.size(); ++i) {
-    if (i > 0)
-      for (std::size_t v = k; v-- > 0;) {
-        if (++e[v] < f.r[v]) break;
-        e[v] = 0;
-      }
+    if (i > 0) o.step();
     if (f.c[i] == 0) continue;
     any = true;
     for (std::size_t v = 0; v < k; ++v) d[v] = std::max(d[v], e[v]);
@@ -723,7 +732,11 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
         t0 = Clock::now();
         // G = c * pp(H), positive leading coefficient.
         mpz_class h = 0;
-        for (const mpz_class& x : values) mpz_gcd(h.get_mpz_t(), h.get_mpz_t(), x.get_mpz_t());
+        for (const mpz_class& x : values) {
+          mpz_gcd(h.get_mpz_t(), h.get_mpz_t(), x.get_mpz_t());
+          if (h == 1) break;
+        }
+        const bool one = h == 1 && c == 1;
         Result R;
         R.G.vars = A.vars;
         std::vector<Exp> e(n, 0);
@@ -733,6 +746,10 @@ std::optional<Result> gcd(const MPoly& A, const MPoly& B, std::uint64_t seed, St
           for (std::size_t v = 0; v < k; ++v) {
             e[act[v]] = static_cast<Exp>(key / hw[v]);
             key %= hw[v];
+          }
+          if (one) {
+            R.G.push(e.data(), values[j]);
+            continue;
           }
           mpz_class x;
           mpz_divexact(x.get_mpz_t(), values[j].get_mpz_t(), h.get_mpz_t());

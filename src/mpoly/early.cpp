@@ -30,6 +30,9 @@ constexpr int kDraws = 2;  // points tried before a test says nothing
 // Powers of a point are tabulated up to this exponent; past it (a variable of higher degree),
 // each is taken by squaring.
 constexpr Exp kTable = Exp{1} << 16;
+// Images are summed by slices of at least kSlice terms, their sums at most kSliceWords words.
+constexpr std::size_t kSlice = 16384;
+constexpr std::size_t kSliceWords = std::size_t{1} << 22;
 
 // The powers of one point value: a table of the first ones, squaring past it.
 struct Powers {
@@ -45,22 +48,37 @@ struct Powers {
 };
 
 // The image of f / x^m in variable x at the point whose powers pw[u][e] are given: out[e] for e
-// up to deg_x f - m_x; returns its degree (-1 for zero).
-int image(const MPoly& f, const std::vector<Exp>& m, int x, const std::vector<Powers>& pw, u64 p,
-          std::vector<long>& out) {
-  const std::size_t n = f.vars.size(), xi = static_cast<std::size_t>(x);
-  Exp top = 0;
-  for (std::size_t k = 0; k < f.size(); ++k) top = std::max(top, f.exp(k)[xi] - m[xi]);
-  out.assign(static_cast<std::size_t>(top) + 1, 0);
-  for (std::size_t k = 0; k < f.size(); ++k) {
-    u64 v = modular::residue(f.coefs[k], p);
-    const Exp* e = f.exp(k);
-    for (std::size_t u = 0; u < n; ++u)
-      if (u != xi && e[u] != m[u]) v = pw[u].mul(v, e[u] - m[u], p);
-    long& o = out[e[xi] - m[xi]];
-    o = static_cast<long>(modp::add(static_cast<u64>(o), v, p));
-  }
-  int d = static_cast<int>(top);
+// up to deg_x f - m_x (dx, f's degree in x); returns its degree (-1 for zero). Slices of terms
+// run on the pool, each with its own sums while their words stay few (kSliceWords in all).
+int image(const MPoly& f, const std::vector<Exp>& m, int x, Exp dx, const std::vector<Powers>& pw,
+          u64 p, std::vector<long>& out, Pool& pool) {
+  const std::size_t n = f.vars.size(), xi = static_cast<std::size_t>(x), t = f.size();
+  const std::size_t top = static_cast<std::size_t>(dx - m[xi]) + 1;
+  const std::size_t slices = std::max<std::size_t>(
+      1, std::min({static_cast<std::size_t>(pool.threads()) * 4, t / kSlice, kSliceWords / top}));
+  std::vector<std::vector<long>> part(slices);
+  auto add = [&](std::size_t s) {
+    std::vector<long>& o = part[s];
+    o.assign(top, 0);
+    for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k) {
+      u64 v = modular::residue(f.coefs[k], p);
+      const Exp* e = f.exp(k);
+      for (std::size_t u = 0; u < n; ++u)
+        if (u != xi && e[u] != m[u]) v = pw[u].mul(v, e[u] - m[u], p);
+      long& c = o[e[xi] - m[xi]];
+      c = static_cast<long>(modp::add(static_cast<u64>(c), v, p));
+    }
+  };
+  if (slices == 1)
+    add(0);
+  else
+    pool.run(slices, add);
+  out = std::move(part[0]);
+  for (std::size_t s = 1; s < slices; ++s)
+    for (std::size_t i = 0; i < top; ++i)
+      out[i] =
+          static_cast<long>(modp::add(static_cast<u64>(out[i]), static_cast<u64>(part[s][i]), p));
+  int d = static_cast<int>(top) - 1;
   while (d >= 0 && out[static_cast<std::size_t>(d)] == 0) --d;
   return d;
 }
@@ -92,10 +110,10 @@ int same_up_to_sign(const MPoly& a, const MPoly& b) {
   return sign;
 }
 
-bool coprime_in(const MPoly& a, const std::vector<Exp>& ma, const MPoly& b,
-                const std::vector<Exp>& mb, int x, SplitMix& rng) {
+bool coprime_in(const MPoly& a, const std::vector<Exp>& ma, const std::vector<Exp>& da,
+                const MPoly& b, const std::vector<Exp>& mb, const std::vector<Exp>& db, int x,
+                SplitMix& rng, Pool& pool) {
   const u64 p = modular::Primes().next();
-  const auto da = degrees(a), db = degrees(b);
   const std::size_t xi = static_cast<std::size_t>(x);
   const int want_a = static_cast<int>(da[xi] - ma[xi]), want_b = static_cast<int>(db[xi] - mb[xi]);
   if (want_a <= 0 || want_b <= 0) return false;
@@ -103,14 +121,16 @@ bool coprime_in(const MPoly& a, const std::vector<Exp>& ma, const MPoly& b,
   std::vector<long> ia, ib;
   for (int t = 0; t < kDraws; ++t) {
     draw(pw, da, db, p, rng);
-    if (image(a, ma, x, pw, p, ia) != want_a || image(b, mb, x, pw, p, ib) != want_b) continue;
+    if (image(a, ma, x, da[xi], pw, p, ia, pool) != want_a ||
+        image(b, mb, x, db[xi], pw, p, ib, pool) != want_b)
+      continue;
     return polgcd64s(ia.data(), ib.data(), want_a, want_b, static_cast<long>(p)) == 0;
   }
   return false;
 }
 
-bool may_divide(const MPoly& l, const MPoly& s, int x, SplitMix& rng) {
-  const auto dl = degrees(l), ds = degrees(s);
+bool may_divide(const MPoly& l, const std::vector<Exp>& dl, const MPoly& s,
+                const std::vector<Exp>& ds, int x, SplitMix& rng, Pool& pool) {
   for (std::size_t i = 0; i < dl.size(); ++i)
     if (ds[i] > dl[i]) return false;
   // Leading and trailing terms: lt(l) = lt(s) lt(q) in the lexicographic order, both ends.
@@ -127,7 +147,8 @@ bool may_divide(const MPoly& l, const MPoly& s, int x, SplitMix& rng) {
   std::vector<long> il, is;
   for (int t = 0; t < kDraws; ++t) {
     draw(pw, dl, ds, p, rng);
-    const int el = image(l, zero, x, pw, p, il), es = image(s, zero, x, pw, p, is);
+    const int el = image(l, zero, x, dl[xi], pw, p, il, pool),
+              es = image(s, zero, x, ds[xi], pw, p, is, pool);
     if (es != static_cast<int>(ds[xi]) || el < 0) continue;
     // s's image keeps its degree, so s | l gives image(s) | image(l).
     if (el < es) return false;

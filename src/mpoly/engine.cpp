@@ -16,6 +16,14 @@
 // primitive part of H times the content, and must divide A and B exactly over Z, or the
 // interpolation is repeated with fresh choices.
 //
+// A second main variable y stays dense in the images too, so each sparse coefficient of H is
+// one in x and y. In many variables of low degree most terms hold neither, and one coefficient
+// holds most of H; some substituted variables are then graded with y: their values are
+// multiplied by y's, so the images' second index is a term's total degree in y and them, and
+// each coefficient splits into its parts of each such degree (its homogeneous components in
+// them), with fewer terms each: fewer evaluations, since Berlekamp-Massey needs twice the
+// largest. The exponent of y comes back as that degree less the others' (Engine::ungrade).
+//
 // The host objects (DAG_POLYs) hold immediate integers, so each prime gets its own layout of
 // A, B and Gamma with the coefficients reduced into the symmetric range of that prime. They are
 // read through read_support (the term values at a point, grouped by degree in x: what
@@ -25,6 +33,7 @@
 #include "mpoly/engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <tuple>
 
@@ -33,6 +42,7 @@
 #include "mpoly/dense.hpp"
 #include "mpoly/early.hpp"
 #include "mpoly/modcheck.hpp"
+#include "mpoly/tuning.hpp"
 #include "mpoly/univariate.hpp"
 
 namespace gcd6::mpoly {
@@ -71,6 +81,79 @@ MPoly divide_coefficients(MPoly f, const mpz_class& c) {
 
 namespace {
 
+// The other variables to grade with y (Problem::graded), by a cost model on a sample of the
+// terms of A and B. Candidates are the variables both hold, those in the most sampled terms
+// first; grading the first k of them splits the sample's largest group of one degree in x and
+// one second index from c_0 terms to c_k. The evaluations of A and B that the interpolation
+// needs follow the largest group of H's terms, which shrinks less than the sample's (it has
+// fewer terms to spread): they are taken as c_k^kGradeShare. Each evaluation reads every term
+// of A, B and Gamma once, and runs a univariate gcd and the images' Horner steps at each value
+// of y, of which there are about half the second index's degree in A. The k of least cost
+// wins when it saves kGradeGain or more; none otherwise (the counts taken with their noise). force
+// >= 0 takes the first force candidates. words: the second indices an image may have.
+std::vector<int> graded_variables(const MPoly& A, const MPoly& B, int x, int y, int da, int db,
+                                  std::size_t gamma_terms, std::uint64_t words, int force) {
+  const std::size_t n = A.vars.size(), total = A.size() + B.size();
+  // The sample reads each of its terms' n exponents a few times: at most kGradeWork in all.
+  const std::size_t stride = std::max<std::size_t>(
+      1, total / std::max<std::size_t>(64, std::min(tuning::kGradeSample, tuning::kGradeWork / n)));
+  std::vector<const Exp*> sample;
+  for (std::size_t k = 0; k < total; k += stride)
+    sample.push_back(k < A.size() ? A.exp(k) : B.exp(k - A.size()));
+  const auto dA = degrees(A), dB = degrees(B);
+  std::vector<std::size_t> hold(n, 0);
+  for (const Exp* e : sample)
+    for (std::size_t v = 0; v < n; ++v) hold[v] += e[v] != 0;
+  std::vector<int> cands;
+  for (std::size_t v = 0; v < n; ++v)
+    if (static_cast<int>(v) != x && static_cast<int>(v) != y && std::min(dA[v], dB[v]) > 0 &&
+        std::max(dA[v], dB[v]) < words && hold[v] > 0)
+      cands.push_back(static_cast<int>(v));
+  std::stable_sort(cands.begin(), cands.end(), [&](int a, int b) {
+    return hold[static_cast<std::size_t>(a)] > hold[static_cast<std::size_t>(b)];
+  });
+  if (force >= 0) {
+    cands.resize(std::min(cands.size(), static_cast<std::size_t>(force)));
+    return cands;
+  }
+  if (cands.size() > tuning::kGradeCandidates) cands.resize(tuning::kGradeCandidates);
+  const std::size_t xs = static_cast<std::size_t>(std::max(da, db)) + 1;
+  std::vector<std::uint64_t> m(sample.size());
+  for (std::size_t i = 0; i < sample.size(); ++i) m[i] = sample[i][y];
+  std::vector<int> cnt;
+  std::size_t best_k = 0;
+  double best = 0, none = 0;
+  const double lo = std::min(da, db) + 1.0, gcd = tuning::kGradeGcdStep * lo * (da + db + 2.0);
+  for (std::size_t k = 0; k <= cands.size(); ++k) {
+    if (k > 0)
+      for (std::size_t i = 0; i < sample.size(); ++i) m[i] += sample[i][cands[k - 1]];
+    const std::uint64_t top = *std::max_element(m.begin(), m.end());
+    if (top + 1 > words) break;
+    const std::size_t w = static_cast<std::size_t>(top) + 1;
+    cnt.assign(xs * w, 0);
+    int most = 0;
+    for (std::size_t i = 0; i < sample.size(); ++i)
+      most = std::max(
+          most, ++cnt[static_cast<std::size_t>(sample[i][x]) * w + static_cast<std::size_t>(m[i])]);
+    const double values = static_cast<double>(top) / 2 + 1;
+    // The sample's counts carry a noise of about their square root: each k is taken at its
+    // worst and no grading at its best, so that noise alone never grades.
+    const double sure = most + (k == 0 ? -2 : 2) * std::sqrt(static_cast<double>(most));
+    const double cost =
+        std::pow(std::max(1.0, sure), tuning::kGradeShare) *
+        (static_cast<double>(total + gamma_terms) +
+         values * (gcd + static_cast<double>(da + db + 2) * static_cast<double>(w)));
+    if (k == 0) none = best = cost;
+    if (cost < best) {
+      best = cost;
+      best_k = k;
+    }
+  }
+  if (best > tuning::kGradeGain * none) best_k = 0;
+  cands.resize(best_k);
+  return cands;
+}
+
 // f * c * x^(m - s), exactly (m >= s in every variable, c nonzero).
 MPoly times_term(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m,
                  const std::vector<Exp>& s) {
@@ -103,6 +186,78 @@ MPoly combination(const std::vector<MPoly>& fs, SplitMix& rng) {
   }
   normalise(s);
   return s;
+}
+
+std::vector<Exp> Engine::degrees_of(const MPoly& f) {
+  const std::size_t n = f.vars.size(), t = f.size(), slices = std::max<std::size_t>(1, t / 65536);
+  if (slices == 1 || pool_.threads() == 1) return degrees(f);
+  std::vector<std::vector<Exp>> part(slices, std::vector<Exp>(n, 0));
+  run(slices, t * n, [&](std::size_t s) {
+    std::vector<Exp>& d = part[s];
+    for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k)
+      for (std::size_t i = 0; i < n; ++i) d[i] = std::max(d[i], f.exp(k)[i]);
+  });
+  for (std::size_t s = 1; s < slices; ++s)
+    for (std::size_t i = 0; i < n; ++i) part[0][i] = std::max(part[0][i], part[s][i]);
+  return part[0];
+}
+
+MPoly Engine::coefficient_of(const MPoly& f, int x, Exp d) {
+  const std::size_t n = f.vars.size(), t = f.size(), slices = std::max<std::size_t>(1, t / 65536);
+  if (slices == 1 || pool_.threads() == 1) return coefficient(f, x, d);
+  // Each slice counts its terms of degree d, then copies them after those of the slices before.
+  std::vector<std::size_t> at(slices + 1, 0);
+  auto lo = [&](std::size_t s) { return t * s / slices; };
+  run(slices, t, [&](std::size_t s) {
+    for (std::size_t k = lo(s); k < lo(s + 1); ++k) at[s + 1] += f.exp(k)[x] == d;
+  });
+  for (std::size_t s = 0; s < slices; ++s) at[s + 1] += at[s];
+  MPoly c;
+  c.vars = f.vars;
+  c.exps.resize(at[slices] * n);
+  c.coefs.resize(at[slices]);
+  run(slices, t * n, [&](std::size_t s) {
+    std::size_t j = at[s];
+    for (std::size_t k = lo(s); k < lo(s + 1); ++k) {
+      if (f.exp(k)[x] != d) continue;
+      Exp* e = c.exps.data() + j * n;
+      std::copy(f.exp(k), f.exp(k) + n, e);
+      e[x] = 0;
+      c.coefs[j++] = f.coefs[k];
+    }
+  });
+  return c;  // still in order: the terms kept agree in x
+}
+
+std::vector<std::size_t> Engine::degree_counts(const MPoly& f, int x, Exp top) {
+  const std::size_t t = f.size(), w = static_cast<std::size_t>(top) + 1;
+  const std::size_t slices =
+      std::max<std::size_t>(1, std::min({t / 65536, static_cast<std::size_t>(pool_.threads()) * 2,
+                                         (std::size_t{1} << 22) / w}));
+  std::vector<std::vector<std::size_t>> part(slices, std::vector<std::size_t>(w, 0));
+  run(slices, t, [&](std::size_t s) {
+    for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k) {
+      const Exp e = f.exp(k)[x];
+      if (e <= top) ++part[s][static_cast<std::size_t>(e)];
+    }
+  });
+  for (std::size_t s = 1; s < slices; ++s)
+    for (std::size_t i = 0; i < w; ++i) part[0][i] += part[s][i];
+  return part[0];
+}
+
+bool Engine::ungrade(const Problem& P, std::vector<Coeff>& H) {
+  if (P.graded.empty()) return true;
+  const std::size_t n = static_cast<std::size_t>(P.n);
+  for (Coeff& C : H)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(C.t); ++i) {
+      Exp* e = C.exps.data() + i * n;
+      Exp s = 0;
+      for (int v : P.graded) s += e[v];
+      if (s > e[P.y]) return false;
+      e[P.y] -= s;
+    }
+  return true;
 }
 
 MPoly Engine::strip(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m) {
@@ -197,11 +352,11 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
   }
   // The dense method answers the questions below as fast as the tests would (its first image
   // is the test): they are for the sparse method's inputs.
+  const auto dA = degrees_of(A), dB = degrees_of(B);
   if (opt_.force == GcdOptions::Force::kDense ||
-      (opt_.force == GcdOptions::Force::kChosen && choose(A, B).method == Method::kDense))
+      (opt_.force == GcdOptions::Force::kChosen && choose(A, B, dA, dB).method == Method::kDense))
     return std::nullopt;
   // The main variable: the largest degree in both.
-  const auto dA = degrees(A), dB = degrees(B);
   int x = -1;
   Exp best = 0;
   for (std::size_t v = 0; v < dA.size(); ++v)
@@ -223,7 +378,7 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
   for (int side = 0; side < 2; ++side) {
     const MPoly& s = side ? B : A;
     const MPoly& l = side ? A : B;
-    if (!early::may_divide(l, s, x, rng_)) continue;
+    if (!early::may_divide(l, side ? dA : dB, s, side ? dB : dA, x, rng_, pool_)) continue;
     MPoly G = s, ql, qs;
     make_leading_positive(G);
     const modcheck::Result r = modcheck::cofactors(l, s, G, ql, qs, &pool_);
@@ -241,20 +396,21 @@ std::optional<MPoly> Engine::early_answer(const MPoly& A, const MPoly& B, const 
     return G;
   }
   // Coprime images in x, and coprime leading coefficients in x: the gcd of the contents.
-  if (!early::coprime_in(A, ma, B, mb, x, rng_)) return std::nullopt;
-  auto lead = [&](const MPoly& f, const std::vector<Exp>& m) {
-    MPoly c = coefficient(f, x, degrees(f)[static_cast<std::size_t>(x)]);
+  if (!early::coprime_in(A, ma, dA, B, mb, dB, x, rng_, pool_)) return std::nullopt;
+  auto lead = [&](const MPoly& f, const std::vector<Exp>& d, const std::vector<Exp>& m) {
+    MPoly c = coefficient_of(f, x, d[static_cast<std::size_t>(x)]);
     std::vector<Exp> mx = m;
     mx[static_cast<std::size_t>(x)] = 0;
     return strip(c, 1, mx);
   };
-  const MPoly L = gcd(lead(A, ma), lead(B, mb), 1);
+  const MPoly L = gcd(lead(A, dA, ma), lead(B, dB, mb), 1);
   // D divides L, so D is in L's variables: coprime images in each of them (or a degree 0 in A'
   // or B') leave D of degree 0 in all, an integer.
   const auto dL = degrees(L);
   for (std::size_t v = 0; v < dL.size(); ++v) {
     if (dL[v] == 0 || dA[v] == ma[v] || dB[v] == mb[v]) continue;
-    if (!early::coprime_in(A, ma, B, mb, static_cast<int>(v), rng_)) return std::nullopt;
+    if (!early::coprime_in(A, ma, dA, B, mb, dB, static_cast<int>(v), rng_, pool_))
+      return std::nullopt;
   }
   const bool no_mono = std::all_of(mg.begin(), mg.end(), [](Exp e) { return e == 0; });
   st_.choice = !no_mono ? "early: a monomial gcd (coprime images at one prime)"
@@ -393,14 +549,13 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
   };
   std::vector<Ref> refs;
   for (const CoeffsOf& cf : from) {
-    std::vector<std::size_t> count(cf.top + 1, 0);
-    for (std::size_t k = 0; k < cf.f->size(); ++k) ++count[cf.f->exp(k)[cf.x]];
+    const std::vector<std::size_t> count = degree_counts(*cf.f, cf.x, cf.top);
     for (Exp d = 0; d < cf.top; ++d)
       if (count[d] > 0) refs.push_back({cf.f, cf.x, d, count[d]});
   }
   if (refs.empty()) return c;
   std::sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) { return a.size < b.size; });
-  c = gcd(c, coefficient(*refs[0].f, refs[0].x, refs[0].d), depth + 1);
+  c = gcd(c, coefficient_of(*refs[0].f, refs[0].x, refs[0].d), depth + 1);
   if (is_constant(c) || refs.size() == 1) return c;
   if (c.size() == 1) {
     // A monomial: its gcd with the rest is the smallest exponents and the integer gcd, in one
@@ -421,7 +576,7 @@ MPoly Engine::content(const std::vector<CoeffsOf>& from, const MPoly& first, int
   }
   std::vector<MPoly> fs;
   for (std::size_t i = 1; i < refs.size(); ++i)
-    fs.push_back(coefficient(*refs[i].f, refs[i].x, refs[i].d));
+    fs.push_back(coefficient_of(*refs[i].f, refs[i].x, refs[i].d));
   MPoly q;
   {
     MPoly trial = gcd(c, fs.size() == 1 ? fs[0] : combination(fs, rng_), depth + 1);
@@ -441,7 +596,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   // A and B: no integer content, two terms or more; no monomial content but at the top.
   const std::vector<std::string>& vars = A.vars;
   const int n = A.n();
-  const auto dA = degrees(A), dB = degrees(B);
+  const auto dA = degrees_of(A), dB = degrees_of(B);
   // x: the common variable of largest degree among those that can stay dense (degree at most
   // kDenseDegree, or the terms of A and B when more); when none can, the one of least degree.
   const long dense = std::max<long>(kDenseDegree, static_cast<long>(A.size() + B.size()));
@@ -485,13 +640,26 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       if (std::min(dA[vi], dB[vi]) == best && dense_ok(std::max(dA[vi], dB[vi]))) ties.push_back(v);
     }
     if (ties.size() > 1 && ties.size() * (A.size() + B.size()) <= kTieWork) {
-      std::vector<std::size_t> la(ties.size(), 0), lb(ties.size(), 0);
-      for (const auto& [f, d, l] : {std::tie(A, dA, la), std::tie(B, dB, lb)})
-        for (std::size_t k = 0; k < f.size(); ++k)
+      // Counted in slices of terms on the pool.
+      const std::size_t t = A.size() + B.size(), slices = std::max<std::size_t>(1, t / 65536);
+      std::vector<std::vector<std::size_t>> cnt(slices, std::vector<std::size_t>(2 * ties.size()));
+      run(slices, t * ties.size(), [&](std::size_t s) {
+        for (std::size_t k = t * s / slices; k < t * (s + 1) / slices; ++k) {
+          const bool b = k >= A.size();
+          const Exp* e = b ? B.exp(k - A.size()) : A.exp(k);
+          const std::vector<Exp>& d = b ? dB : dA;
           for (std::size_t i = 0; i < ties.size(); ++i) {
             const std::size_t vi = static_cast<std::size_t>(ties[i]);
-            l[i] += f.exp(k)[vi] == d[vi];
+            cnt[s][2 * i + b] += e[vi] == d[vi];
           }
+        }
+      });
+      std::vector<std::size_t> la(ties.size(), 0), lb(ties.size(), 0);
+      for (const auto& c : cnt)
+        for (std::size_t i = 0; i < ties.size(); ++i) {
+          la[i] += c[2 * i];
+          lb[i] += c[2 * i + 1];
+        }
       std::size_t low = 0;
       for (std::size_t i = 1; i < ties.size(); ++i)
         if (la[i] * lb[i] < la[low] * lb[low]) low = i;
@@ -516,7 +684,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   }
   // The method for this input: the dense modular method, or the sparse interpolation below.
   {
-    Choice ch = choose(A, B);
+    Choice ch = choose(A, B, dA, dB);
     if (opt_.force == GcdOptions::Force::kSparse) {
       ch = {Method::kSparse, "sparse (forced)"};
     } else if (opt_.force == GcdOptions::Force::kDense && modcheck::fits(A, B)) {
@@ -593,7 +761,7 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   {
     Timer t(*this, kStageLeading, depth);
     const Exp da = dA[static_cast<std::size_t>(x)], db = dB[static_cast<std::size_t>(x)];
-    Gamma = gcd(coefficient(A, x, da), coefficient(B, x, db), depth + 1);
+    Gamma = gcd(coefficient_of(A, x, da), coefficient_of(B, x, db), depth + 1);
     C = Gamma;
     if (!is_constant(Gamma)) {
       C = content({{&A, x, da}, {&B, x, db}}, Gamma, depth);
@@ -619,8 +787,8 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
   P.da = static_cast<int>(dA[static_cast<std::size_t>(x)]);
   P.db = static_cast<int>(dB[static_cast<std::size_t>(x)]);
   {
-    const auto d2a = whole ? dA : degrees(*P.A), d2b = whole ? dB : degrees(*P.B),
-               dg = degrees(*P.Gamma);
+    const auto d2a = whole ? dA : degrees_of(*P.A), d2b = whole ? dB : degrees_of(*P.B),
+               dg = degrees_of(*P.Gamma);
     // y: the other variable of largest degree in both, kept in the images as a second main
     // variable (dense in y): each sparse coefficient then has fewer terms, and fewer
     // evaluations of A and B are needed.
@@ -646,9 +814,32 @@ MPoly Engine::gcd_primitive(const MPoly& A, const MPoly& B, int depth) {
       P.ya = static_cast<int>(d2a[yi]);
       P.yb = static_cast<int>(d2b[yi]);
       P.yg = static_cast<int>(dg[yi]);
-      P.nb = static_cast<int>(std::min(d2a[yi], d2b[yi]) + dg[yi]) + 1;
+      const std::uint64_t words =
+          std::min<std::uint64_t>(kMaxDenseImage, dense_words) / xs;  // second indices at most
+      P.graded =
+          graded_variables(*P.A, *P.B, P.x, P.y, P.da, P.db, P.Gamma->size(), words, opt_.graded);
+      // The second index's degrees in A, B and Gamma; a graded variable too many is dropped
+      // (the sample missed a term of higher degree).
+      while (!P.graded.empty()) {
+        std::uint64_t top[3] = {0, 0, 0};
+        const MPoly* fs[3] = {P.A, P.B, P.Gamma};
+        for (int q = 0; q < 3; ++q)
+          for (std::size_t k = 0; k < fs[q]->size(); ++k)
+            top[q] = std::max(top[q], P.second(fs[q]->exp(k)));
+        if (std::max(top[0], top[1]) < words) {
+          P.ya = static_cast<int>(top[0]);
+          P.yb = static_cast<int>(top[1]);
+          P.yg = static_cast<int>(top[2]);
+          break;
+        }
+        P.graded.pop_back();
+      }
+      P.nb = std::min(P.ya, P.yb) + P.yg + 1;
     }
-    if (depth == 0) st_.second_var = P.y;
+    if (depth == 0) {
+      st_.second_var = P.y;
+      st_.graded = static_cast<int>(P.graded.size());
+    }
     if (static_cast<std::size_t>(std::max(P.da, P.db) + 1) *
             static_cast<std::size_t>(std::max(P.ya, P.yb) + 1) >
         kMaxDenseImage)

@@ -59,6 +59,11 @@ class Engine {
   MPoly gcd_contents_off(const MPoly& a, const MPoly& b, const MPoly& mono, int depth,
                          bool carried);
   MPoly strip(const MPoly& f, const mpz_class& c, const std::vector<Exp>& m);
+  // degrees(f), coefficient(f, x, d) and the terms of f of each degree in x up to top, in
+  // slices of terms on the pool.
+  std::vector<Exp> degrees_of(const MPoly& f);
+  MPoly coefficient_of(const MPoly& f, int x, Exp d);
+  std::vector<std::size_t> degree_counts(const MPoly& f, int x, Exp top);
   // True when a and b, without content, are shown coprime by their images.
   bool coprime(const MPoly& a, const MPoly& b);
   // The easy questions at the top (early.hpp): A = +-B, A | B or B | A, gcd 1 or an integer or
@@ -98,6 +103,16 @@ class Engine {
     std::vector<std::vector<std::size_t>> order;  // host layout order of the terms of A, B, Gamma
     std::vector<std::vector<int>> fine;           // their counts per (degree in x, degree in y)
     std::vector<int> others;                      // the variables other than x and y
+    // Of the others, those graded with y (none when y is -1): a term's second index in the
+    // images is its degree in y plus its degrees in these, whose values y's value scales too.
+    // Each coefficient of H in x and y then splits into its parts of each such degree.
+    std::vector<int> graded;
+    std::uint64_t second(const Exp* e) const {
+      if (y < 0) return 0;
+      std::uint64_t s = e[y];
+      for (int v : graded) s += e[v];
+      return s;
+    }
     std::vector<u64> radix;   // per other variable: a bound on its degree in H, plus one
     std::vector<u64> weight;  // Kronecker weights
     u64 span = 1;             // product of the radices (one substitution), or 0 when staged
@@ -177,6 +192,10 @@ class Engine {
   void stage_groups(Problem& P, int bits);
   bool read_groups(Problem& P, int dG, std::vector<Coeff>& H,
                    const std::vector<std::vector<long>>& roots, u64 s, int depth);
+  // After the first prime: y's exponent of each term of H, from the second index (held in it)
+  // less the term's degrees in the graded variables; false when one comes out negative (the
+  // try failed).
+  static bool ungrade(const Problem& P, std::vector<Coeff>& H);
   enum class Later { kSame, kChanged, kFailed };
   Later next_prime(Problem& P, int dG, std::vector<Coeff>& H, mpz_class& M, int depth);
   // A prime in [2^62, 2^63) not used before.

@@ -78,7 +78,8 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
   // try cuts it to the degree its first images show (tighten_y); later ones estimate deg_y G.
   if (P.y >= 0)
     P.nb = P.yg +
-           (P.attempt == 0 ? std::min(P.ya, P.yb) : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) +
+           (P.attempt == 0 || !P.graded.empty() ? std::min(P.ya, P.yb)
+                                                : estimate_degree(P, *hs, p, P.y, P.ya, P.yb)) +
            1;
 
   // The point: x_v -> omega^(weight_v); evaluations start at power s.
@@ -285,7 +286,7 @@ bool Engine::first_prime(Problem& P, int& dG, std::vector<Coeff>& H, int depth, 
     st_.terms_max = std::max(st_.terms_max, tmax);
   }
   if (!std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) return false;
-  return !staged || read_groups(P, dG, H, roots, seq_start, depth);
+  return (!staged || read_groups(P, dG, H, roots, seq_start, depth)) && ungrade(P, H);
 }
 
 }  // namespace detail

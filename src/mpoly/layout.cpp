@@ -178,13 +178,14 @@ void Engine::lay_out(Problem& P, int depth) {
   // A and B decide); term arrays elsewhere.
   const bool terms = opt_.reader == GcdOptions::Reader::kTerms || !fits_dag(*P.A, *P.B);
   if (depth == 0) st_.terms = terms;
-  // Each host object holds its terms in ascending order of (degree in x, degree in y).
+  // Each host object holds its terms in ascending order of (degree in x, degree in y), y's
+  // degree with those of the variables graded with it.
   const int dys[3] = {P.ya, P.yb, P.yg};
   int q = 0;
   for (const MPoly* f : {P.A, P.B, P.Gamma}) {
     const std::size_t ny = static_cast<std::size_t>(dys[q]) + 1;
     auto group = [&](std::size_t k) {
-      return static_cast<std::size_t>(f->exp(k)[x]) * ny + (P.y >= 0 ? f->exp(k)[P.y] : 0);
+      return static_cast<std::size_t>(f->exp(k)[x]) * ny + P.second(f->exp(k));
     };
     const std::size_t groups =
         static_cast<std::size_t>(q == 2 ? 1 : (q == 0 ? P.da : P.db) + 1) * ny;

@@ -71,6 +71,9 @@ struct GcdOptions {
   // sparse one when it gives up).
   enum class Force { kChosen, kSparse, kDense } force = Force::kChosen;
   bool early = true;  // the early answers at the top (A = +-B, A | B, gcd 1, contents only)
+  // The substituted variables whose degrees join the second main variable's in the images: -1
+  // chooses them by the cost model, k >= 0 takes the first k candidates (tests).
+  int graded = -1;
 };
 
 struct GcdStats {
@@ -82,6 +85,7 @@ struct GcdStats {
   long nested = 0;      // gcds of leading coefficients and contents, at every depth
   int main_var = -1;    // index of the main variable, -1 when none was needed
   int second_var = -1;  // index of the second one, kept dense in the images, or -1
+  int graded = 0;       // substituted variables whose degrees join the second one's (0: none)
   long terms_max = 0;   // most terms of one coefficient in the main variable
   bool terms = false;   // A and B read as term arrays (not DAG_POLYs) at the top
   int groups = 0;       // groups of the staged substitution at the top (0: one Kronecker)

@@ -11,8 +11,9 @@
 // degree below r_i, so G * unpack(q_p) = A mod p as polynomials.
 //
 // The division modulo p runs by G's terms while #G #Q stays small beside the packed length (each
-// quotient term, found from the top down, subtracts its products with G's other terms), and by
-// the inverse of the reversed divisor and transform products past that.
+// quotient term, found from the top down, subtracts its products with G's other terms; a short
+// packing, where the transforms cost little a word, allows fewer), and by the inverse of the
+// reversed divisor and transform products past that.
 //
 // On a pool, the divisions at the primes of a round (as many as the bound looks to need) run
 // side by side; with fewer divisions than threads, each division by G's terms runs alone, its
@@ -113,11 +114,21 @@ std::vector<u64> keys(const MPoly& f, const Packing& P) {
   return k;
 }
 
+// c mod p in [0, p), read from the limbs: a coefficient of one limb (the common case) costs
+// one word remainder and no call into GMP.
+u64 residue(const mpz_class& c, u64 p) {
+  const mpz_srcptr z = c.get_mpz_t();
+  const int size = z->_mp_size;
+  if (size == 0) return 0;
+  if (size != 1 && size != -1) return mpz_fdiv_ui(z, p);
+  const u64 r = static_cast<u64>(z->_mp_d[0]) % p;
+  return size > 0 || r == 0 ? r : p - r;
+}
+
 // f mod p packed into out[0 .. key of f's first term].
 void pack(const MPoly& f, const std::vector<u64>& k, u64 p, std::vector<long>& out) {
   out.assign(k.empty() ? 0 : k[0] + 1, 0);
-  for (std::size_t t = 0; t < f.size(); ++t)
-    out[k[t]] = static_cast<long>(modular::residue(f.coefs[t], p));
+  for (std::size_t t = 0; t < f.size(); ++t) out[k[t]] = static_cast<long>(residue(f.coefs[t], p));
 }
 
 std::size_t bits(const mpz_class& c) { return mpz_sizeinbase(c.get_mpz_t(), 2); }
@@ -162,7 +173,7 @@ struct Divisor {
   void at(u64 prime) {
     p = prime;
     res.resize(G->size());
-    for (std::size_t t = 0; t < G->size(); ++t) res[t] = modular::residue(G->coefs[t], p);
+    for (std::size_t t = 0; t < G->size(); ++t) res[t] = residue(G->coefs[t], p);
     dense.clear();
   }
   const std::vector<long>& packed() {
@@ -292,19 +303,21 @@ bool suits(const Packing& P, const MPoly& A, const MPoly& B) {
   return P.ok && P.length <= kSparse * (A.size() + B.size()) + kSmall;
 }
 
-MPoly unpack(const Side& s, const Packing& P, const std::vector<std::string>& vars) {
+// The quotient's terms, its values moved out of s.
+MPoly unpack(Side& s, const Packing& P, const std::vector<std::string>& vars) {
   MPoly q;
   q.vars = vars;
   const std::size_t n = vars.size();
-  std::vector<Exp> e(n);
+  q.exps.reserve(s.support.size() * n);
+  q.coefs.reserve(s.support.size());
   for (std::size_t j = 0; j < s.support.size(); ++j) {
     if (s.values[j] == 0) continue;
     u64 key = s.support[j];
     for (std::size_t i = 0; i < n; ++i) {
-      e[i] = static_cast<Exp>(key / P.weight[i]);
+      q.exps.push_back(static_cast<Exp>(key / P.weight[i]));
       key %= P.weight[i];
     }
-    q.push(e.data(), s.values[j]);
+    q.coefs.push_back(std::move(s.values[j]));
   }
   return q;
 }
@@ -508,6 +521,9 @@ Result cofactors(const MPoly& A, const MPoly& B, const MPoly& G, MPoly& abar, MP
             modular::crt_step(s.values[j], T.q[l++].second, p, M, minv, Mp, half);
             sup.push_back(s.support[j]);
             val.push_back(std::move(s.values[j++]));
+          } else if (used == 0) {  // the first prime: the symmetric residue
+            val.push_back(modular::symmetric(T.q[l].second, p));
+            sup.push_back(T.q[l++].first);
           } else {
             mpz_class h = 0;
             modular::crt_step(h, T.q[l].second, p, M, minv, Mp, half);

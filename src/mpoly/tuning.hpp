@@ -2,6 +2,8 @@
 // set it (bench/mgcd_bench.hpp, `bench_flint3_mgcd --rows ...`, one thread).
 #pragma once
 
+#include <cstddef>
+
 namespace gcd6::mpoly::tuning {
 
 // The dense method takes inputs in at most this many variables (those of positive degree):
@@ -37,5 +39,20 @@ inline constexpr double kMixedShare = 0.1;
 inline constexpr int kLiftPoints = 4;
 inline constexpr long kLiftPointCost = 24;
 inline constexpr int kLiftBaseBits = 16;
+
+// Grading substituted variables with the second main variable (engine.cpp): the sample of A's
+// and B's terms the choice reads (and at most kGradeWork exponents), the candidates it tries,
+// the exponent by which H's largest group follows the sample's, the gain that makes it grade,
+// and the cost of a univariate gcd per (lower degree + 1)(sum of degrees + 2), in term
+// evaluations. wide-v25-t4-g2000 grades 13 of 23 (3231 evaluations to 1387, the gcd 326 ms to
+// 182); power-v4-k20 grades 1 at 0.95 of the cost of none (470 evaluations to 259, 816 ms to
+// 719); sparse-v9d20g17000c90, whose groups are small and even, grades none (with the noise
+// of the sample's counts left out it graded 1 and ran 15 % slower).
+inline constexpr std::size_t kGradeSample = 16384;
+inline constexpr std::size_t kGradeWork = std::size_t{1} << 22;
+inline constexpr std::size_t kGradeCandidates = 256;
+inline constexpr double kGradeShare = 0.6;
+inline constexpr double kGradeGain = 0.97;
+inline constexpr double kGradeGcdStep = 4;
 
 }  // namespace gcd6::mpoly::tuning

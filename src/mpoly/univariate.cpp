@@ -16,8 +16,10 @@
 // not. With Q the Chinese remainder of the Q_q over primes of product M, G Q = A mod M, and
 // each coefficient of G Q is a sum of at most t = min(#G, #Q) products, so
 //   |G Q - A|_inf <= |A|_inf + t |G|_inf |Q|_inf =: bound,
-// and M > bound makes G Q - A, a multiple of M, zero. One prime suffices whenever the quotient's
-// coefficients are small beside it (x^n - 1 over x - 1: all ones). When the quotients ask for
+// and M > bound makes G Q - A, a multiple of M, zero. Once a prime leaves Q unchanged, a later
+// prime q shows G Q = A mod q by one transform product instead of a division (where the product
+// differs, the division decides). One prime suffices whenever the quotient's coefficients are
+// small beside it (x^n - 1 over x - 1: all ones). When the quotients ask for
 // more primes than kCheckPrimes, the method gives up and the caller's general method answers.
 //
 // The modular gcd runs the Euclidean steps itself while each one's remainder falls below half
@@ -255,6 +257,14 @@ Proof prove(const MPoly& F, int x, const std::vector<mpz_class>& g, bool want, M
     }
     return M > cap;
   };
+  // Once a prime leaves every value of Q unchanged, Q is taken as found: each later prime
+  // checks G Q = F modulo p by one product, about half a division by a long divisor
+  // (dense-v1-g1000c9000-b500: 0.13 ms against 0.26 ms a prime), and a prime where it fails
+  // divides after all, so that "does not divide" still rests on a nonzero remainder.
+  bool settled = false;
+  std::vector<long> qr, prod;  // Q mod p and G Q mod p
+  mpz_class qmax = 0;
+  std::size_t tq = 0;
   const int budget = kCheckPrimes + 2 * static_cast<int>(mpz_sizeinbase(fmax.get_mpz_t(), 2) / 61);
   for (int k = 0, i = 0; k < budget; ++i) {
     const u64 p = prime(static_cast<std::size_t>(i));
@@ -263,10 +273,29 @@ Proof prove(const MPoly& F, int x, const std::vector<mpz_class>& g, bool want, M
       gq[static_cast<std::size_t>(i)] =
           static_cast<long>(modular::residue(g[static_cast<std::size_t>(i)], p));
     image(F, x, p, a, df);
+    if (settled) {
+      qr.resize(lq);
+      prod.resize(static_cast<std::size_t>(df) + 1);
+      for (std::size_t i = 0; i < lq; ++i) qr[i] = static_cast<long>(modular::residue(qz[i], p));
+      polmul64s(gq.data(), qr.data(), prod.data(), dg, static_cast<int>(lq) - 1,
+                static_cast<long>(p));
+      if (std::equal(prod.begin(), prod.end(), a.begin())) {
+        M *= static_cast<unsigned long>(p);
+        ++k;
+        const mpz_class bound = fmax + static_cast<unsigned long>(std::min(tg, tq)) * gmax * qmax;
+        if (M > bound) {
+          if (want) *q = from_dense(qz, 0, lq, F.vars, x);
+          return Proof::kDivides;
+        }
+        if (past_cap()) return Proof::kNot;
+        continue;
+      }
+      settled = false;
+    }
     if (divide(a, df, gq, dg, p) >= 0) return Proof::kNot;
     const long* qp = a.data() + dg;
-    mpz_class qmax = 0;
-    std::size_t tq = 0;
+    qmax = 0;
+    tq = 0;
     if (k == 0) {
       u64 m = 0;
       for (std::size_t i = 0; i < lq; ++i) {
@@ -285,12 +314,14 @@ Proof prove(const MPoly& F, int x, const std::vector<mpz_class>& g, bool want, M
       }
       const u64 minv = modular::inverse(mpz_fdiv_ui(M.get_mpz_t(), p), p);
       const mpz_class Mp = M * static_cast<unsigned long>(p), half = Mp / 2;
+      bool changed = false;
       for (std::size_t i = 0; i < lq; ++i) {
-        modular::crt_step(qz[i], static_cast<u64>(qp[i]), p, M, minv, Mp, half);
+        changed |= modular::crt_step(qz[i], static_cast<u64>(qp[i]), p, M, minv, Mp, half);
         if (mpz_cmpabs(qz[i].get_mpz_t(), qmax.get_mpz_t()) > 0) qmax = abs(qz[i]);
         tq += qz[i] != 0;
       }
       M = Mp;
+      settled = !changed && dg > kShortDivisor;
     }
     ++k;
     const mpz_class bound = fmax + static_cast<unsigned long>(std::min(tg, tq)) * gmax * qmax;

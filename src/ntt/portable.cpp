@@ -1,7 +1,12 @@
 // The transform products of the portable path, for every processor: the
 // double-precision transforms of fp.hpp on two lanes (v2.hpp: SSE2 on x86-64,
 // NEON on aarch64), and below kVecMinLogPortable (ntt/tuning.hpp) the word
-// transforms, where they measure faster.
+// transforms, where they measure faster. On x86-64, which has no fused
+// multiply-add there, the products whose transforms six primes below 2^25
+// have (to length 3 2^18) take those (ntt/exact.hpp), where every product is
+// exact in one double: 0.65 .. 0.75 of the time of the split products on
+// fp.hpp's 50-bit primes; the transforms of a fixed operand (`Transformed`) and the
+// longer products stay on fp.hpp's primes.
 //
 // The word transforms: three primes below 2^62 and Shoup's products with a
 // precomputed quotient of each root, the values kept lazily in [0, 2q)
@@ -13,15 +18,20 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #else
-#include <emmintrin.h>
+#include <smmintrin.h>
 #endif
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
+#include "base/cpu.hpp"
 #include "ntt/backends.hpp"
 #include "ntt/crt.hpp"
+#include "ntt/exact_primes.hpp"
 #include "ntt/primes.hpp"
 
 namespace gcd6::ntt {
@@ -32,6 +42,37 @@ namespace vec {
 using VB = V2;
 #include "ntt/fp.hpp"
 }  // namespace vec
+
+#if !defined(__aarch64__)
+namespace exact {
+#include "ntt/v2.hpp"
+// After v2.hpp, which it extends:
+#include "ntt/v2e.hpp"
+using VB = Exact<V2>;
+#include "ntt/exact.hpp"
+}  // namespace exact
+
+// The same for SSE4.1, whose rounding takes one instruction: GCC by its target
+// pragma, clang by the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse4.1")
+#endif
+namespace exact41 {
+#include "ntt/v2.hpp"
+// After v2.hpp, which it extends:
+#include "ntt/v2e.hpp"
+using VB = Exact<V2Round>;
+#include "ntt/exact.hpp"
+}  // namespace exact41
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 
 namespace words {
 
@@ -250,6 +291,11 @@ bool vectors(Shape S) { return S.n() >= (1L << kVecMinLogPortable); }
 
 bool product_portable(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb,
                       field::Mod M, bool square) {
+#if !defined(__aarch64__)
+  if (exact_fits(na, nb, M.p))
+    return cpu_has_sse41() ? exact41::product25(c, lo, nc, a, na, b, nb, M, square)
+                           : exact::product25(c, lo, nc, a, na, b, nb, M, square);
+#endif
   if (vectors(shape_for(na + nb - 1))) return vec::product(c, lo, nc, a, na, b, nb, M, square);
   return words::product(c, lo, nc, a, na, b, nb, M, square);
 }

@@ -21,9 +21,22 @@ constexpr long kMulMinAvx2 = 144;
 constexpr long kSqrMinAvx2 = 160;
 
 // The portable word transforms: 349 against 378 us at 1536 for the product
-// (331 against 232 at 1024); squares break even at 1536.
+// (331 against 232 at 1024); squares break even at 1536. Unchanged by the
+// exact transforms of x86-64 (ntt/exact.hpp): Karatsuba's time / theirs, us,
+// two builds (this crossover and 200), medians of 9, three runs, core 7,
+// GCD6_CPU=portable, load 4-9: mul 768 82 / 115, 1024 128 / 134, 1280
+// 184 / 233, 1536 243 / 243; sqr 1024 89 / 101, 1536 174 / 181. With SSE4.1's
+// rounding, load 12: mul 1024 137 / 123 (a transform of 2048), 1152 164 / 206
+// and 1280 194 / 210 (3 2^10), 1536 217 / 216.
 constexpr long kMulMinPortable = 1536;
+// The square on x86-64, where the exact transforms take it (SSE4.1's rounding;
+// SSE2's alone: 181 against 174 at 1536): 160 against 181 at 1536, 187
+// against 231 at 1792; Karatsuba's 133 against 151 at 1280.
+#if defined(__x86_64__)
+constexpr long kSqrMinPortable = 1536;
+#else
 constexpr long kSqrMinPortable = 2048;
+#endif
 
 // The portable path runs the double-precision transforms on two lanes from
 // transform length 2^kVecMinLogPortable, the word transforms below. polmul64s
@@ -36,6 +49,22 @@ constexpr long kSqrMinPortable = 2048;
 #define GCD6_TUNE_VEC_MIN_LOG_PORTABLE 12
 #endif
 constexpr int kVecMinLogPortable = GCD6_TUNE_VEC_MIN_LOG_PORTABLE;
+
+// The exact transforms of x86-64's portable path (ntt/exact.hpp) take products
+// longer than their longest transforms (2^19, 3 2^18) in pieces, up to length
+// 2^kExactPiecesMaxLog; above, fp.hpp's transforms on 50-bit primes. polmul64s
+// of two operands of n coefficients, ms, GCD6_CPU=portable (SSE4.1), core 6,
+// load 9-12, one build each, medians of 3 (pieces of 2^18 / fp.hpp's): 2^18
+// 58.8 / 81.0 (one transform of 3 2^18: 72.5; of 2^19 on the second set of
+// primes, since: 48.1), 2^19 124 / 163, 2^20 274 / 376 (pieces of 2^19, since:
+// 130 and 287 against 141 and 294 for pieces of 2^18 in one run); at 2^21 and
+// 2^22 (a build at 23) equal, for six primes do not hold those at
+// p = 2^63 - 25 (2^20.6 terms): fp.hpp's primes in both. Not measured for
+// smaller p beyond 2^21.
+#ifndef GCD6_TUNE_EXACT_PIECES_MAX_LOG
+#define GCD6_TUNE_EXACT_PIECES_MAX_LOG 21
+#endif
+constexpr int kExactPiecesMaxLog = GCD6_TUNE_EXACT_PIECES_MAX_LOG;
 
 // The last levels of the forward transforms, the pointwise product and the
 // first levels of the inverse in one pass in registers (fp.hpp last_conv), or

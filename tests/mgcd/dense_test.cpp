@@ -241,8 +241,8 @@ TEST(Certificate, ShortPackingsStartByTransforms) {
   // G of 100 terms up to x^8000 and Q of 130 up to the rest of a packed length L just below, at
   // and just above 2^15 words: the division by terms looks like some 30 L products, past the
   // budget of a short packing (16 L) and within that of a long one (48 L), so the division
-  // starts by transforms below the bound and by terms from it. Each way the true cofactors, and
-  // "does not divide" for A + 1.
+  // starts by transforms below the bound and by terms from it. Each way, at 1, 2 and 8 threads,
+  // the true cofactors, and "does not divide" for A + 1.
   SplitMix rng{base_seed() * 7 + 3};
   auto sparse = [&](Exp deg, int terms) {
     MPoly f;
@@ -256,16 +256,21 @@ TEST(Certificate, ShortPackingsStartByTransforms) {
     return f;
   };
   for (const Exp length : {Exp{32767}, Exp{32768}, Exp{32769}}) {
-    const MPoly G = sparse(8000, 100), Q = sparse(length - 1 - 8000, 130);
-    const MPoly A = mul(G, Q), B = mul(G, sparse(100, 20));
-    MPoly qa, qb;
-    ASSERT_EQ(modcheck::cofactors(A, B, G, qa, qb), modcheck::Result::kDivides) << length;
-    EXPECT_TRUE(equal(qa, Q)) << length;
+    const MPoly G = sparse(8000, 100), Q = sparse(length - 1 - 8000, 130), R = sparse(100, 20);
+    const MPoly A = mul(G, Q), B = mul(G, R);
     MPoly A1 = A;
     const Exp zero = 0;
     A1.push(&zero, 1);
     normalise(A1);
-    EXPECT_EQ(modcheck::cofactors(A1, B, G, qa, qb), modcheck::Result::kNot) << length;
+    for (int threads : {1, 2, 8}) {
+      Pool pool(threads);
+      MPoly qa, qb;
+      ASSERT_EQ(modcheck::cofactors(A, B, G, qa, qb, &pool), modcheck::Result::kDivides)
+          << length << ", " << threads << " threads";
+      EXPECT_TRUE(equal(qa, Q) && equal(qb, R)) << length << ", " << threads << " threads";
+      EXPECT_EQ(modcheck::cofactors(A1, B, G, qa, qb, &pool), modcheck::Result::kNot)
+          << length << ", " << threads << " threads";
+    }
   }
 }
 

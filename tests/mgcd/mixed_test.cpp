@@ -25,10 +25,11 @@ using gcd6::test::flint_gcd;
 using gcd6::test::texts;
 
 MPoly ours(const MPoly& a, const MPoly& b, int threads, GcdStats& st, MPoly* abar = nullptr,
-           MPoly* bbar = nullptr) {
+           MPoly* bbar = nullptr, int graded = -1) {
   Pool pool(threads);
   GcdOptions o;
   o.threads = threads;
+  o.graded = graded;
   MPoly ua, ub;
   return gcd(a, b, pool, o, st, abar ? *abar : ua, bbar ? *bbar : ub);
 }
@@ -45,17 +46,18 @@ mpz_class huge(int bits, SplitMix& rng) {
 
 // Ours equals FLINT's, the cofactors multiply back, and every thread count gives the same
 // gcd by the same primes.
-void expect_flint(const MPoly& A, const MPoly& B, const std::string& what,
-                  GcdStats* out = nullptr) {
+void expect_flint(const MPoly& A, const MPoly& B, const std::string& what, GcdStats* out = nullptr,
+                  int graded = -1) {
   const MPoly want = flint_gcd(A, B);
   GcdStats st;
   MPoly abar, bbar;
-  const MPoly got = ours(A, B, 2, st, &abar, &bbar);
+  const MPoly got = ours(A, B, 2, st, &abar, &bbar, graded);
   EXPECT_TRUE(equal(got, want)) << what << beside_flint(A, B, got, want);
   EXPECT_TRUE(equal(mul(got, abar), A) && equal(mul(got, bbar), B)) << what << ": cofactors";
   for (int t : {1, 8}) {
     GcdStats s;
-    EXPECT_TRUE(equal(ours(A, B, t, s), got)) << what << ", " << t << " threads";
+    EXPECT_TRUE(equal(ours(A, B, t, s, nullptr, nullptr, graded), got))
+        << what << ", " << t << " threads";
     EXPECT_EQ(s.primes, st.primes) << what << ", " << t << " threads";
     EXPECT_EQ(s.lifted, st.lifted) << what << ", " << t << " threads";
   }
@@ -163,7 +165,7 @@ TEST(MixedSizes, LiftThresholds) {
     const MPoly A = mul(G, Ab), B = mul(G, Bb);
     GcdStats st;
     const std::string what = "u = " + std::to_string(c.u) + ", T = " + std::to_string(c.T);
-    expect_flint(A, B, what, &st);
+    expect_flint(A, B, what, &st, 0);  // P whole: no variable graded with x2
     ASSERT_EQ(st.main_var, 0) << what;
     ASSERT_EQ(st.second_var, 1) << what;
     EXPECT_EQ(st.terms_max, c.T) << what;

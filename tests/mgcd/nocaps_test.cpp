@@ -464,3 +464,82 @@ TEST(NoCaps, ReadingOnThreadsMatchesOnePass) {
 }
 
 }  // namespace
+
+TEST(NoCaps, GradedImagesAgreeWithFlint) {
+  // Substituted variables graded with the second main variable: none, one, two and every
+  // candidate, and the cost model's choice; on one Kronecker substitution and staged, on both
+  // readers, with coefficients one prime settles and ones that need several (and the images
+  // over Z); 1, 2 and 8 threads giving the same gcd. A wrong y exponent, a group read with
+  // another's degree or a bound on the second index too low all change the gcd.
+  // The last shape stretches x1 to degree 200 in G, so that the images' second index may
+  // hold only about 20 values: grading every candidate passes that, and the last ones drop.
+  struct Shape {
+    const char* name;
+    int n;
+    long deg, gt, ct;
+    bool total;
+    int bits;
+    Exp stretch = 1;
+  };
+  const Shape shapes[] = {{"18 variables, total degree 4", 18, 4, 150, 12, true, 20},
+                          {"12 variables, total degree 5, G of 150 bits", 12, 5, 80, 6, true, 150},
+                          {"5 variables, degree 4 in each", 5, 4, 60, 5, false, 20},
+                          {"5 variables, x1 to degree 200", 5, 4, 40, 4, false, 20, 50}};
+  struct Path {
+    const char* name;
+    GcdOptions::Reader reader;
+    bool stage;
+  };
+  const Path paths[] = {{"DAG_POLYs", GcdOptions::Reader::kAuto, false},
+                        {"term arrays, staged", GcdOptions::Reader::kTerms, true}};
+  for (const Shape& s : shapes) {
+    SplitMix rng{base_seed() * 104729 + static_cast<std::uint64_t>(s.n)};
+    // Past 30 bits, G's coefficients get two more random words each.
+    const int bits = std::min(s.bits, 30);
+    MPoly G = draw(s.n, s.deg, s.gt, bits, s.total, rng);
+    for (std::size_t k = 0; k < G.size(); ++k) {
+      G.exp(k)[0] *= s.stretch;
+      if (s.bits > 30)
+        G.coefs[k] = G.coefs[k] * ((mpz_class(static_cast<unsigned long>(rng.next())) << 64) +
+                                   static_cast<unsigned long>(rng.next()));
+    }
+    const MPoly Ab = draw(s.n, s.deg, s.ct, bits, s.total, rng),
+                Bb = draw(s.n, s.deg, s.ct, bits, s.total, rng);
+    const MPoly A = mul(G, Ab), B = mul(G, Bb);
+    const MPoly want = flint_gcd(A, B);
+    for (const Path& p : paths)
+      for (int graded : {0, 1, 2, 1000, -1}) {
+        std::string first;
+        for (int threads : {1, 2, 8}) {
+          GcdOptions o;
+          o.reader = p.reader;
+          o.stage = p.stage;
+          o.graded = graded;
+          GcdStats st;
+          const MPoly got = ours(A, B, threads, o, &st);
+          const std::string where = std::string(s.name) + ", " + p.name + ", graded " +
+                                    std::to_string(graded) + ", " + std::to_string(threads) +
+                                    " threads (seed " + std::to_string(base_seed()) + ")";
+          EXPECT_TRUE(equal(got, want)) << where << show(A, B) << "\n  ours  = " << to_text(got)
+                                        << "\n  FLINT = " << to_text(want);
+          if (graded >= 0 && graded <= 2) {
+            if (s.stretch == 1) {
+              EXPECT_EQ(st.graded, graded) << where;
+            } else {
+              EXPECT_LE(st.graded, graded) << where;
+            }
+          }
+          if (graded == 1000 && s.stretch == 1) {
+            EXPECT_GE(st.graded, s.n - 3) << where;
+          }
+          if (graded == 1000 && s.stretch > 1) {
+            EXPECT_LT(st.graded, s.n - 2) << where;
+          }
+          if (std::getenv("GCD6_TRACE"))
+            std::fprintf(stderr, "%s: %d graded, %d primes\n", where.c_str(), st.graded, st.primes);
+          if (threads == 1) first = to_text(got);
+          EXPECT_EQ(to_text(got), first) << where;
+        }
+      }
+  }
+}
