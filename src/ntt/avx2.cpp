@@ -33,15 +33,13 @@ using VB = V4;
 // The word transforms on two or three primes below 2^30, eight lanes of 32
 // bits: for products whose coefficients, below terms (p - 1)^2, fit below
 // q0 q1 (about 2^59.8; twice that centred) or q0 q1 q2 (2^89.7), where the
-// double-precision transforms would take two primes of four lanes. A value x is held in [0, 2q) between passes (sums below 4q fit
-// a lane, q < 2^30); a product by a fixed w is Shoup's, with
-// w' = floor(w 2^32 / q): for any x < 2^32, x w - floor(x w' / 2^32) q lies
-// in [0, 2q). The pointwise products are Montgomery's (a, b < 2q give
-// a b 2^-32 mod q in [0, 2q)), times N^-1 2^32 by Shoup's. Layout as in the
-// double-precision transforms: decimation in frequency, bit-reversed out, the
-// inverse undoing it; the last three levels run on 8 x 8 blocks transposed,
-// left transposed for the pointwise product and transposed back by the
-// inverse.
+// double-precision transforms would take two primes of four lanes. A value x is held in [0, 2q)
+// between passes (sums below 4q fit a lane, q < 2^30); a product by a fixed w is Shoup's, with w' =
+// floor(w 2^32 / q): for any x < 2^32, x w - floor(x w' / 2^32) q lies in [0, 2q). The pointwise
+// products are Montgomery's (a, b < 2q give a b 2^-32 mod q in [0, 2q)), times N^-1 2^32 by
+// Shoup's. Layout as in the double-precision transforms: decimation in frequency, bit-reversed out,
+// the inverse undoing it; the last three levels run on 8 x 8 blocks transposed, left transposed for
+// the pointwise product and transposed back by the inverse.
 namespace w32 {
 
 using u32 = std::uint32_t;
