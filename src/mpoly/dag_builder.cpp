@@ -53,6 +53,12 @@ UINT64 Dag::object(int id, const std::vector<UINT64>& words) {
   return ref(o);
 }
 
+UINT64 Dag::blank_object(int id, std::size_t words) {
+  UINT64* o = alloc(words + 1);
+  o[0] = header(words + 1, id);
+  return ref(o);
+}
+
 UINT64 Dag::variable(bool alt) {
   return object(alt ? kDagVariableAlt : kDagVariable, {imm(++serial_)});
 }

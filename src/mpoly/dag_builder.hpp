@@ -77,6 +77,9 @@ class Dag {
 
   // Any object: header (length words.size() + 1, type id) then the words.
   UINT64 object(int id, const std::vector<UINT64>& words);
+  // An object of type id with `words` words after its header, left for the caller to write
+  // (through mut) before anything reads it.
+  UINT64 blank_object(int id, std::size_t words);
   // Writable access for tests that patch an object after building it.
   UINT64* mut(UINT64 w) { return reinterpret_cast<UINT64*>(w); }
 

@@ -4,6 +4,7 @@
 // check that an input fits the host's packed monomial at all.
 #include "mpoly/layout.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -181,6 +182,7 @@ void Engine::lay_out(Problem& P, int depth) {
   // Each host object holds its terms in ascending order of (degree in x, degree in y), y's
   // degree with those of the variables graded with it.
   const int dys[3] = {P.ya, P.yb, P.yg};
+  std::vector<std::vector<long>> small;  // per polynomial: its coefficients in the layout order
   int q = 0;
   for (const MPoly* f : {P.A, P.B, P.Gamma}) {
     const std::size_t ny = static_cast<std::size_t>(dys[q]) + 1;
@@ -211,24 +213,45 @@ void Engine::lay_out(Problem& P, int depth) {
       }
     std::vector<std::size_t> order(t);
     std::vector<UINT64> words(terms ? 0 : t);
+    std::vector<long> coefs(t);
+    std::vector<char> fits(slices, 1);  // every coefficient of the slice fits a word
+    // The packed monomial: exponent of variable v in field n-1-v (w bits each), the total
+    // degree above them (fits_dag has checked that each fits).
+    const int w = stub::pack_width(n);
     run(slices, t * static_cast<std::size_t>(n), [&](std::size_t c) {
-      std::vector<long> ev(static_cast<std::size_t>(n));
       std::vector<std::size_t>& next = at[c];
       for (std::size_t k = lo(c); k < lo(c + 1); ++k) {
         const std::size_t pos = next[group(k)]++;
         order[pos] = k;
+        // The coefficient as a word, when it fits one (|c| < 2^63, or -2^63).
+        const mpz_srcptr z = f->coefs[k].get_mpz_t();
+        const mp_limb_t d = z->_mp_size == 0 ? 0 : z->_mp_d[0];
+        if ((z->_mp_size == 1 && d >> 63 == 0) || z->_mp_size == 0)
+          coefs[pos] = static_cast<long>(d);
+        else if (z->_mp_size == -1 && d <= mp_limb_t{1} << 63)
+          coefs[pos] = static_cast<long>(-d);
+        else
+          fits[c] = 0;
         if (terms) continue;
-        for (int v = 0; v < n; ++v) ev[static_cast<std::size_t>(v)] = f->exp(k)[v];
-        words[pos] = stub::pack(ev);
+        const Exp* e = f->exp(k);
+        UINT64 m = 0, total = 0;
+        for (int v = 0; v < n; ++v) {
+          m = m << w | e[v];
+          total += e[v];
+        }
+        words[pos] = n == 0 ? 0 : m | total << (n * w);
       }
     });
+    if (!std::all_of(fits.begin(), fits.end(), [](char a) { return a != 0; }))
+      std::vector<long>().swap(coefs);  // some coefficient is wider: read by limbs
     P.packed.push_back(std::move(words));
     P.order.push_back(std::move(order));
     P.fine.push_back(std::move(fine));
+    small.push_back(std::move(coefs));
     ++q;
   }
   P.hosts = std::make_unique<HostSet>(std::vector<const MPoly*>{P.A, P.B, P.Gamma}, P.packed,
-                                      P.order, pool_, terms);
+                                      P.order, std::move(small), pool_, terms);
 }
 
 }  // namespace detail

@@ -38,19 +38,20 @@ class HostSet {
     std::size_t lo, hi;  // its terms in the layout order
   };
   // Term k of polynomial q is term order[q][k] of polys[q], with the packed monomial
-  // packed[q][k].
+  // packed[q][k]; small[q][k] is its coefficient when every coefficient of polys[q] fits a word
+  // (small[q] is empty otherwise).
   // The objects are laid out once; reduce(p) writes the coefficients for each prime in place.
   // With `terms`, no DAG_POLY is laid out (packed is not read): the terms stay as term arrays
   // (mpoly/terms.hpp) and the coefficients of each prime go to coefs(q).
   HostSet(const std::vector<const MPoly*>& polys, const std::vector<std::vector<UINT64>>& packed,
-          const std::vector<std::vector<std::size_t>>& order, Pool& pool, bool terms = false)
-      : polys_(polys), terms_(terms) {
+          const std::vector<std::vector<std::size_t>>& order, std::vector<std::vector<long>> small,
+          Pool& pool, bool terms = false)
+      : polys_(polys), terms_(terms), small_(std::move(small)) {
     const std::size_t n = polys[0]->vars.size();
     std::vector<UINT64> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(dag_.variable());
     seq_ = dag_.sequence(v);
     parts_.resize(polys.size());
-    small_.resize(polys.size());
     std::vector<std::pair<std::size_t, std::size_t>> jobs;  // (polynomial, part)
     for (std::size_t q = 0; q < polys.size(); ++q) {
       const std::size_t t = polys[q]->size();
@@ -60,17 +61,11 @@ class HostSet {
         parts_[q].push_back({0, t * c / np, t * (c + 1) / np});
         jobs.push_back({q, c});
       }
-      // Coefficients that fit a word are kept in the layout order: each prime then reduces
-      // them in one sequential pass.
-      const MPoly& f = *polys[q];
-      if (std::all_of(f.coefs.begin(), f.coefs.end(),
-                      [](const mpz_class& c) { return c.fits_slong_p(); }))
-        small_[q].resize(t);
     }
-    // Wider ones: their limbs in the layout order, one block per polynomial.
+    // Wider coefficients: their limbs in the layout order, one block per polynomial.
     wide_.resize(polys.size());
     for (std::size_t q = 0; q < polys.size(); ++q) {
-      if (!small_[q].empty()) continue;
+      if (!small_[q].empty() || polys[q]->size() == 0) continue;
       const std::size_t t = polys[q]->size();
       Wide& wd = wide_[q];
       wd.at.assign(t + 1, 0);
@@ -98,32 +93,25 @@ class HostSet {
         cols_[q] = TermColumns(*polys[q], order[q], pool);
         coef_[q].assign(polys[q]->size(), 0);
       }
-      pool.run(jobs.size(), [&](std::size_t j) {
-        const auto [q, c] = jobs[j];
-        if (small_[q].empty()) return;
-        for (std::size_t k = parts_[q][c].lo; k < parts_[q][c].hi; ++k)
-          small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
-      });
       return;
     }
-    // The words of each DAG_POLY: the variables, then (packed monomial, coefficient) per term.
-    std::vector<std::vector<UINT64>> words(jobs.size());
+    // Each DAG_POLY is written in place: the variables, then (packed monomial, coefficient) per
+    // term (the coefficients for each prime by reduce).
+    for (const auto& [q, c] : jobs) {
+      Part& pt = parts_[q][c];
+      pt.obj = dag_.blank_object(stub::kDagPoly, 1 + 2 * (pt.hi - pt.lo));
+    }
     pool.run(jobs.size(), [&](std::size_t j) {
       const auto [q, c] = jobs[j];
       const Part& pt = parts_[q][c];
-      std::vector<UINT64>& w = words[j];
-      w.resize(1 + 2 * (pt.hi - pt.lo));
+      UINT64* w = dag_.mut(pt.obj) + 1;
       w[0] = seq_;
+      const UINT64* m = packed[q].data();
       for (std::size_t k = pt.lo; k < pt.hi; ++k) {
-        w[1 + 2 * (k - pt.lo)] = packed[q][k];
+        w[1 + 2 * (k - pt.lo)] = m[k];
         w[2 + 2 * (k - pt.lo)] = stub::imm(0);
-        if (!small_[q].empty()) small_[q][k] = polys_[q]->coefs[order[q][k]].get_si();
       }
     });
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-      parts_[jobs[j].first][jobs[j].second].obj = dag_.object(stub::kDagPoly, words[j]);
-      std::vector<UINT64>().swap(words[j]);
-    }
   }
   // Coefficients reduced into the symmetric range of p.
   void reduce(u64 p, Pool& pool) {

@@ -2,8 +2,8 @@
 #include "mpoly/text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -30,9 +30,21 @@ struct Factor {
   }
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Each byte's class, looked up once: a blank, a digit, a letter (or '_').
+constexpr unsigned char kBlank = 1, kDigit = 2, kLetter = 4;
+constexpr auto kClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (const char c : {' ', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] = kBlank;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = kLetter;
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = kLetter;
+  t['_'] = kLetter;
+  return t;
+}();
+bool is_class(char c, unsigned char k) { return (kClass[static_cast<unsigned char>(c)] & k) != 0; }
+bool is_blank(char c) { return is_class(c, kBlank); }
+bool is_letter(char c) { return is_class(c, kLetter); }
+bool is_digit(char c) { return is_class(c, kDigit); }
 
 std::string too_large_exponent() {
   return "exponent too large (at most " + std::to_string(kMaxExponent) + ")";
@@ -104,7 +116,10 @@ class NameTable {
       const u32 k = slots_[i];
       if (k == 0) return -1;
       const std::string& t = names[k - 1];
-      if (t.size() == s.size() && std::memcmp(t.data(), s.data(), s.size()) == 0) return k - 1;
+      if (t.size() == s.size() && std::equal(s.begin(), s.end(), t.data(), [](char a, char b) {
+            return a == b;  // a loop, not a call: names are short
+          }))
+        return k - 1;
     }
   }
   void add(u64 h, u32 index, const std::vector<std::string>& names) {
@@ -185,7 +200,7 @@ void sort_factors(std::vector<Factor>& m) {
 // keys that pack each term's exponents (the first variable in the top bits, each in as many bits
 // as its largest exponent needs). Pre: the keys fit a Key.
 template <typename Key>
-void sort_by_keys(MPoly& f, const std::vector<int>& bits) {
+void sort_by_keys(MPoly& f, const std::vector<int>& bits, int total) {
   const std::size_t n = f.vars.size(), t = f.size();
   std::vector<std::pair<Key, u32>> keys(t);
   for (std::size_t k = 0; k < t; ++k) {
@@ -194,24 +209,41 @@ void sort_by_keys(MPoly& f, const std::vector<int>& bits) {
     for (std::size_t v = 0; v < n; ++v) key = (key << bits[v]) | e[v];
     keys[k] = {key, static_cast<u32>(k)};
   }
-  std::sort(keys.begin(), keys.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  MPoly g;
-  g.vars = f.vars;
-  g.exps.reserve(f.exps.size());
-  g.coefs.reserve(t);
+  // Ascending, by a radix sort of the keys' bytes from the lowest (stable, so that each pass
+  // keeps the order of the ones before); a byte the same in every key costs one count.
+  std::vector<std::pair<Key, u32>> spare(t);
+  for (int shift = 0; shift < total; shift += 8) {
+    std::array<std::size_t, 257> at{};
+    for (const auto& k : keys) ++at[static_cast<std::size_t>((k.first >> shift) & 255) + 1];
+    if (at[static_cast<std::size_t>((keys[0].first >> shift) & 255) + 1] == t) continue;
+    for (std::size_t d = 1; d < 257; ++d) at[d] += at[d - 1];
+    for (const auto& k : keys) spare[at[static_cast<std::size_t>((k.first >> shift) & 255)]++] = k;
+    keys.swap(spare);
+  }
+  std::reverse(keys.begin(), keys.end());  // descending
+  // The rows are written again from the keys, in place; the coefficients move to a new array.
+  std::vector<mpz_class> coefs;
+  coefs.reserve(t);
+  std::vector<Key> field(n);
+  for (std::size_t v = 0; v < n; ++v) field[v] = (Key{1} << bits[v]) - 1;
   for (std::size_t i = 0; i < t;) {
     const u32 k = keys[i].second;
     mpz_class c = std::move(f.coefs[k]);
     std::size_t j = i + 1;
     for (; j < t && keys[j].first == keys[i].first; ++j) c += f.coefs[keys[j].second];
     if (c != 0) {
-      g.exps.insert(g.exps.end(), f.exp(k), f.exp(k) + n);
-      g.coefs.push_back(std::move(c));
+      Exp* e = f.exps.data() + coefs.size() * n;
+      Key key = keys[i].first;
+      for (std::size_t v = n; v-- > 0;) {
+        e[v] = static_cast<Exp>(key & field[v]);
+        key >>= bits[v];
+      }
+      coefs.push_back(std::move(c));
     }
     i = j;
   }
-  f = std::move(g);
+  f.exps.resize(coefs.size() * n);
+  f.coefs = std::move(coefs);
 }
 
 void sort_terms(MPoly& f) {
@@ -234,9 +266,9 @@ void sort_terms(MPoly& f) {
     total += bits[v];
   }
   if (total <= 64)
-    sort_by_keys<u64>(f, bits);
+    sort_by_keys<u64>(f, bits, total);
   else if (total <= 128)
-    sort_by_keys<unsigned __int128>(f, bits);
+    sort_by_keys<unsigned __int128>(f, bits, total);
   else
     normalise(f);
 }
@@ -262,6 +294,14 @@ class Reader {
       // A parenthesis is missing: the syntax pass finds where, before any product is formed.
       std::vector<std::string> scratch = names_;
       Reader(s_, scratch, max_vars_, true).read();
+    }
+    if (!check_only_) {
+      // About one term to a sign: the whole text's terms are reserved for at once (within a few
+      // times the text's own size), so that no growth copies them.
+      std::size_t signs = 0;
+      for (const char c : s_) signs += (c == '+') | (c == '-');
+      expect_ = std::min(signs + 1, s_.size() / 4 + 1);
+      out_.coefs.reserve(expect_);
     }
     skip();
     if (at_end()) throw TextError(pos_, "empty polynomial");
@@ -344,6 +384,7 @@ class Reader {
   void product(Terms* dst, bool negative, int depth) {
     skip();
     const std::size_t term_start = pos_;
+    if (dst == nullptr && rows_on_ && !check_only_ && quick_term(negative)) return;
     Coef c;
     c.neg = negative;
     std::vector<Factor>& mono = monos_[static_cast<std::size_t>(depth)];  // unsorted
@@ -359,6 +400,11 @@ class Reader {
       const std::size_t factor_start = pos_;
       factor(c, mono, expanded, term_start, depth);
       const std::size_t factor_end = pos_;
+      // The usual next byte: a '*' before another factor.
+      if (pos_ + 1 < s_.size() && peek() == '*' && s_[pos_ + 1] != '*') {
+        ++pos_;
+        continue;
+      }
       skip();
       if (power_op() != 0) throw TextError(pos_, "a power of a power: write (a^b)^c");
       if (at('/'))
@@ -453,7 +499,8 @@ class Reader {
     const std::size_t t = out_.coefs.size();
     const std::size_t w = t < 64 ? n : std::min(kRowVars, std::max(n, width_ + width_ / 2 + 1));
     std::vector<Exp> wider;
-    wider.reserve(std::max(t * w, rows_.capacity() / std::max<std::size_t>(1, width_) * w));
+    const std::size_t planned = std::min(expect_, 4 * s_.size() / (8 * w) + 1);
+    wider.reserve(std::max(t + t / 2, planned) * w);
     wider.resize(t * w);
     for (std::size_t k = 0; k < t; ++k)
       std::copy(rows_.data() + k * width_, rows_.data() + (k + 1) * width_, wider.data() + k * w);
@@ -464,9 +511,85 @@ class Reader {
   // and the rows are on.
   Exp* new_row() {
     const std::size_t k = out_.coefs.size();
-    rows_.resize((k + 1) * width_, 0);
+    const std::size_t need = (k + 1) * width_;  // rows past the terms are kept zero
+    if (need > rows_.size())
+      rows_.resize(std::max(need, std::min(rows_.capacity(), rows_.size() + 4096 * width_)));
     return rows_.data() + k * width_;
   }
+  // A term of the whole text in its usual form, read where it stands with local cursors:
+  // [integer '*'] name ['^' digits] { '*' name ['^' digits] } or an integer alone, every name met
+  // before (and held in the cache), with nothing but blanks between it and the next sign or the
+  // end. False, with nothing read, for any other term: product() reads it (and names any fault).
+  bool quick_term(bool negative) {
+    const char* const begin = s_.data();
+    const char* const end = begin + s_.size();
+    const char* p = begin + pos_;
+    u64 mag = 1;
+    bool constant = false;
+    if (p < end && is_digit(*p)) {
+      const char* q = p;
+      mag = 0;
+      while (q < end && is_digit(*q) && q - p < 20) mag = mag * 10 + static_cast<u64>(*q++ - '0');
+      if (q - p > 19 || (q < end && (is_digit(*q) || *q == '.' || *q == '^'))) return false;
+      p = q;
+      if (p + 1 < end && *p == '*' && is_letter(p[1]))
+        ++p;
+      else
+        constant = true;
+    }
+    Factor f[32];
+    int nf = 0;
+    while (!constant) {
+      if (p >= end || !is_letter(*p) || nf == 32) return false;
+      const char* q = p;
+      u64 word = 0;
+      while (q < end && is_class(*q, kLetter | kDigit) && q - p <= 8)
+        word = word << 8 | static_cast<unsigned char>(*q++);
+      if (q - p > 8) return false;
+      CacheSlot& slot = cache_[(word * 0x9e3779b97f4a7c15ULL) >> 56];
+      if (slot.word != word) {
+        const std::string_view name(p, static_cast<std::size_t>(q - p));
+        const long v = index_.find(name, NameTable::hash(name), names_);
+        if (v < 0) return false;  // a new name: product() adds it
+        slot = {word, static_cast<u32>(v)};
+      }
+      p = q;
+      Exp e = 1;
+      if (p < end && *p == '^') {
+        q = ++p;
+        e = 0;
+        while (q < end && is_digit(*q) && q - p < 19) e = e * 10 + static_cast<Exp>(*q++ - '0');
+        if (q == p || q - p > 18 || (q < end && is_digit(*q))) return false;
+        p = q;
+      }
+      if (e > 0) f[nf++] = Factor(slot.var, e);
+      if (p + 1 < end && *p == '*' && is_letter(p[1])) {
+        ++p;
+        continue;
+      }
+      break;
+    }
+    const char* q = p;
+    while (q < end && is_blank(*q)) ++q;
+    if (q < end && *q != '+' && *q != '-') return false;
+    fit_rows();
+    if (!rows_on_) return false;  // the names have passed kRowVars
+    const std::size_t term_start = pos_;
+    pos_ = static_cast<std::size_t>(p - begin);
+    Exp* r = new_row();
+    for (int i = 0; i < nf; ++i) {
+      Exp& x = r[f[i].var];
+      const Exp e = f[i].exp();
+      if (x != 0 && x + e > kMaxExponent) throw TextError(term_start, too_large_exponent());
+      x += e;
+    }
+    mpz_class c;
+    mpz_set_ui(c.get_mpz_t(), mag);
+    if (negative) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
+    out_.coefs.push_back(std::move(c));
+    return true;
+  }
+
   // The term c times mono (unsorted, a variable maybe more than once) as a new row. Pre: as for
   // new_row.
   void add_row(const std::vector<Factor>& mono, mpz_class c, std::size_t term_start) {
@@ -518,12 +641,22 @@ class Reader {
       return;
     }
     if (is_letter(first)) {
-      u64 h = NameTable::kSeed;
-      while (!at_end() && (is_letter(peek()) || is_digit(peek()))) {
-        h = NameTable::mix(h, static_cast<unsigned char>(peek()));
+      // A name of at most 8 bytes is its bytes in a word (no name holds a zero byte, so no two
+      // share a word), looked up in a small cache before the table.
+      u64 word = 0;
+      while (!at_end() && is_class(peek(), kLetter | kDigit)) {
+        word = word << 8 | static_cast<unsigned char>(peek());
         ++pos_;
       }
-      const u32 v = variable(s_.substr(start, pos_ - start), h, start);
+      const std::string_view name = s_.substr(start, pos_ - start);
+      u32 v;
+      if (name.size() <= 8) {
+        CacheSlot& slot = cache_[(word * 0x9e3779b97f4a7c15ULL) >> 56];
+        if (slot.word != word) slot = {word, variable(name, NameTable::hash(name), start)};
+        v = slot.var;
+      } else {
+        v = variable(name, NameTable::hash(name), start);
+      }
       const Exp e = exponent();
       if (e > 0) mono.push_back({v, e});
       return;
@@ -581,6 +714,7 @@ class Reader {
 
   // The exponent after a power operator (blanks allowed around it), or 1 without one.
   Exp exponent() {
+    if (at_end() || (peek() != '^' && peek() != '*' && !is_blank(peek()))) return 1;
     const std::size_t save = pos_;
     skip();
     const std::size_t op = power_op();
@@ -744,6 +878,11 @@ class Reader {
   std::size_t max_vars_;
   bool check_only_;
   NameTable index_;
+  struct CacheSlot {
+    u64 word = 0;  // a name's bytes (0: empty)
+    u32 var = 0;
+  };
+  std::array<CacheSlot, 256> cache_{};
   std::size_t pos_ = 0;
   // The whole text's terms: their coefficients in out_.coefs, their monomials as rows_ (width_
   // words a term) while rows_on_, else as out_'s runs.
@@ -751,6 +890,7 @@ class Reader {
   std::vector<Exp> rows_;
   std::size_t width_ = 0;
   bool rows_on_ = true;
+  std::size_t expect_ = 0;                  // the terms the text is thought to hold
   std::vector<std::vector<Factor>> monos_;  // each nesting depth's monomial, reused
   u64 budget_work_ = kMaxExpansionWork;
   u64 budget_bits_ = kMaxPowerBits;

@@ -121,7 +121,12 @@ inline void bfly_fwd(const Ar<V>& A, typename V::T& x0, typename V::T& x1, typen
   const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
   x0 = A.red(V::add(a0, a1));
   x1 = A.mul(V::sub(a0, a1), w3);  // K 5: 2.375 q
-  x2 = A.red(V::add(a2, a3));
+  // A vector type whose products are reduced (V::kReduced, ntt/v2e.hpp:
+  // |r| <= q/2 + 1.4) leaves this sum of two as it is, below 1.1 q.
+  if constexpr (requires { V::kReduced; })
+    x2 = V::add(a2, a3);
+  else
+    x2 = A.red(V::add(a2, a3));
   x3 = A.mul(V::sub(a2, a3), w3);  // K 1.44: 1.04 q
 }
 // The same with x2 = x3 = 0 (the source zero from 2s on) and x0, x1 reduced

@@ -11,6 +11,8 @@
 template <class Base>
 struct Exact : Base {
   using T = typename Base::T;
+  // fp.hpp's forward butterflies may leave a sum of two products unreduced.
+  static constexpr bool kReduced = true;
   static T mul_mod(T a, T b, T q, T pinv) {
     const T c = a * b;
     return c - Base::round(c * pinv) * q;

@@ -104,6 +104,32 @@ TEST(SparseGcd, BigCoefficients) {
   }
 }
 
+TEST(SparseGcd, CoefficientsAtTheWordsEdge) {
+  // Coefficients of A and B at either side of a signed word (2^63 - 1 and -2^63 are read as
+  // words, 2^63 and -2^63 - 1 by their limbs), on both readers.
+  for (const char* c : {"9223372036854775807", "-9223372036854775808", "9223372036854775808",
+                        "-9223372036854775809"}) {
+    std::vector<std::string> names;
+    const MPoly G = parse_poly(std::string("x^2*y + ") + c + "*y^3 + 5", names);
+    const MPoly A = mul(G, parse_poly("x - y + 3", names));
+    const MPoly B = mul(G, parse_poly("x*y^2 + 1", names));
+    MPoly a = A, b = B;
+    widen(a, names);
+    widen(b, names);
+    const MPoly want = flint_gcd(a, b);
+    for (GcdOptions::Reader reader : {GcdOptions::Reader::kAuto, GcdOptions::Reader::kTerms}) {
+      Pool pool(2);
+      GcdOptions o;
+      o.threads = 2;
+      o.reader = reader;
+      o.force = GcdOptions::Force::kSparse;
+      o.early = false;
+      GcdStats st;
+      EXPECT_TRUE(equal(gcd(a, b, pool, o, st), want)) << c << beside_flint(a, b, G, want);
+    }
+  }
+}
+
 TEST(SparseGcd, OrdinaryCases) {
   const struct {
     const char* name;

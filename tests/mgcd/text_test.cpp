@@ -231,7 +231,10 @@ TEST(TextReader, ManyNamesAnyOrderMatchFlint) {
           }
           if (r.below(8) == 0) s += " - " + s.substr(s.rfind(minus ? '-' : '+') + 1);
         }
+        // Once, every name given beforehand (as B is read after A), in reverse order.
         std::vector<std::string> names;
+        if (rep == 1)
+          for (int v = vars - 1; v >= 0; --v) names.push_back("v" + std::to_string(v));
         MPoly got;
         try {
           got = parse_poly(s, names);

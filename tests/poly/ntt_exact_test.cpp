@@ -1,13 +1,15 @@
 // The portable products on up to six primes below 2^25 (ntt/exact.hpp, the
-// portable path on x86-64) against FLINT, on every path (they are products
-// like any other there): each change of the number of primes or of centring
-// at its lengths T - 1, T, T + 1, and the longest transform these primes
-// have, 3 2^18, the longer products in pieces, and where those give out.
+// portable path on x86-64) against FLINT, on that path (ctest poly_portable
+// and poly_sse2): each change of the number of primes or of centring at its
+// lengths T - 1, T, T + 1, the longest transforms, 2^19 and 3 2^18, the
+// longer products in pieces, and where those give out.
 #include <flint/ulong_extras.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gcd6.h"
@@ -18,6 +20,21 @@
 
 namespace gcd6::test {
 namespace {
+
+// Whether the products run on these primes: the portable path of x86-64
+// (forced, or a processor without AVX2 and FMA). Elsewhere the tests would
+// only repeat the other products' tests.
+bool exact_path() {
+#if defined(__x86_64__)
+  const char* env = std::getenv("GCD6_CPU");
+  if (env != nullptr && (std::strcmp(env, "portable") == 0 || std::strcmp(env, "sse2") == 0))
+    return true;
+  __builtin_cpu_init();
+  return !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
+}
 
 // polmul64s(a, b) and, for equal lengths, polsqr64s(a), against FLINT.
 void check(const Poly& a, const Poly& b, std::uint64_t p, const std::string& ctx) {
@@ -46,6 +63,7 @@ void check(const Poly& a, const Poly& b, std::uint64_t p, const std::string& ctx
 // coefficient p - 1 (the largest sums) and at random. Six primes are
 // reached only by p above 2^55, at lengths the other tests take.
 TEST(NttExact, EveryFormAtItsBoundsMatchesFlint) {
+  if (!exact_path()) GTEST_SKIP() << "GCD6_CPU=portable or sse2 runs it";
   const std::uint64_t seed = test_seed(141);
   Rng r(seed);
   int it = 0;
@@ -89,6 +107,7 @@ TEST(NttExact, EveryFormAtItsBoundsMatchesFlint) {
 // (six primes), a short operand (one piece), balanced ones (and the square),
 // unequal long ones; all p - 1 (the largest sums) or random.
 TEST(NttExact, LongestShapeAndPiecesMatchFlint) {
+  if (!exact_path()) GTEST_SKIP() << "GCD6_CPU=portable or sse2 runs it";
   const std::uint64_t seed = test_seed(142);
   Rng r(seed);
   const std::uint64_t p = 9223372036854775783ULL;
