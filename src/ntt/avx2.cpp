@@ -368,8 +368,10 @@ struct Conv {
       }
       const int d = two ? 1 : 2;
       const long m = len >> d;
-      for (long i = 0; i < len; i += m)
-        run(x + i, y + i, K - d, InPlace32{x + i}, InPlace32{y + i});
+      for (long i = 0; i < len; i += m) {
+        u32* const yi = square ? y : y + i;  // y is null for a square
+        run(x + i, yi, K - d, InPlace32{x + i}, InPlace32{yi});
+      }
       if (two)
         inv2(x, len, K, T, P);
       else
