@@ -16,6 +16,7 @@
 //   eval   polmultieval64s, degree n - 1 at n points
 //   taylor poltranslate64s, degree n - 1
 //   mul    polmul64s, two of degree n - 1
+//   sqr    polsqr64s, one of degree n - 1
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ struct Build {
   void (*eval)(const long*, int, const long*, long*, int, long);
   void (*taylor)(const long*, int, long, long*, long);
   int (*mul)(const long*, const long*, long*, int, int, long);
+  int (*sqr)(const long*, long*, int, long);
 };
 
 // The inputs of one size and the call that leaves its result in out.
@@ -75,7 +77,7 @@ struct Case {
           w = w * m % kP;
         }
       }
-    } else if (op == "eval" || op == "taylor" || op == "mul") {
+    } else if (op == "eval" || op == "taylor" || op == "mul" || op == "sqr") {
       a = random(n);
       b = random(n);
     } else {
@@ -86,7 +88,7 @@ struct Case {
     S.resize(n + 1L);
     T.resize(n + 1L);
     W.resize(6L * n + 3);
-    if (op == "mul") G.resize(2L * n);
+    if (op == "mul" || op == "sqr") G.resize(2L * n);
   }
 
   void run(const Build& B0) {
@@ -111,6 +113,9 @@ struct Case {
     } else if (op == "mul") {
       B0.mul(a.data(), b.data(), G.data(), n - 1, n - 1, kP);
       out.assign(G.begin(), G.begin() + 2 * n - 1);
+    } else if (op == "sqr") {
+      B0.sqr(a.data(), G.data(), n - 1, kP);
+      out.assign(G.begin(), G.begin() + 2 * n - 1);
     } else if (op == "taylor") {
       B0.taylor(a.data(), n - 1, b[0], G.data(), kP);
       out.assign(G.begin(), G.begin() + n);
@@ -123,7 +128,7 @@ struct Case {
 
 int usage(const char* argv0, int code) {
   std::fprintf(code ? stderr : stdout,
-               "usage: %s div|gcd|xgcd|bm|eval|taylor|mul DIR[,DIR...] N [N...]\n"
+               "usage: %s div|gcd|xgcd|bm|eval|taylor|mul|sqr DIR[,DIR...] N [N...]\n"
                "Times the operation at each size N >= 2 with the libgcd6.so of each build\n"
                "directory, interleaved; pin it with taskset.\n",
                argv0);
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
   if (argc < 4) return usage(argv[0], 2);
   const std::string op = argv[1];
   if (op != "div" && op != "gcd" && op != "xgcd" && op != "bm" && op != "eval" && op != "taylor" &&
-      op != "mul") {
+      op != "mul" && op != "sqr") {
     std::fprintf(stderr, "%s: unknown operation %s\n", argv[0], op.c_str());
     return 2;
   }
@@ -160,6 +165,7 @@ int main(int argc, char** argv) {
     b.eval = reinterpret_cast<decltype(b.eval)>(dlsym(h, "polmultieval64s"));
     b.taylor = reinterpret_cast<decltype(b.taylor)>(dlsym(h, "poltranslate64s"));
     b.mul = reinterpret_cast<decltype(b.mul)>(dlsym(h, "polmul64s"));
+    b.sqr = reinterpret_cast<decltype(b.sqr)>(dlsym(h, "polsqr64s"));
     if (!b.div || !b.gcd || !b.xgcd || !b.bm || !b.eval || !b.taylor || !b.mul) {
       std::fprintf(stderr, "%s: %s lacks an exported operation\n", argv[0], lib.c_str());
       return 2;

@@ -71,13 +71,14 @@ int mul_lin(u64* R, int dr, u64 r, const u64* f, int d, Mod M) {
   return trim(R, d - 1);
 }
 
-// W[0..k] = (x + r)^e mod f with k returned, f monic of degree d >= 2, e >= 1.
-// W has room for 2d - 1 words: each square is formed in place and reduced in
-// place, its remainder staying at the front. From degree kPowModInverseMin on
-// the squares are reduced by the inverse of rev(f) (poly/polymod.hpp), whose
-// memory is internal: on the stack, or one heap block freed before return.
-int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
-  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+// W[0..k] = (x + r)^e mod f with k returned, f = F.modulus() monic of degree
+// d >= 2, e >= 1. W has room for 2d - 1 words: each square is formed in place
+// and reduced in place, its remainder staying at the front. From degree
+// kPowModInverseMin on the squares are reduced by the inverse of rev(f)
+// (poly/polymod.hpp) that F holds.
+int powmod_lin(u64 r, u64 e, poly::PowerModulus& F, u64* W, Mod M) {
+  const u64* f = F.modulus().m;
+  const int d = F.modulus().dm;
   int top = 63 - field::clz(e);
   int dr = 1;
   W[0] = r;
@@ -99,6 +100,23 @@ int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
     if ((e >> b) & 1) dr = mul_lin(W, dr, r, f, d, M);
   }
   return dr;
+}
+
+// powmod_lin on f's own PowerModulus, whose record (with its stack block) lives
+// in this frame only, not in the recursive frames of the callers.
+[[gnu::noinline]] int powmod_lin(u64 r, u64 e, const u64* f, int d, u64* W, Mod M) {
+  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+  return powmod_lin(r, e, F, W, M);
+}
+
+// H[0..kh] = x^e mod f (e = (p - 1) / 2) with kh in *kh, and S = H^2 mod f with
+// its degree returned (-1 with *kh = -1 for a zero power), on one prepared
+// modulus. f monic of degree d >= 2; H has room for 2d - 1 words, S for 2d - 1.
+[[gnu::noinline]] int power_and_square(const u64* f, int d, u64* H, u64* S, int* kh, Mod M) {
+  poly::PowerModulus F(poly::polymod_prepare(f, d, M));
+  *kh = powmod_lin(0, (M.p - 1) / 2, F, H, M);
+  poly::copy(H, *kh, S);
+  return F.square(S, *kh);
 }
 
 // sqrt(x) mod p for a nonzero square x (Tonelli-Shanks).
@@ -402,15 +420,8 @@ int roots_rec(u64* f, int d, u64* roots, u64* work, Mod M) {
   } else if (d == 1) {
     g = 1;  // x + c with c != 0 divides x^(p-1) - 1
   } else {
-    kh = powmod_lin(0, (M.p - 1) / 2, f, d, work, M);
     u64* h2 = work + d;
-    int k;
-    if (kh < 0) {
-      k = -1;
-    } else {
-      poly::copy(work, kh, h2);
-      k = poly::square_mod(h2, kh, poly::polymod_prepare(f, d, M));
-    }
+    const int k = power_and_square(f, d, work, h2, &kh, M);
     if (k == 0 && h2[0] == 1) {
       g = d;  // x^(p-1) = 1 mod f: f splits into distinct nonzero factors
     } else if (k < 0) {

@@ -19,6 +19,8 @@ struct Path {
   Cyclic cyclic;
   const char* name;
   long mul_min, sqr_min;
+  // From these lengths on, products of at most short_len coefficients.
+  long mul_short_min, sqr_short_min, short_len;
   const u64* primes;  // the path's three transform primes
   bool centres;       // whether it may centre the operands (crt.hpp Form)
 };
@@ -27,17 +29,44 @@ Path choose() {
   switch (cpu_level()) {
 #if defined(__x86_64__)
     case CpuLevel::kAvx512:
-      return Path{product_avx512, transform_avx512, cyclic_avx512, "avx512",
-                  kMulMinAvx512,  kSqrMinAvx512,    kFpPrimes,     true};
+      return Path{product_avx512,
+                  transform_avx512,
+                  cyclic_avx512,
+                  "avx512",
+                  kMulMinAvx512,
+                  kSqrMinAvx512,
+                  kMulMinAvx512,
+                  kSqrMinAvx512,
+                  0,
+                  kFpPrimes,
+                  true};
     case CpuLevel::kAvx2:
-      return Path{product_avx2, transform_avx2, cyclic_avx2, "avx2",
-                  kMulMinAvx2,  kSqrMinAvx2,    kFpPrimes,   true};
+      return Path{product_avx2,
+                  transform_avx2,
+                  cyclic_avx2,
+                  "avx2",
+                  kMulMinAvx2,
+                  kSqrMinAvx2,
+                  kMulMinShortAvx2,
+                  kSqrMinShortAvx2,
+                  kShortTransformAvx2,
+                  kFpPrimes,
+                  true};
 #endif
     default:
       break;
   }
-  return Path{product_portable, transform_portable, cyclic_portable, "portable",
-              kMulMinPortable,  kSqrMinPortable,    kFpPrimes,       true};
+  return Path{product_portable,
+              transform_portable,
+              cyclic_portable,
+              "portable",
+              kMulMinPortable,
+              kSqrMinPortable,
+              kMulMinPortable,
+              kSqrMinPortable,
+              0,
+              kFpPrimes,
+              true};
 }
 
 const Path& path() {
@@ -133,5 +162,15 @@ long max_length(u64 p) { return max_terms(p, path().primes, path().centres); }
 const char* path_name() { return path().name; }
 long mul_min() { return path().mul_min; }
 long sqr_min() { return path().sqr_min; }
+
+bool mul_pays(long m, long len) {
+  const Path& P = path();
+  return m >= P.mul_min || (m >= P.mul_short_min && len <= P.short_len);
+}
+
+bool sqr_pays(long n) {
+  const Path& P = path();
+  return n >= P.sqr_min || (n >= P.sqr_short_min && 2 * n - 1 <= P.short_len);
+}
 
 }  // namespace gcd6::ntt

@@ -8,12 +8,18 @@
 // Quintin): a value is an integer held exactly, in a centred range. The
 // product a b splits exactly as h + l, h = fl(a b) and l = fma(a, b, -h);
 // with c = round(h / q) from the precomputed 1/q, fma(-c, q, h) is exact, and
-// r = fma(-c, q, h) + l is congruent to a b. For |a b| <= K q^2 (K <= 8):
-// c is within 1/2 + K/4 of h / q and |l| <= K q / 8, so
-// |r| <= (1/2 + 3K/8) q. A sum is reduced to |r| <= q/2 + 1 by the same
-// rounding.
-// Invariants: forward values have |x| < 2.5 q, inverse values |x| < 1.1 q;
-// twiddles have |w| <= q/2. Each comment below gives the K of its product.
+// r = fma(-c, q, h) + l is congruent to a b. Write u = 2^-53 and (1 + e) / q
+// for the double nearest 1/q. For |a b| <= K q^2 (K <= 8): the rounded
+// h (1 + e) / q is within |h| (|e| + u) (1 + u) / q of h / q, so c is within
+// 1/2 + K q (|e| + u) (1 + 2u) of h / q, and |l| <= u |h|, so
+//   |r| <= (1/2 + C K) q,  C = q (|e| + 2u) (1 + 2u).
+// Any q < 2^50 has q u, q |e| < 1/8 and so C < 3/8; the three transform
+// primes have |e| = 0.554, 0.253 and 0.482 u, and C = 0.3192, 0.2816 and
+// 0.3103 (C <= 0.32 below). A sum |x| <= 2^53 is reduced to
+// |r| <= q/2 + 0.2 |x| / q <= q/2 + 2 by the same rounding.
+// Invariants: forward values have |x| <= 2.0001 q (the closing argument is at
+// bfly_fwd), inverse values |x| < 1.1 q; twiddles have |w| <= q/2 + 1. Each
+// comment below gives the K of its product.
 //
 // Layout: the forward transform is a decimation in frequency, natural order
 // in and bit-reversed order out; the inverse is the decimation in time that
@@ -26,7 +32,7 @@ struct Ar {
   using T = typename V::T;
   T p, pinv;
   explicit Ar(double q) : p(V::set1(q)), pinv(V::set1(1.0 / q)) {}
-  // |x| < 2^52 q: a value congruent to x with |r| <= q/2 + 1.
+  // |x| <= 2^53: a value congruent to x with |r| <= q/2 + 2.
   T red(T x) const { return V::fnmadd(V::round(V::mul(x, pinv)), p, x); }
   // |a b| <= K q^2: a value congruent to a b with |r| <= (1/2 + 3K/8) q.
   T mul(T a, T b) const {
@@ -63,7 +69,7 @@ void fwd2(double* x, long len, int k, const double* w, double q) {
       double* y = x + b + j;
       const auto u = V::load(y), v = V::load(y + s);
       V::store(y, A.red(V::add(u, v)));
-      V::store(y + s, A.mul(V::sub(u, v), V::load(w + j)));  // K 2.5: 1.44 q
+      V::store(y + s, A.mul(V::sub(u, v), V::load(w + j)));  // K 2: 1.14 q
     }
 }
 
@@ -113,39 +119,54 @@ struct Twiddles {
 };
 
 // The forward radix-4 butterfly on registers, x_i at distance s: levels k
-// (twiddles w1, w2) and k - 1 (w3). Inputs |x| < 2.5 q.
+// (twiddles w1, w2) and k - 1 (w3). Inputs |x| <= B q (B >= 0.3) give
+// outputs |x| <= max(q/2 + 2, (1/2 + 2 C B) q) <= (1/2 + 0.64 B) q (x1's
+// product, K = 2B, bounds them all), so the bound closes on itself: the
+// sources give B <= 1.00002 (centred words: x mod q, |x| <= q/2 + 2.2 10^10
+// from the product of the top bits, K = 2^36 / q, less p mod q, |p mod q| <=
+// q/2, for a word above (p - 1) / 2; uncentred ones 0.50002), a
+// pass of bfly_fwd_half at most doubles that (2.00004), and each pass of
+// this butterfly takes B to 1/2 + 0.64 B: 1.78 after a half pass, then down
+// to the fixed point 1/(2 - 4C), 1.39 (1.15 and 1.32 for the other primes).
+// So B <= 2.00004 everywhere, and the sums a0 +- a1, at most 4 B q <=
+// 8.0002 q, are exact: each prime is at least 5.5 10^10 below 2^50, so
+// 2^53 >= 8.0004 q. (By the general C = 3/8 the fixed point is 2 and the
+// sums stay below 8.0002 q as well.) From reduced inputs (B = 0.5 + 2/q)
+// those sums stay below 2.1 q.
 template <class V>
 inline void bfly_fwd(const Ar<V>& A, typename V::T& x0, typename V::T& x1, typename V::T& x2,
                      typename V::T& x3, typename V::T w1, typename V::T w2, typename V::T w3) {
-  const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 5 q
-  const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K 2.5: 1.44 q
-  x0 = A.red(V::add(a0, a1));
-  x1 = A.mul(V::sub(a0, a1), w3);  // K 5: 2.375 q
+  const auto a0 = V::add(x0, x2), a1 = V::add(x1, x3);                        // 2B q
+  const auto a2 = A.mul(V::sub(x0, x2), w1), a3 = A.mul(V::sub(x1, x3), w2);  // K B: 1.14 q
+  x0 = A.red(V::add(a0, a1));                                                 // 4B q <= 8.0002 q
+  x1 = A.mul(V::sub(a0, a1), w3);  // K 2B: (1/2 + 0.64 B) q <= 1.78 q
   // A vector type whose products are reduced (V::kReduced, ntt/v2e.hpp:
   // |r| <= q/2 + 1.4) leaves this sum of two as it is, below 1.1 q.
   if constexpr (requires { V::kReduced; })
     x2 = V::add(a2, a3);
   else
     x2 = A.red(V::add(a2, a3));
-  x3 = A.mul(V::sub(a2, a3), w3);  // K 1.44: 1.04 q
+  x3 = A.mul(V::sub(a2, a3), w3);  // K 1.14: 0.87 q
 }
-// The same with x2 = x3 = 0 (the source zero from 2s on) and x0, x1 reduced
-// (|x| <= 0.51 q): the sums need no reduction, every output below 1.2 q.
+// The same with x2 = x3 = 0 (the source zero from 2s on) and x0, x1 straight
+// from the source (|x| <= 1.00002 q): the sums need no reduction, every
+// output below 2.00004 q (x0 + x1; the others below 1.33 q).
 template <class V>
 inline void bfly_fwd_half(const Ar<V>& A, typename V::T& x0, typename V::T& x1, typename V::T& x2,
                           typename V::T& x3, typename V::T w1, typename V::T w2, typename V::T w3) {
-  const auto a2 = A.mul(x0, w1), a3 = A.mul(x1, w2);  // K 0.26: 0.6 q
+  const auto a2 = A.mul(x0, w1), a3 = A.mul(x1, w2);  // K 0.5: 0.66 q
   const auto d = V::sub(x0, x1);
   x0 = V::add(x0, x1);
-  x1 = A.mul(d, w3);  // K 0.51
+  x1 = A.mul(d, w3);  // K 1: 0.82 q
   x2 = V::add(a2, a3);
-  x3 = A.mul(V::sub(a2, a3), w3);  // K 0.6
+  x3 = A.mul(V::sub(a2, a3), w3);  // K 0.66: 0.71 q
 }
 
 // Forward levels k and k - 1 in one pass: quadruples at distance s = 2^(k-2).
 // Half: the source is zero from 2s on (an operand of at most half the
-// length), so x2 = x3 = 0 and, the source being reduced (|x| <= 0.51 q), the
-// sums need no reduction: every output below 1.2 q.
+// length), so x2 = x3 = 0 and, the source being read as it is
+// (|x| <= 1.00002 q), the sums need no reduction: every output below
+// 2.00004 q (bfly_fwd_half).
 template <class V, bool Big, bool Half, class Src>
 void fwd4_at(double* x, long len, int k, const Twiddles<V>& W, double q, const Src& src) {
   const Ar<V> A(q);
@@ -271,12 +292,13 @@ struct Last {
       for (int c = 0; c < L; c += 2 * s)
 #pragma GCC unroll 8
         for (int j = 0; j < s; ++j) {
-          const auto u = r[c + j], v = r[c + j + s];  // 2.5 q
+          const auto u = r[c + j], v = r[c + j + s];  // 2.00004 q
           r[c + j] = A.red(V::add(u, v));
-          // At the top level the difference at j = 0 (below 4 q) is left for
-          // the next level, which reduces both its outputs there (below 6 q).
+          // At the top level the difference at j = 0 (below 4.0001 q) is left
+          // for the next level, which reduces both its outputs there (below
+          // 5.2 q).
           // (With one level, LG = 1, there is no next level: reduced.)
-          r[c + j + s] = j != 0              ? A.mul(V::sub(u, v), tw[k][j])  // K 2.5: 1.44 q
+          r[c + j + s] = j != 0              ? A.mul(V::sub(u, v), tw[k][j])  // K 2: 1.14 q
                          : k == LG && LG > 1 ? V::sub(u, v)
                                              : A.red(V::sub(u, v));
         }
@@ -413,9 +435,9 @@ void fwd_pow2(double* x, int K, const Plan& P) {
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
 // three-point transform, the j-th output times W_{3M}^{ij}.
 // Half: the source is zero from 2M on (x_{i+2M} = 0) and its words below
-// 1.01 q (0.51 q, less p mod q where centred): the sums need no reduction,
-// y0 below 2.02 q (the transforms below take 2.5 q), y1 below 1.7 q and y2
-// below 2.71 q before their twiddles.
+// 1.00002 q: the sums need no reduction, y0 below 2.00004 q (within the
+// forward bound 2.0001 q), y1 below 1.66 q and y2 below 2.66 q before their
+// twiddles.
 template <bool Half, class Src>
 void fwd3_at(double* x, long M, const double* w, const double* wh, double w3, double q,
              const Src& src) {
@@ -425,21 +447,21 @@ void fwd3_at(double* x, long M, const double* w, const double* wh, double w3, do
     const auto x0 = src.get(i), x1 = src.get(i + M);
     typename VB::T y0, y1, y2;
     if constexpr (Half) {
-      const auto m = A.mul(x1, om);  // K 0.51: 0.69 q
+      const auto m = A.mul(x1, om);  // K 0.5: 0.66 q
       y0 = VB::add(x0, x1);
       y1 = VB::add(x0, m);
       y2 = VB::sub(VB::sub(x0, x1), m);
     } else {
       const auto x2 = src.get(i + 2 * M);
-      const auto m = A.mul(VB::sub(x1, x2), om);  // K 0.9
+      const auto m = A.mul(VB::sub(x1, x2), om);  // K 1
       y0 = A.red(VB::add(VB::add(x0, x1), x2));
       y1 = A.red(VB::add(VB::sub(x0, x2), m));
       y2 = A.red(VB::sub(VB::sub(x0, x1), m));
     }
     const auto t = twiddle3(w, wh, i, A), t2 = A.mul(t, t);
     VB::store(x + i, y0);
-    VB::store(x + i + M, A.mul(y1, t));       // K 0.85 (0.25 without Half)
-    VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 1.6 (0.45)
+    VB::store(x + i + M, A.mul(y1, t));       // K 0.83 (0.25 without Half)
+    VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 1.55 (0.45)
   }
 }
 

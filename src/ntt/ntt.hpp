@@ -72,6 +72,13 @@ long max_length(u64 p);
 long mul_min();
 long sqr_min();
 
+// Whether the transforms beat the methods below them for a product whose
+// shorter operand has m coefficients and whose result has len (a square of n
+// coefficients): from mul_min() (sqr_min()) on, and on some paths also from a
+// lower bound for the products that fit a short transform (ntt/tuning.hpp).
+bool mul_pays(long m, long len);
+bool sqr_pays(long n);
+
 // The code path in use: "avx512", "avx2" or "portable".
 const char* path_name();
 

@@ -15,10 +15,28 @@ namespace gcd6::ntt {
 constexpr long kMulMinAvx512 = 80;
 constexpr long kSqrMinAvx512 = 96;
 
-// AVX2 with FMA: 0.93 at 144 (1.12 at 128) for the product, 0.93 at 160
-// (1.07 at 144) for the square.
-constexpr long kMulMinAvx2 = 144;
-constexpr long kSqrMinAvx2 = 160;
+// AVX2 with FMA: the transforms from 144 (products) and 160 (squares) on,
+// and, where the product fits a transform of kShortTransformAvx2 points,
+// from kMulMinShortAvx2 and kSqrMinShortAvx2 on: from 129 coefficients a
+// balanced product takes 384 points, and Karatsuba's wins again up to 143
+// (159). bench/builds.cpp mul and sqr, GCD6_CPU=avx2, builds with the
+// crossovers at 144 / 160 and at 64, taskset -c 9, Zen 5 (load 8 to 13),
+// medians of 15, us, Karatsuba / transforms: mul 96 3.17 / 3.39, 104
+// 3.63 / 3.63, 112 4.02 / 3.63, 120 4.43 / 3.66, 128 4.89 / 3.75, 129
+// 5.02 / 5.98, 136 5.37 / 6.00, 143 5.88 / 6.22, 144 6.26 / 6.18, 160
+// 6.45 / 6.37; sqr 112 2.70 / 2.75, 120 3.04 / 2.81, 128 3.25 / 2.87, 129
+// 3.29 / 4.42, 144 3.87 / 4.40, 159 4.54 / 4.61, 160 4.63 / 4.60.
+#ifndef GCD6_TUNE_MUL_MIN_AVX2
+#define GCD6_TUNE_MUL_MIN_AVX2 144
+#endif
+#ifndef GCD6_TUNE_SQR_MIN_AVX2
+#define GCD6_TUNE_SQR_MIN_AVX2 160
+#endif
+constexpr long kMulMinAvx2 = GCD6_TUNE_MUL_MIN_AVX2;
+constexpr long kSqrMinAvx2 = GCD6_TUNE_SQR_MIN_AVX2;
+constexpr long kShortTransformAvx2 = 256;
+constexpr long kMulMinShortAvx2 = 112;
+constexpr long kSqrMinShortAvx2 = 120;
 
 // The portable word transforms: 349 against 378 us at 1536 for the product
 // (331 against 232 at 1024); squares break even at 1536. Unchanged by the

@@ -37,10 +37,10 @@ void sqr_classical(u64* c, const u64* a, long n, const field::Mod& M);
 
 // Below these lengths of the shorter operand (of the operand) every code path
 // takes the classical kernels.
-constexpr long kMulDirectMax =
-    std::min({kPolMulKaratsubaMin, ntt::kMulMinAvx512, ntt::kMulMinAvx2, ntt::kMulMinPortable});
-constexpr long kSqrDirectMax =
-    std::min({kPolSqrKaratsubaMin, ntt::kSqrMinAvx512, ntt::kSqrMinAvx2, ntt::kSqrMinPortable});
+constexpr long kMulDirectMax = std::min({kPolMulKaratsubaMin, ntt::kMulMinAvx512, ntt::kMulMinAvx2,
+                                         ntt::kMulMinShortAvx2, ntt::kMulMinPortable});
+constexpr long kSqrDirectMax = std::min({kPolSqrKaratsubaMin, ntt::kSqrMinAvx512, ntt::kSqrMinAvx2,
+                                         ntt::kSqrMinShortAvx2, ntt::kSqrMinPortable});
 
 // c = a * b of degrees da, db >= -1, the contract of polmul64s: c may be a, b
 // or both; c holds da + db + 1 words, untouched if either degree is -1.

@@ -1,8 +1,10 @@
 // Reduction by the precomputed inverse of the reversed modulus; see polymod.hpp.
 #include "poly/polymod.hpp"
 
+#include "poly/div.hpp"
 #include "poly/dot.hpp"
 #include "poly/karatsuba.hpp"
+#include "poly/mul.hpp"
 #include "poly/powmod.hpp"
 #include "poly/product.hpp"
 #include "poly/trim.hpp"
@@ -136,7 +138,13 @@ int PowerModulus::reduce(u64* a, long e) {
 
 int PowerModulus::square(u64* w, int d) {
   if (d < 0) return d;
-  if (!pays(2L * d)) return square_mod(w, d, P_);
+  if (!pays(2L * d)) {
+    // A long square with a short quotient (the first one past the modulus):
+    // the fused classical step would cost d^2 / 2 products, the square by the
+    // fast products and the classical division only the quotient's share.
+    if (!fast_ || 2L * d < P_.dm) return square_mod(w, d, P_);
+    return divrem_inplace(w, sqr_trimmed(w, w, d, P_.M), P_);
+  }
   const long n = d + 1L;
   for (long i = 0; i < n; ++i) work_[i] = w[i];
   if (big_)

@@ -91,9 +91,17 @@ int mul_mod(const u64* a, int da, u64* w, int d, PolyMod P) {
 namespace {
 
 // w := a w mod P by whichever product pays (a's degree may be small).
+// Two long factors with a short quotient take the fast product and the
+// classical division, whose cost follows the quotient; the fused classical
+// step would cost da d products.
 int mul_step(PowerModulus& P, const u64* a, int da, u64* w, int d) {
   if (da < 0 || d < 0) return -1;
-  return P.pays(static_cast<long>(da) + d) ? P.mul(a, da, w, d) : mul_mod(a, da, w, d, P.modulus());
+  const long e = static_cast<long>(da) + d;
+  if (P.pays(e)) return P.mul(a, da, w, d);
+  const PolyMod& m = P.modulus();
+  if ((da < d ? da : d) >= kPowModInverseMinQuotient && e >= m.dm)
+    return divrem_inplace(w, mul_trimmed(a, w, w, da, d, m.M), m);
+  return mul_mod(a, da, w, d, m);
 }
 
 // Bits k of the sliding window for an exponent of `bits` bits and a base of

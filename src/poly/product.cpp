@@ -15,7 +15,7 @@ namespace gcd6::poly {
 
 void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   const long m = na < nb ? na : nb;
-  if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
+  if (ntt::mul_pays(m, na + nb - 1) && ntt::mul(c, a, na, b, nb, M)) return;
   if (m >= kPolMulKaratsubaMin) {
     Scratch s(mul_karatsuba_scratch(na > nb ? na : nb), std::nothrow);
     if (s.data() != nullptr) {
@@ -27,7 +27,7 @@ void mul(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
 }
 
 void sqr(u64* c, const u64* a, long n, field::Mod M) {
-  if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
+  if (ntt::sqr_pays(n) && ntt::sqr(c, a, n, M)) return;
   if (n >= kPolSqrKaratsubaMin) {
     Scratch s(sqr_karatsuba_scratch(n), std::nothrow);
     if (s.data() != nullptr) {
@@ -41,7 +41,7 @@ void sqr(u64* c, const u64* a, long n, field::Mod M) {
 void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mod M) {
   const long m = na < nb ? na : nb;
   // The transforms read both operands before they write c.
-  if (m >= ntt::mul_min() && ntt::mul(c, a, na, b, nb, M)) return;
+  if (ntt::mul_pays(m, na + nb - 1) && ntt::mul(c, a, na, b, nb, M)) return;
   if (m >= kPolMulKaratsubaMin) {
     if (c != a && c != b) {
       mul(c, a, na, b, nb, M);
@@ -72,7 +72,7 @@ void mul_inplace(u64* c, const u64* a, long na, const u64* b, long nb, field::Mo
 }
 
 void sqr_inplace(u64* c, const u64* a, long n, field::Mod M) {
-  if (n >= ntt::sqr_min() && ntt::sqr(c, a, n, M)) return;
+  if (ntt::sqr_pays(n) && ntt::sqr(c, a, n, M)) return;
   if (n >= kPolSqrKaratsubaMin) {
     if (c != a) {
       sqr(c, a, n, M);

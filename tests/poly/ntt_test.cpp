@@ -182,6 +182,83 @@ TEST(NttMul, EveryFormAtItsBoundsMatchesFlint) {
     }
 }
 
+// The transforms' lazy reductions driven to their bounds: operands whose
+// residues modulo one transform prime q are +-((q - 1) / 2 - 2^36) (each
+// word's value in the first pass is then that residue itself, the largest
+// the source gives), and for small p the user's p - 1 and 1, in the patterns
+// that align the extremes of a pass: all equal (the largest sums), and signs
+// alternating in blocks of 2^j (the largest differences of the butterflies
+// at distance 2^j: j = 0 and 1 for the last levels, the top two for the first
+// pass). Squares and products at the AVX2 crossover, in a leaf, at 3 * 2^k,
+// and at 2^16 (three radix-4 passes above the leaf); an operand of more than
+// half the length as well (no zero half). Against FLINT.
+TEST(NttMul, LazyReductionsAtTheirBoundsMatchFlint) {
+  const std::uint64_t seed = test_seed(129);
+  Rng r(seed);
+  int it = 0;
+  // The words of residue +-t modulo q below p (t itself for p <= q).
+  const auto words = [&](std::uint64_t p, std::uint64_t q) {
+    if (p <= q) return std::pair<long, long>{static_cast<long>(p - 1), 1};
+    const std::uint64_t t = (q - 1) / 2 - (std::uint64_t{1} << 36);
+    const std::uint64_t k = r.below((p - 1 - (q - t)) / q + 1);  // both below p
+    return std::pair<long, long>{static_cast<long>(t + k * q), static_cast<long>(q - t + k * q)};
+  };
+  std::vector<std::uint64_t> ps = {largest_prime(31)};
+  for (const int bits : {51, 62, 63}) ps.push_back(random_prime(r, bits));
+  for (const std::uint64_t p : ps)
+    for (int i = 0; i < (p >> 50 ? 3 : 1); ++i)
+      for (const int n :
+           {static_cast<int>(ntt::kMulMinAvx2) - 1, 256, 1536, 2048, 1 << 13, 1 << 16}) {
+        const int top = 63 - __builtin_clzll(static_cast<std::uint64_t>(n));
+        for (const int j : {-1, 0, 1, 2, 3, top - 2, top - 1}) {
+          if (n == 1 << 16 && ((p >> 62) == 0 || (j >= 0 && j < top - 1))) continue;
+          const auto [hi, lo] = words(p, ntt::kFpPrimes[i]);
+          Poly a(static_cast<std::size_t>(n));
+          for (int t = 0; t < n; ++t) a[t] = j < 0 || ((t >> j) & 1) == 0 ? hi : lo;
+          const Poly b(a.begin(), a.begin() + n / 3 + 1);  // a past half the length
+          std::string ctx = context(seed, it++, p, a, b) + "prime " + std::to_string(i) +
+                            ", blocks of 2^" + std::to_string(j) + "\n";
+          check_sqr(a, p, ctx);
+          if (::testing::Test::HasFatalFailure()) return;
+          check_mul(a, b, p, ctx);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+}
+
+// The window below the AVX2 path's crossovers: a product that fits
+// kShortTransformAvx2 points takes the transforms from kMulMinShortAvx2 on (a
+// square from kSqrMinShortAvx2). Each bound at k - 1, k and k + 1: the shorter
+// operand's length, the product's length (unbalanced products of 255, 256
+// and 257 coefficients, balanced ones of 255 and 257), on every path.
+TEST(NttMul, ShortTransformWindowMatchesFlint) {
+  const std::uint64_t seed = test_seed(130);
+  Rng r(seed);
+  const long lo = ntt::kMulMinShortAvx2, slo = ntt::kSqrMinShortAvx2, T = ntt::kShortTransformAvx2;
+  const long pairs[][2] = {
+      {lo - 1, lo - 1}, {lo, lo},         {lo + 1, lo + 1}, {lo, T - lo},
+      {lo, T + 1 - lo}, {lo, T + 2 - lo}, {T / 2, T / 2},   {T / 2 + 1, T / 2 + 1}};
+  const long squares[] = {slo - 1, slo, slo + 1, T / 2, T / 2 + 1};
+  int it = 0;
+  for (const std::uint64_t p : {largest_prime(63), random_prime(r, 40), largest_prime(20)})
+    for (const bool full : {true, false}) {
+      const auto operand = [&](long n) {
+        return full ? Poly(static_cast<std::size_t>(n), static_cast<long>(p - 1))
+                    : rand_poly(r, static_cast<int>(n - 1), p);
+      };
+      for (const auto& nn : pairs) {
+        const Poly a = operand(nn[0]), b = operand(nn[1]);
+        check_mul(a, b, p, context(seed, it++, p, a, b));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      for (const long n : squares) {
+        const Poly a = operand(n);
+        check_sqr(a, p, context(seed, it++, p, a, a));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+}
+
 // The AVX2 path's word transforms (two or three primes below 2^30, ntt/primes.hpp
 // kW32Primes), chosen by the bound terms (p - 1)^2 on the coefficients and by
 // the transform length: the lengths n - 1, n, n + 1 wherever the primes'

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "gcd6.h"
 #include "poly/poly_support.hpp"
 #include "poly/tuning.hpp"
@@ -110,6 +112,39 @@ TEST(PolPowmod, MatchesFlint) {
       ASSERT_EQ(run_powmod(a, n, m, p, ctx), fr.coeffs()) << ctx;
     }
   }
+}
+
+// The first square or product past the modulus with a short quotient (just
+// below, at and just above kPowModInverseMinQuotient): long factors are
+// multiplied fast and divided classically, short quotients or not. Bases A of
+// degree about dm / 2 (A^2) and dm / 3 (A^3), and x^((p - 1) / 2), whose
+// first square past the modulus has a quotient of one or two coefficients.
+TEST(PolPowmod, ShortQuotientsPastTheModulusMatchFlint) {
+  const std::uint64_t seed = test_seed(45);
+  Rng rng(seed);
+  const int kq = poly::kPowModInverseMinQuotient;
+  int it = 0;
+  for (std::uint64_t p : primes_every_size(seed))
+    for (int dm : {poly::kPowModInverseMin, 301, 2000})
+      for (int q : {1, 2, kq - 1, kq, kq + 1})
+        for (int n : {2, 3, 0}) {
+          if (n == 0 && (q != 1 || dm > 301)) continue;
+          ++it;
+          // deg A^n = n da reaches dm - 1 + q (within n - 1).
+          const int da = n == 0 ? 1 : (dm - 1 + q + n - 1) / n;
+          const Poly m = rand_poly(rng, dm, p);
+          Poly a = rand_poly(rng, da, p);
+          long e = n;
+          if (n == 0) {
+            a = {0, 1};
+            e = std::max(1L, static_cast<long>((p - 1) / 2));
+          }
+          const std::string ctx =
+              replay(seed, it, p) + show("A", a) + show("M", m) + "n = " + std::to_string(e) + "\n";
+          peers::FlintPoly fa(a, p), fm(m, p), fr(p);
+          nmod_poly_powmod_ui_binexp(fr, fa, static_cast<ulong>(e), fm);
+          ASSERT_EQ(run_powmod(a, e, m, p, ctx), fr.coeffs()) << ctx;
+        }
 }
 
 // Sliding windows: bases of full size at the window's crossovers in the degree
