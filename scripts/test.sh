@@ -21,7 +21,7 @@ elif [ "${GCD6_TSAN:-0}" = 1 ]; then
   cmake --build build-tsan -j "$(nproc)" --target test_threads test_mgcd test_api
   export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
   build-tsan/tests/test_threads
-  build-tsan/tests/test_mgcd --gtest_filter='SparseGcd.SameResultAtEveryThreadCount:SparseGcd.EightCallsAtOnce:Certificate.PrimesOnThePool:Certificate.OneDivisionByBlocksOnThePool:DenseGcd.SameAtEveryThreadCount'
+  build-tsan/tests/test_mgcd --gtest_filter='SparseGcd.SameResultAtEveryThreadCount:SparseGcd.EightCallsAtOnce:Certificate.PrimesOnThePool:Certificate.OneDivisionByBlocksOnThePool:DenseGcd.SameAtEveryThreadCount:ExactDiv.CofactorsAtEveryThreadCount'
   build-tsan/tests/test_api --gtest_filter='Api.EightCallsAtOnce'
   exit 0
 elif [ "${GCD6_PORTABLE:-0}" = 1 ]; then

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "mpoly/engine.hpp"
+#include "mpoly/exact_div.hpp"
 #include "mpoly/modcheck.hpp"
 
 namespace gcd6::mpoly::detail {
@@ -119,7 +120,12 @@ std::optional<MPoly> Engine::certify(const MPoly& H, const MPoly& C, const MPoly
   MPoly qa, qb;
   // The packed divisions modulo primes past a coefficient bound where they fit (modcheck.hpp),
   // else the heap division over Z.
-  const modcheck::Result r = modcheck::cofactors(A, B, g, qa, qb, &pool_);
+  modcheck::Result r = modcheck::Result::kUnfit;
+  // Word coefficients: the exact division in words first (exact_div.hpp).
+  if (const auto w = exactdiv::cofactors(A, B, g, qa, qb, &pool_); w != exactdiv::Result::kUnfit)
+    r = w == exactdiv::Result::kDivides ? modcheck::Result::kDivides : modcheck::Result::kNot;
+  else
+    r = modcheck::cofactors(A, B, g, qa, qb, &pool_);
   if (r == modcheck::Result::kNot) return std::nullopt;
   if (r == modcheck::Result::kUnfit) {
     bool okA = false, okB = false;

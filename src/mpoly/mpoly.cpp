@@ -13,6 +13,8 @@
 #include <queue>
 #include <stdexcept>
 
+#include "mpoly/exact_div.hpp"
+
 namespace gcd6::mpoly {
 
 namespace {
@@ -412,12 +414,21 @@ bool divide_exact(const MPoly& a, const MPoly& b, MPoly& q) {
     q.vars = a.vars;
     return true;
   }
+  const auto da = degrees(a);
+  // Word coefficients and monomials: the division in words (exact_div.hpp).
+  switch (exactdiv::divide(a, b, q, nullptr, &da)) {
+    case exactdiv::Result::kDivides:
+      return true;
+    case exactdiv::Result::kNot:
+      return false;
+    case exactdiv::Result::kUnfit:
+      break;
+  }
   std::size_t bb = 0;
   for (const mpz_class& c : b.coefs) bb = std::max(bb, mpz_sizeinbase(c.get_mpz_t(), 2));
   std::size_t lg = 1;
   while ((std::size_t{1} << lg) <= b.size()) ++lg;
   // Monomial numbers in a word when the radices allow it.
-  const auto da = degrees(a);
   u128 span = 1;
   for (Exp d : da) span = std::min<u128>(span * (u128{d} + 1), u128{1} << 64);
   const bool word = span < (u128{1} << 63);
