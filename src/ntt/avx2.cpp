@@ -30,18 +30,16 @@ namespace {
 using VB = V4;
 #include "ntt/fp.hpp"
 
-// The word transforms on two primes below 2^30, eight lanes of 32 bits: for
-// products whose coefficients, below terms (p - 1)^2, fit below q0 q1 (about
-// 2^59.9), where the double-precision transforms would take two primes of
-// four lanes. A value x is held in [0, 2q) between passes (sums below 4q fit
-// a lane, q < 2^30); a product by a fixed w is Shoup's, with
-// w' = floor(w 2^32 / q): for any x < 2^32, x w - floor(x w' / 2^32) q lies
-// in [0, 2q). The pointwise products are Montgomery's (a, b < 2q give
-// a b 2^-32 mod q in [0, 2q)), times N^-1 2^32 by Shoup's. Layout as in the
-// double-precision transforms: decimation in frequency, bit-reversed out, the
-// inverse undoing it; the last three levels run on 8 x 8 blocks transposed,
-// left transposed for the pointwise product and transposed back by the
-// inverse.
+// The word transforms on two or three primes below 2^30, eight lanes of 32
+// bits: for products whose coefficients, below terms (p - 1)^2, fit below
+// q0 q1 (about 2^59.8; twice that centred) or q0 q1 q2 (2^89.7), where the
+// double-precision transforms would take two primes of four lanes. A value x is held in [0, 2q)
+// between passes (sums below 4q fit a lane, q < 2^30); a product by a fixed w is Shoup's, with w' =
+// floor(w 2^32 / q): for any x < 2^32, x w - floor(x w' / 2^32) q lies in [0, 2q). The pointwise
+// products are Montgomery's (a, b < 2q give a b 2^-32 mod q in [0, 2q)), times N^-1 2^32 by
+// Shoup's. Layout as in the double-precision transforms: decimation in frequency, bit-reversed out,
+// the inverse undoing it; the last three levels run on 8 x 8 blocks transposed, left transposed for
+// the pointwise product and transposed back by the inverse.
 namespace w32 {
 
 using u32 = std::uint32_t;
@@ -133,14 +131,22 @@ struct InPlace32 {
   const u32* x;
   I get(long i) const { return ld(x + i); }
 };
+template <bool Centred>
 struct Words32 {
   const u64* a;
   long na;
-  static I pack(const u64* w) {
+  I half, adj;  // (p - 1) / 2, and q - p modulo 2^32
+  Words32(const u64* a_, long na_, u64 p, u32 q)
+      : a(a_), na(na_), half(bc(static_cast<u32>((p - 1) / 2))), adj(bc(q - static_cast<u32>(p))) {}
+  // Centred (p odd), a word above (p - 1) / 2 stands for a - p, held as
+  // a - p + q, in (q - p / 2, q) (p < 2q).
+  I pack(const u64* w) const {
     const __m256 s = _mm256_shuffle_ps(
         _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const I*>(w))),
         _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const I*>(w + 4))), 0x88);
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(s), 0xD8);
+    const I v = _mm256_permute4x64_epi64(_mm256_castps_si256(s), 0xD8);
+    if constexpr (Centred) return add(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, half), adj));
+    return v;
   }
   [[gnu::always_inline]] I get(long i) const {
     if (i + 8 <= na) return pack(a + i);
@@ -362,8 +368,10 @@ struct Conv {
       }
       const int d = two ? 1 : 2;
       const long m = len >> d;
-      for (long i = 0; i < len; i += m)
-        run(x + i, y + i, K - d, InPlace32{x + i}, InPlace32{y + i});
+      for (long i = 0; i < len; i += m) {
+        u32* const yi = square ? y : y + i;  // y is null for a square
+        run(x + i, yi, K - d, InPlace32{x + i}, InPlace32{yi});
+      }
       if (two)
         inv2(x, len, K, T, P);
       else
@@ -386,6 +394,14 @@ struct Conv {
   }
 };
 
+// A residue from [0, 2q) into [0, q), plus h (below q) where centred.
+template <bool Centred>
+inline I residue(const u32* r, const Prime& P, I h) {
+  const I y = red1(ld(r), P);
+  if constexpr (Centred) return red1(add(y, h), P);
+  return y;
+}
+
 bool tables(Tables& T, int i, int K) {
   T.q = kQ[i];
   for (int k = 1; k <= K; ++k) {
@@ -396,27 +412,37 @@ bool tables(Tables& T, int i, int K) {
   return true;
 }
 
-// The primes (2 or 3) that hold the product of a shorter operand of `terms`
-// coefficients at transform length 2^K on these transforms, or 0: K from 6 to
-// the limit of the count (ntt/tuning.hpp), the coefficients (below terms (p - 1)^2) below q0 q1 or
-// q0 q1 q2, and where the double-precision transforms need two primes or
-// more.
-int takes(long terms, u64 p, int K, const Form& F) {
-  if (K < 6 || p >= (u64{1} << 30) || F.k < 2) return 0;
+// How the product of a shorter operand of `terms` coefficients at transform
+// length 2^K is held on these transforms: by k = 2 or 3 primes (0: not on
+// them), the operands centred or not, as in form_for: K from 6 to the limit
+// of the count (ntt/tuning.hpp), the coefficients (below terms (p - 1)^2)
+// below q0 q1 (q0 q1 q2), or centred (p odd) within half of it, and where
+// the double-precision transforms need two primes or more.
+Form takes(long terms, u64 p, int K, const Form& F) {
+  if (K < 6 || p >= (u64{1} << 30) || F.k < 2) return Form{0, false};
   const u128 m = p - 1, b = m * m * static_cast<u128>(terms);
-  const u128 q01 = static_cast<u128>(kQ[0]) * kQ[1];
-  if (b < q01) return K <= kWords32MaxLog2 ? 2 : 0;
-  return b < q01 * kQ[2] && K <= kWords32MaxLog3 ? 3 : 0;
+  const u128 q01 = static_cast<u128>(kQ[0]) * kQ[1], q012 = q01 * kQ[2];
+  const bool odd = p & 1;
+  if (K <= kWords32MaxLog2) {
+    if (b < q01) return Form{2, false};
+    if (odd && b <= 2 * (q01 - 1)) return Form{2, true};
+  }
+  if (K <= kWords32MaxLog3) {
+    if (b < q012) return Form{3, false};
+    if (odd && b <= 2 * (q012 - 1)) return Form{3, true};
+  }
+  return Form{0, false};
 }
 
 // c[0 .. nc - 1] = coefficients lo .. lo + nc - 1 of a b mod p, as product(),
 // on k primes. The digits of each coefficient: x1 = r0,
 // x2 = (r1 - r0) / q0 mod q1, x3 = ((r2 - r0) / q0 - x2) / q1 mod q2, and
-// x1 + x2 (q0 mod p) + x3 (q0 q1 mod p) in doubles modulo p.
-template <int k>
+// x1 + x2 (q0 mod p) + x3 (q0 q1 mod p) in doubles modulo p. Centred, each
+// residue first gets (Q - 1) / 2 mod q_i = (q_i - 1) / 2 (Q the primes'
+// product), and the sum (Q - 1) / 2 mod p less.
+template <int k, bool Centred>
 bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long nb, field::Mod M,
-             bool square) {
-  const int K = shape_for(na + nb - 1).K;
+             bool square, int K) {
   const long N = 1L << K;
   Tables T[k];
   for (int i = 0; i < k; ++i)
@@ -430,7 +456,7 @@ bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long
   u32* y = square ? nullptr : x[k];
   for (int i = 0; i < k; ++i) {
     const Conv C(T[i], K, square);
-    C.run(x[i], y, K, Words32{a, na}, Words32{b, nb});
+    C.run(x[i], y, K, Words32<Centred>(a, na, M.p, kQ[i]), Words32<Centred>(b, nb, M.p, kQ[i]));
   }
   const Prime P0(kQ[0]), P1(kQ[1]), P2(kQ[2]);
   const auto inv_of = [](u64 v, u32 q) { return pow_mod(v, q - 2, q); };
@@ -440,21 +466,34 @@ bool product(u64* c, long lo, long nc, const u64* a, long na, const u64* b, long
   const Ar<VB> A(static_cast<double>(M.p));
   const auto c1 = VB::set1(centred(kQ[0] % M.p, M.p));
   const auto c2 = VB::set1(centred(static_cast<u64>(static_cast<u128>(kQ[0]) * kQ[1] % M.p), M.p));
+  auto c0 = VB::set1(0.0);
+  I h0 = bc(0), h1 = bc(0), h2 = bc(0);
+  if constexpr (Centred) {
+    u128 Q = 1;
+    for (int i = 0; i < k; ++i) Q = Q * (kQ[i] % M.p) % M.p;
+    const u128 D = (Q + M.p - 1) % M.p * ((M.p + 1) / 2) % M.p;  // (Q - 1) / 2 mod p
+    c0 = VB::set1(centred(static_cast<u64>((M.p - D) % M.p), M.p));
+    h0 = bc((kQ[0] - 1) / 2);
+    h1 = bc((kQ[1] - 1) / 2);
+    h2 = bc((kQ[2] - 1) / 2);
+  }
   const u32 *r0 = x[0] + lo, *r1 = x[1] + lo, *r2 = k > 2 ? x[2] + lo : nullptr;
   for (long i = 0; i < nc; i += 8) {
-    const I y0 = red1(ld(r0 + i), P0);
-    const I y1 = red1(ld(r1 + i), P1);
+    const I y0 = residue<Centred>(r0 + i, P0, h0);
+    const I y1 = residue<Centred>(r1 + i, P1, h1);
     const I d1 = red1(mulw(add(sub(y1, y0), P1.q), w01, p01, p01, P1), P1);
     I d2 = d1;
     if constexpr (k > 2) {
-      const I y2 = red1(ld(r2 + i), P2);
+      const I y2 = residue<Centred>(r2 + i, P2, h2);
       const I t = red1(mulw(add(sub(y2, y0), P2.q), w02, p02, p02, P2), P2);
       d2 = red1(mulw(add(sub(t, d1), P2.q), w12, p12, p12, P2), P2);
     }
     alignas(32) u64 t[8];
     for (int h = 0; h < 2; ++h) {
-      auto s = VB::add(half_to_double(y0, h), A.mul(A.red(half_to_double(d1, h)), c1));  // K 0.26
-      if constexpr (k > 2) s = VB::add(s, A.mul(A.red(half_to_double(d2, h)), c2));
+      // The digits below 2^30 and |c| <= p/2: each product splits exactly
+      // (|l| <= 2^6), and its remainder is within p/2 + 2^7.
+      auto s = VB::add(VB::add(half_to_double(y0, h), c0), A.mul(half_to_double(d1, h), c1));
+      if constexpr (k > 2) s = VB::add(s, A.mul(half_to_double(d2, h), c2));
       VB::store_word(reinterpret_cast<double*>(nc - i >= 8 ? c + i + 4 * h : t + 4 * h),
                      A.canon(s));
     }
@@ -472,9 +511,15 @@ bool product_avx2(u64* c, long lo, long nc, const u64* a, long na, const u64* b,
                   field::Mod M, bool square) {
   const long terms = na < nb ? na : nb;
   const Shape S = shape_for(na + nb - 1);
-  const int k = S.three ? 0 : w32::takes(terms, M.p, S.K, form_for(terms, M.p, kFpPrimes, true));
-  if (k == 2) return w32::product<2>(c, lo, nc, a, na, b, nb, M, square);
-  if (k == 3) return w32::product<3>(c, lo, nc, a, na, b, nb, M, square);
+  // A length 3 * 2^K takes the word transforms at 2^(K + 2) (ntt/tuning.hpp).
+  const int K = S.three ? S.K + 2 : S.K;
+  const Form W = w32::takes(terms, M.p, K, form_for(terms, M.p, kFpPrimes, true));
+  if (W.k == 2 && (!S.three || kWords32Shape3Two))
+    return W.centred ? w32::product<2, true>(c, lo, nc, a, na, b, nb, M, square, K)
+                     : w32::product<2, false>(c, lo, nc, a, na, b, nb, M, square, K);
+  if (W.k == 3 && (!S.three || kWords32Shape3Three))
+    return W.centred ? w32::product<3, true>(c, lo, nc, a, na, b, nb, M, square, K)
+                     : w32::product<3, false>(c, lo, nc, a, na, b, nb, M, square, K);
   return product(c, lo, nc, a, na, b, nb, M, square);
 }
 

@@ -434,22 +434,44 @@ void fwd_pow2(double* x, int K, const Plan& P) {
 
 // The radix-3 step of a length 3M, M = 2^K: (x_i, x_{i+M}, x_{i+2M}) to their
 // three-point transform, the j-th output times W_{3M}^{ij}.
-template <class Src = InPlace<VB>>
-void fwd3(double* x, long M, const double* w, const double* wh, double w3, double q,
-          const Src& src) {
+// Half: the source is zero from 2M on (x_{i+2M} = 0) and its words below
+// 1.00002 q: the sums need no reduction, y0 below 2.00004 q (within the
+// forward bound 2.0001 q), y1 below 1.66 q and y2 below 2.66 q before their
+// twiddles.
+template <bool Half, class Src>
+void fwd3_at(double* x, long M, const double* w, const double* wh, double w3, double q,
+             const Src& src) {
   const Ar<VB> A(q);
   const auto om = VB::set1(w3);
   for (long i = 0; i < M; i += VB::L) {
-    const auto x0 = src.get(i), x1 = src.get(i + M), x2 = src.get(i + 2 * M);
-    const auto m = A.mul(VB::sub(x1, x2), om);  // K 1
-    const auto y0 = A.red(VB::add(VB::add(x0, x1), x2));
-    const auto y1 = A.red(VB::add(VB::sub(x0, x2), m));
-    const auto y2 = A.red(VB::sub(VB::sub(x0, x1), m));
+    const auto x0 = src.get(i), x1 = src.get(i + M);
+    typename VB::T y0, y1, y2;
+    if constexpr (Half) {
+      const auto m = A.mul(x1, om);  // K 0.5: 0.66 q
+      y0 = VB::add(x0, x1);
+      y1 = VB::add(x0, m);
+      y2 = VB::sub(VB::sub(x0, x1), m);
+    } else {
+      const auto x2 = src.get(i + 2 * M);
+      const auto m = A.mul(VB::sub(x1, x2), om);  // K 1
+      y0 = A.red(VB::add(VB::add(x0, x1), x2));
+      y1 = A.red(VB::add(VB::sub(x0, x2), m));
+      y2 = A.red(VB::sub(VB::sub(x0, x1), m));
+    }
     const auto t = twiddle3(w, wh, i, A), t2 = A.mul(t, t);
     VB::store(x + i, y0);
-    VB::store(x + i + M, A.mul(y1, t));       // K 0.25
-    VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 0.45
+    VB::store(x + i + M, A.mul(y1, t));       // K 0.83 (0.25 without Half)
+    VB::store(x + i + 2 * M, A.mul(y2, t2));  // K 1.55 (0.45)
   }
+}
+
+template <class Src = InPlace<VB>>
+void fwd3(double* x, long M, const double* w, const double* wh, double w3, double q,
+          const Src& src) {
+  if (src.zero_from(2 * M))
+    fwd3_at<true>(x, M, w, wh, w3, q, src);
+  else
+    fwd3_at<false>(x, M, w, wh, w3, q, src);
 }
 
 void inv3(double* x, long M, const double* iw, const double* iwh, double iw3, double q) {

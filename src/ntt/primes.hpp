@@ -24,11 +24,11 @@ inline constexpr u64 kIntPrimes[3] = {4611685917495656449ULL, 461168584340747059
 inline constexpr u64 kIntRoots[3] = {11, 5, 5};
 
 // The word transforms of the AVX2 path (avx2.cpp): the three largest primes
-// below 2^30 with roots of unity of order 2^20 (997, 1003 and 1005 times 2^20,
+// below 2^30 with roots of unity of order 2^21 (476, 479 and 483 times 2^21,
 // plus 1), in increasing order, and their primitive roots.
-inline constexpr u64 kW32Primes[3] = {1045430273ULL, 1051721729ULL, 1053818881ULL};
-inline constexpr u64 kW32Roots[3] = {3, 6, 7};
-inline constexpr int kW32MaxLog = 20;
+inline constexpr u64 kW32Primes[3] = {998244353ULL, 1004535809ULL, 1012924417ULL};
+inline constexpr u64 kW32Roots[3] = {3, 3, 5};
+inline constexpr int kW32MaxLog = 21;
 
 // Largest k with 2^k and 3 * 2^k transform lengths.
 inline constexpr int kMaxLog = 30;

@@ -135,16 +135,32 @@ constexpr int kRadix16MinLog = GCD6_TUNE_RADIX16_MIN_LOG;
 // hold take word transforms of eight lanes of 32 bits (avx2.cpp w32) in place
 // of the double-precision ones on two primes, at power-of-two transform
 // lengths up to 2^kWords32MaxLog2 (2^kWords32MaxLog3; the primes' roots reach
-// 2^20). bench_flint3_poly, GCD6_CPU=avx2, core 8, load 3-5, medians of 3,
+// 2^21; two primes hold a 20-bit p's 2^20 terms centred, not 2^21).
+// bench_flint3_poly, GCD6_CPU=avx2, core 8, load 3-5, medians of 3,
 // ours / FLINT 3 (the double-precision transforms in brackets, same hour):
 // 20-bit p (two primes) mul 2048 0.52 (0.88), 2^16 0.56 (0.92), 2^19 0.63
 // (0.95); 30-bit p (three primes) mul 1024 0.81 (0.89), 2^16 0.86 (0.92),
 // 2^17 0.89 (0.92), 2^18 0.94 (0.95), 2^19 0.97 (0.95); sqr 2^17 0.92 (0.93),
-// 2^18 0.99 (0.95), 2^19 0.99 (0.94). Operand n, transform 2n.
+// 2^18 0.99 (0.95), 2^19 0.99 (0.94); at load 14, 20-bit p at 2^20 (2^21,
+// centred): mul 0.64 (0.98), sqr 0.65 (0.97). Operand n, transform 2n.
 #ifndef GCD6_TUNE_WORDS32_MAX_LOG3
 #define GCD6_TUNE_WORDS32_MAX_LOG3 18
 #endif
-constexpr int kWords32MaxLog2 = 20;
+constexpr int kWords32MaxLog2 = 21;
+// Where the double-precision transforms would take a length 3 * 2^K, the
+// word transforms take 2^(K + 2), on two primes (three: not). Same bench,
+// operand n = 3 * 2^j (transform 3 * 2^(j+1)), load 5-16, ours / FLINT 3 with
+// the words at 2^(K + 2) (the doubles at 3 * 2^K): 20-bit p mul 3072 0.71
+// (1.04), 24576 0.75 (1.03), 98304 0.76 (1.02), 393216 0.83 (0.95); 30-bit p,
+// three primes: mul 768 1.09 (1.02), 12288 1.13 (1.04), 98304 1.16 (1.02).
+#ifndef GCD6_TUNE_WORDS32_SHAPE3_TWO
+#define GCD6_TUNE_WORDS32_SHAPE3_TWO true
+#endif
+constexpr bool kWords32Shape3Two = GCD6_TUNE_WORDS32_SHAPE3_TWO;
+#ifndef GCD6_TUNE_WORDS32_SHAPE3_THREE
+#define GCD6_TUNE_WORDS32_SHAPE3_THREE false
+#endif
+constexpr bool kWords32Shape3Three = GCD6_TUNE_WORDS32_SHAPE3_THREE;
 constexpr int kWords32MaxLog3 = GCD6_TUNE_WORDS32_MAX_LOG3;
 
 // The blocks that a thread keeps for its next products and steps: base/scratch.hpp

@@ -263,9 +263,10 @@ TEST(NttMul, ShortTransformWindowMatchesFlint) {
 // kW32Primes), chosen by the bound terms (p - 1)^2 on the coefficients and by
 // the transform length: the lengths n - 1, n, n + 1 wherever the primes'
 // count or the kind of transform changes (the bounds of one and two primes
-// of each kind) for primes of 2 to 30 bits where they fall below 8192; the
-// largest transform lengths of two primes (20-bit p) and three (30-bit p) and
-// the ones on both sides of them; a leaf and one to three passes above it.
+// of each kind, centred or not) for primes of 2 to 30 bits where they fall
+// below 8192; the largest transform lengths of two primes (20-bit p, centred
+// at 2^21) and three (30-bit p) and the ones on both sides of them (above
+// 2^21: the next shape only); a leaf and one to three passes above it.
 // All coefficients p - 1 and random ones. On the other paths the same
 // products go through the double-precision transforms.
 TEST(NttMul, WordTransformsAtTheirBoundsMatchFlint) {
@@ -282,7 +283,8 @@ TEST(NttMul, WordTransformsAtTheirBoundsMatchFlint) {
       const unsigned __int128 m = p - 1;
       const auto route = [&](long n) {
         const unsigned __int128 b = m * m * static_cast<unsigned __int128>(n);
-        return 4 * ntt::form_for(n, p, ntt::kFpPrimes, true).k + (b < q01 ? 2 : 3);
+        const int words = b < q01 ? 0 : (p & 1) && b <= 2 * (q01 - 1) ? 1 : 2;
+        return 4 * ntt::form_for(n, p, ntt::kFpPrimes, true).k + words;
       };
       for (long n = ntt::kMulMinAvx2; n <= 8192; ++n)
         if (route(n) != route(n - 1))
@@ -291,13 +293,23 @@ TEST(NttMul, WordTransformsAtTheirBoundsMatchFlint) {
             if (::testing::Test::HasFatalFailure()) return;
           }
     }
+  // At the largest lengths all coefficients p - 1 alone (the largest sums).
+  const auto full = [&](std::uint64_t p, int na, int nb) {
+    const Poly a(static_cast<std::size_t>(na), static_cast<long>(p - 1)),
+        b(static_cast<std::size_t>(nb), static_cast<long>(p - 1));
+    const std::string ctx = "all p - 1, p = " + std::to_string(p) + ", lengths " +
+                            std::to_string(na) + " and " + std::to_string(nb) + "\n";
+    check_mul(a, b, p, ctx);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (na == nb) check_sqr(a, p, ctx);
+  };
   for (const std::uint64_t p : {largest_prime(20), largest_prime(30)}) {
     const int top = p < (1u << 20) ? ntt::kWords32MaxLog2 : ntt::kWords32MaxLog3;
-    for (int K = top - 1; K <= top + 1; ++K) {
-      run(p, 1 << (K - 1), 1 << (K - 1));
+    for (int K = top - 1; K <= top + (top < 21); ++K) {
+      full(p, 1 << (K - 1), 1 << (K - 1));
       if (::testing::Test::HasFatalFailure()) return;
     }
-    run(p, 1 << (top - 1), (1 << (top - 1)) + 2);  // 2^top + 1: the next shape, 3 * 2^(top - 1)
+    full(p, 1 << (top - 1), (1 << (top - 1)) + 2);  // 2^top + 1: the next shape, 3 * 2^(top - 1)
     if (::testing::Test::HasFatalFailure()) return;
   }
   for (int K = 9; K <= 15; ++K)
@@ -305,6 +317,14 @@ TEST(NttMul, WordTransformsAtTheirBoundsMatchFlint) {
       run(largest_prime(25), na, (1 << (K - 1)) - 1);
       if (::testing::Test::HasFatalFailure()) return;
     }
+  // Products whose double-precision transforms would be of length 3 * 2^j:
+  // on two primes at 2^(j + 2), on three not.
+  for (const std::uint64_t p : {largest_prime(20), largest_prime(30)})
+    for (int K = 12; K <= 15; ++K)
+      for (const int n : {(1 << (K - 1)) + 1, 3 << (K - 2)}) {
+        run(p, n, n);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
 }
 
 // The largest lengths: 2^17 by default, 2^20 from GCD6_TEST_SCALE=4 on, every
